@@ -1,0 +1,40 @@
+#pragma once
+// Internal to the platform library: our std::string paths to and from std::filesystem.
+// On Windows our strings are UTF-8 and the file system's are wide; elsewhere both are the
+// same bytes, so that a name the file system gives comes back to it unchanged.
+
+#include <QFile>
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+inline std::filesystem::path ToFsPath(std::string_view path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(std::string(path));
+#endif
+}
+
+inline std::string FromFsPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+#else
+  return path.native();
+#endif
+}
+
+// For the few calls that need Qt (starting a process). Qt decodes names as UTF-8 off Windows.
+inline QString ToQPath(const std::string& path) {
+#ifdef _WIN32
+  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+#else
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+#endif
+}
+
+}  // namespace platform::detail
