@@ -1,0 +1,36 @@
+#include "commands.h"
+
+#include <array>
+#include <charconv>
+#include <ostream>
+
+namespace dovev::cli {
+
+std::span<const Command> AllCommands()
+{
+    static const std::array commands{
+        Command{"check", "check FILE...", RunCheck},
+        Command{"expr", "expr [--equations N] TEXT", RunExpr},
+        Command{"format", "format SRC DST", RunFormat},
+    };
+    return commands;
+}
+
+int Usage(std::ostream& err, std::string_view problem)
+{
+    if (!problem.empty())
+        err << "dovev-cli: " << problem << "\n";
+    err << "usage:\n";
+    for (const Command& command : AllCommands())
+        err << "  dovev-cli " << command.Synopsis << "\n";
+    err << "  dovev-cli --help\n";
+    return UsageError;
+}
+
+bool ParseIntArg(std::string_view text, int& value)
+{
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+}  // namespace dovev::cli

@@ -1,0 +1,36 @@
+#pragma once
+// dovev-cli: each command is a function over its arguments (the command
+// name removed) that prints to the given streams and returns the exit status.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovev::cli {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    std::string_view Name;
+    std::string_view Synopsis;  // shown in the usage text
+    int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+// Every command the program knows, in the order the usage text lists them.
+std::span<const Command> AllCommands();
+
+// Exit status for a command line that is not understood.
+constexpr int UsageError = 2;
+int Usage(std::ostream& err, std::string_view problem);
+
+// The commands over system files.
+int RunCheck(const Args& args, std::ostream& out, std::ostream& err);
+int RunExpr(const Args& args, std::ostream& out, std::ostream& err);
+int RunFormat(const Args& args, std::ostream& out, std::ostream& err);
+
+// Parses a decimal integer argument; false when it is not one.
+bool ParseIntArg(std::string_view text, int& value);
+
+}  // namespace dovev::cli

@@ -1,0 +1,419 @@
+#include "dynsys.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "exprcheck.h"
+#include "pathtext.h"
+#include "textutil.h"
+
+namespace dovev {
+
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Reading position over the bytes of a text file, with the line and number
+// reads of the file format. Line ends may be CR LF, LF or CR.
+class TextReader {
+public:
+    explicit TextReader(std::string_view bytes) : data_(bytes) {}
+
+    bool Eof() const { return pos_ >= data_.size(); }
+
+    // Up to `limit` bytes of the current line; the rest stays for SkipLine.
+    std::string_view ReadLinePart(std::size_t limit)
+    {
+        const std::size_t start = pos_;
+        while (pos_ < data_.size() && pos_ - start < limit && !IsLineEnd(data_[pos_]))
+            ++pos_;
+        return data_.substr(start, pos_ - start);
+    }
+
+    void SkipLine()
+    {
+        while (pos_ < data_.size() && !IsLineEnd(data_[pos_]))
+            ++pos_;
+        if (pos_ < data_.size() && data_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < data_.size() && data_[pos_] == '\n')
+                ++pos_;
+        } else if (pos_ < data_.size()) {
+            ++pos_;
+        }
+    }
+
+    // The run of bytes above code 32 after skipping blanks, tabs and line
+    // ends; empty at the end of the file.
+    std::string_view NextToken()
+    {
+        while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32)
+            ++pos_;
+        const std::size_t start = pos_;
+        while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) > 32)
+            ++pos_;
+        return data_.substr(start, pos_ - start);
+    }
+
+    bool ReadReal(double& value)
+    {
+        const std::string_view token = NextToken();
+        if (token.empty()) {
+            value = 0;  // a number asked for at the very end reads as 0
+            return true;
+        }
+        double parsed = 0;
+        if (ParseDecimalReal(token, parsed) != std::string_view::npos)
+            return false;
+        value = parsed;
+        return true;
+    }
+
+    bool ReadInteger(bool allowMinus, std::int64_t& value)
+    {
+        std::string_view token = NextToken();
+        value = 0;
+        if (token.empty())
+            return true;
+        bool negative = false;
+        if (token[0] == '+' || (allowMinus && token[0] == '-')) {
+            negative = token[0] == '-';
+            token.remove_prefix(1);
+        }
+        if (token.empty())
+            return false;
+        for (char c : token) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+            if (value > 0x7FFFFFFF)
+                return false;  // not a number the format can hold
+        }
+        if (negative)
+            value = -value;
+        return true;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+};
+
+const std::string_view CommentMark = "#";
+const std::string_view DefaultMark = "$DFLT";
+
+void ReadDefaultLine(std::string_view line, TDynSys& sys)
+{
+    if (line.size() < 6)
+        return;
+    const char key = line[5];
+    const std::string_view value = line.size() > 7 ? line.substr(7) : std::string_view{};
+    auto realOrZero = [&](double& field) {
+        if (!StrToReal(value, field))
+            field = 0;
+    };
+    switch (key) {
+    case '1': realOrZero(sys.Dflt1); break;
+    case '2': realOrZero(sys.Dflt2); break;
+    case '3': realOrZero(sys.Dflt3); break;
+    case '4': sys.Dflt4 = value; break;
+    case '5': sys.Dflt5 = value; break;
+    case '6': {
+        std::int16_t method = 0;
+        if (!StrToInt16(value, method) || method < 0 || method > 2)
+            method = 0;
+        sys.Dflt6 = method;
+        break;
+    }
+    default: break;
+    }
+}
+
+void ReadTail(TextReader& in, TDynSys& sys)
+{
+    int notes = 0;
+    while (!in.Eof()) {
+        const std::string_view line = in.ReadLinePart(255);
+        in.SkipLine();
+        if (line.substr(0, 1) == CommentMark && notes < MaxNotes)
+            sys.Notes[static_cast<std::size_t>(++notes)] = line.substr(1);
+        else if (line.substr(0, 5) == DefaultMark)
+            ReadDefaultLine(line, sys);
+    }
+    sys.HasDflt = sys.Dflt1 > 0 && sys.Dflt2 > 0 && sys.Dflt3 > 0 && !sys.Dflt4.empty() && !sys.Dflt5.empty();
+}
+
+// Steps 4 to 11 of the reader; returns the first failure's code.
+std::uint8_t ReadBody(TextReader& in, TDynSys& sys)
+{
+    sys.Title = in.ReadLinePart(80);
+    in.SkipLine();
+
+    std::int64_t count = 0;
+    if (!in.ReadInteger(true, count))
+        return rcBadCount;
+    in.SkipLine();
+    const auto lowByte = static_cast<std::uint8_t>(count & 0xFF);
+    if (lowByte == 0 || lowByte > MaxEquations)
+        return rcBadCount;
+    sys.EqCount = lowByte;
+
+    std::size_t read = 0;
+    for (std::size_t i = 1; i <= sys.EqCount && !in.Eof(); ++i, ++read) {
+        sys.Eq[i] = in.ReadLinePart(255);
+        in.SkipLine();
+    }
+    if (read < sys.EqCount)
+        return rcBadEquations;
+
+    if (!in.ReadReal(sys.X0))
+        return rcBadInitial;
+    in.SkipLine();
+    if (!in.ReadReal(sys.X1))
+        return rcBadInitial;
+    in.SkipLine();
+    read = 0;
+    for (std::size_t i = 1; i <= sys.EqCount && !in.Eof(); ++i, ++read) {
+        if (!in.ReadReal(sys.Y0[i]))
+            return rcBadInitial;
+        in.SkipLine();
+    }
+    if (read < sys.EqCount)
+        return rcBadInitial;
+
+    std::int64_t params = 0;
+    if (!in.ReadInteger(false, params))
+        return rcBadParams;
+    in.SkipLine();
+    const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(params & 0xFF), MaxParams);
+    for (std::size_t i = 1; i <= m; ++i)
+        if (!in.ReadReal(sys.C[i]))
+            return rcBadParams;
+    in.SkipLine();
+
+    ReadTail(in, sys);
+    return rcOk;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool& opened)
+{
+    opened = false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    opened = true;
+    // Unbuffered: the reads below go straight into our own buffer, which
+    // saves the stream's buffer on every one of many small files.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::array<char, 16384> buf;
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
+        bytes.append(buf.data(), n);
+        if (n < buf.size()) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void AppendLine(std::string& out, std::string_view line)
+{
+    out += line;
+    out += "\r\n";
+}
+
+int WrittenParamCount(const TDynSys& sys)
+{
+    int m = MaxParams;
+    while (m > 9 && sys.C[static_cast<std::size_t>(m)] == 0)
+        --m;
+    return m;
+}
+
+}  // namespace
+
+void ClearDynSys(TDynSys& sys) { sys = TDynSys{}; }
+
+void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line)
+{
+    kind = dfNone;
+    line = 0;
+    int count = 0;
+    while (count < MaxEquations && !TrimStr(sys.Eq[static_cast<std::size_t>(count + 1)]).empty())
+        ++count;
+    sys.EqCount = static_cast<std::uint8_t>(count);
+    if (count == 0) {
+        kind = dfNoEquations;
+        return;
+    }
+    for (int i = count + 1; i <= MaxEquations; ++i) {
+        if (!TrimStr(sys.Eq[static_cast<std::size_t>(i)]).empty()) {
+            kind = dfEquationAfterEmpty;
+            line = static_cast<std::int16_t>(i);
+            return;
+        }
+    }
+    const TNameTable& vars = StandardVarTable(count);
+    for (int i = 1; i <= count; ++i) {
+        if (ExprIsValid(sys.Eq[static_cast<std::size_t>(i)], vars))
+            continue;
+        const TNameTable& wide = StandardVarTable(MaxEquations);
+        for (int j = 1; j <= count; ++j) {
+            if (!ExprIsValid(sys.Eq[static_cast<std::size_t>(j)], wide)) {
+                kind = dfBadExpression;
+                line = static_cast<std::int16_t>(j);
+                return;
+            }
+        }
+        kind = dfYBeyondCount;
+        line = static_cast<std::int16_t>(i);
+        return;
+    }
+    if (!ExprIsValid(sys.Dflt4, vars) || !ExprIsValid(sys.Dflt5, vars)) {
+        sys.Dflt4.clear();
+        sys.Dflt5.clear();
+    }
+}
+
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys)
+{
+    ClearDynSys(sys);
+    TextReader in(bytes);
+    std::uint8_t code = ReadBody(in, sys);
+    if (code == rcOk) {
+        std::int16_t kind = 0, line = 0;
+        CheckDynSys(sys, kind, line);
+        if (kind != dfNone)
+            code = rcCheckFailed;
+    }
+    return code;
+}
+
+void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code)
+{
+    const std::string path = DefaultExt(fileName, "EQN");
+    std::string bytes;
+    bool opened = false;
+    const bool complete = ReadWholeFile(path, bytes, opened);
+    if (!opened) {
+        code = rcCannotOpen;  // the record is left untouched
+        return;
+    }
+    if (!complete) {
+        ClearDynSys(sys);
+        code = rcCannotOpen;
+        return;
+    }
+    code = ReadEqnBytes(bytes, sys);
+}
+
+std::string EqnRealStr(double value)
+{
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                   std::chars_format::scientific, 14);
+    std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    if (e == std::string_view::npos)  // not a finite number
+        return std::string(negative ? "-" : " ") + UpStr(text);
+    std::string out(1, negative ? '-' : ' ');
+    out += text.substr(0, e);
+    out += 'E';
+    out += text[e + 1];
+    const std::string_view digits = text.substr(e + 2);
+    out.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+    out += digits;
+    return out;
+}
+
+std::string EqnFileBytes(const TDynSys& sys)
+{
+    std::string out;
+    out.reserve(1024);
+    AppendLine(out, sys.Title);
+    AppendLine(out, IntStr(sys.EqCount));
+    for (std::size_t i = 1; i <= sys.EqCount; ++i)
+        AppendLine(out, sys.Eq[i]);
+    AppendLine(out, EqnRealStr(sys.X0));
+    AppendLine(out, EqnRealStr(sys.X1));
+    for (std::size_t i = 1; i <= sys.EqCount; ++i)
+        AppendLine(out, EqnRealStr(sys.Y0[i]));
+    const int m = WrittenParamCount(sys);
+    AppendLine(out, IntStr(m));
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(m); ++i)
+        AppendLine(out, sys.C[i] == 0 ? std::string("0") : EqnRealStr(sys.C[i]));
+
+    bool anyNote = false;
+    for (const Str255& note : sys.Notes)
+        anyNote = anyNote || !note.empty();
+    if (anyNote)
+        for (const Str255& note : sys.Notes)
+            if (!note.empty())
+                AppendLine(out, Cut255(std::string(CommentMark) + note.str()));
+
+    if (sys.HasDflt) {
+        const double reals[] = {sys.Dflt1, sys.Dflt2, sys.Dflt3};
+        for (int k = 0; k < 3; ++k)
+            if (reals[k] > 0)
+                AppendLine(out, "$DFLT" + IntStr(k + 1) + " " + EqnRealStr(reals[k]));
+        if (!sys.Dflt4.empty())
+            AppendLine(out, "$DFLT4 " + sys.Dflt4.str());
+        if (!sys.Dflt5.empty())
+            AppendLine(out, "$DFLT5 " + sys.Dflt5.str());
+        if (sys.Dflt6 >= 0 && sys.Dflt6 <= 2)
+            AppendLine(out, "$DFLT6 " + IntStr(sys.Dflt6));
+    }
+    return out;
+}
+
+void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& code)
+{
+    const std::string path = DefaultExt(fileName, "EQN");
+    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
+        std::fclose(existing);
+        code = wcExists;
+        return;
+    }
+    if (sys.EqCount == 0) {
+        code = wcNoEquations;
+        return;
+    }
+    // "x": create only, never replace a file that appeared meanwhile.
+    std::FILE* f = std::fopen(path.c_str(), "wbx");
+    if (!f) {
+        code = wcCannotCreate;
+        return;
+    }
+    const std::string bytes = EqnFileBytes(sys);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());  // a partial system file must not stay behind
+        code = wcCannotCreate;
+        return;
+    }
+    code = wcOk;
+}
+
+std::string_view ReadResultText(int code)
+{
+    switch (code) {
+    case rcCannotOpen: return "файл не найден";
+    case rcBadCount: return "неверная структура файла";
+    case rcBadEquations: return "неверные уравнения";
+    case rcBadInitial: return "неверные начальные условия";
+    case rcBadParams: return "неверные параметры(константы) системы";
+    case rcCheckFailed: return "синтаксические ошибки в уравнениях";
+    default: return "";
+    }
+}
+
+}  // namespace dovev

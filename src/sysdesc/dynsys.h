@@ -1,0 +1,78 @@
+#pragma once
+// The system record and its .EQN file (code page 866 text, CR LF lines).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shortstr.h"
+
+namespace dovev {
+
+constexpr int MaxEquations = 25;
+constexpr int MaxParams = 30;
+constexpr int MaxNotes = 10;
+
+struct TDynSys {
+    bool Modified = false;
+    ShortString<80> Title;
+    std::uint8_t EqCount = 0;
+    Array1<Str255, MaxEquations> Eq;
+    double X0 = 0;
+    Array1<double, MaxEquations> Y0;
+    double X1 = 0;
+    Array1<double, MaxParams> C;
+    Array1<Str255, MaxNotes> Notes;
+    bool HasDflt = false;
+    double Dflt1 = 0, Dflt2 = 0, Dflt3 = 0;
+    std::int16_t Dflt6 = 0;
+    Str255 Dflt4, Dflt5;
+};
+
+// Kinds reported by CheckDynSys.
+enum DynSysFault : std::int16_t {
+    dfNone = 0,
+    dfNoEquations = 1,
+    dfBadExpression = 2,
+    dfEquationAfterEmpty = 3,
+    dfYBeyondCount = 4,
+};
+
+// Result codes of ReadEqnFile.
+enum ReadEqnCode : std::uint8_t {
+    rcOk = 0,
+    rcCannotOpen = 1,
+    rcBadCount = 2,
+    rcBadEquations = 3,
+    rcBadInitial = 4,
+    rcBadParams = 5,
+    rcBadTail = 6,
+    rcCheckFailed = 10,
+};
+
+// Result codes of WriteEqnFile.
+enum WriteEqnCode : std::uint8_t {
+    wcOk = 0,
+    wcExists = 1,
+    wcNoEquations = 2,
+    wcCannotCreate = 3,
+};
+
+void ClearDynSys(TDynSys& sys);
+void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line);
+
+// `fileName` is a path in the operating system's encoding; ".EQN" is appended
+// when it has no extension.
+void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code);
+void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& code);
+
+// The same reader and writer over bytes in memory.
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys);
+std::string EqnFileBytes(const TDynSys& sys);
+
+// The 22-character real of the file: " 1.00000000000000E+001".
+std::string EqnRealStr(double value);
+// The text shown for a read result (empty for codes without a text).
+std::string_view ReadResultText(int code);
+
+}  // namespace dovev

@@ -1,0 +1,480 @@
+#include "exprcheck.h"
+
+#include <array>
+#include <charconv>
+
+#include "textutil.h"
+
+namespace dovev {
+
+namespace {
+
+struct Keyword {
+    std::string_view Text;
+    TExprFunc Func;
+};
+
+// Tried in this order; synonyms share a code.
+constexpr std::array<Keyword, 18> Keywords{{
+    {"COS", TExprFunc::efCos},   {"SIN", TExprFunc::efSin},     {"EXP", TExprFunc::efExp},
+    {"LN", TExprFunc::efLn},     {"SQRT", TExprFunc::efSqrt},   {"ABS", TExprFunc::efAbs},
+    {"IF", TExprFunc::efIf},     {"ATAN", TExprFunc::efAtan},   {"SH", TExprFunc::efSh},
+    {"SINH", TExprFunc::efSh},   {"CH", TExprFunc::efCh},       {"COSH", TExprFunc::efCh},
+    {"TH", TExprFunc::efTh},     {"TANH", TExprFunc::efTh},     {"TG", TExprFunc::efTg},
+    {"HYPOT", TExprFunc::efHypot}, {"SQR", TExprFunc::efSqr},   {"LG", TExprFunc::efLg},
+}};
+
+constexpr double Pi = 3.141592653589793;
+constexpr double EulerE = 2.718281828459045;
+constexpr int MaxNameLength = 10;
+constexpr int MaxDecimalMagnitude = 35;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+TExprTree MakeNode(TNodeKind kind)
+{
+    auto node = std::make_unique<TExprNode>();
+    node->Kind = kind;
+    return node;
+}
+
+class Checker {
+public:
+    Checker(std::string_view text, const TNameTable& vars) : text_(text.substr(0, 255)), vars_(vars) {}
+
+    TExprResult Run()
+    {
+        TExprResult result;
+        NextChar();
+        TExprTree tree = Expression();
+        if (ok_ && look_ != ';')
+            Fail(ExprUnfinished);
+        result.Code = code_;
+        result.Position = position_;
+        if (code_ == ExprOk)
+            result.Tree = std::move(tree);
+        return result;
+    }
+
+private:
+    std::string_view text_;
+    const TNameTable& vars_;
+    std::size_t pos_ = 0;  // 1-based position of the look-ahead, 0 before the first read
+    char look_ = ';';
+    bool ok_ = true;
+    std::int16_t code_ = ExprOk;
+    std::int16_t position_ = 0;
+
+    // Blanks are skipped everywhere; the end of the text reads as ";".
+    void NextChar()
+    {
+        do {
+            if (pos_ >= text_.size()) {
+                look_ = ';';
+            } else {
+                ++pos_;
+                look_ = text_[pos_ - 1];
+            }
+        } while (look_ == ' ');
+    }
+
+    void Fail(std::int16_t code)
+    {
+        if (!ok_)
+            return;
+        std::size_t at = pos_;
+        while (at > 1 && at <= text_.size() && text_[at - 1] == ' ')
+            --at;
+        code_ = code;
+        position_ = static_cast<std::int16_t>(at);
+        ok_ = false;
+        look_ = ';';
+    }
+
+    TExprTree BinOp(TExprOp op, TExprTree left, TExprTree right)
+    {
+        auto node = MakeNode(TNodeKind::nkBinOp);
+        node->Op = op;
+        node->Arg1 = std::move(left);
+        node->Arg2 = std::move(right);
+        return node;
+    }
+
+    // expression = simple [ relop simple ]
+    TExprTree Expression()
+    {
+        TExprTree left = SimpleExpression();
+        if (!ok_)
+            return nullptr;
+        TExprOp op;
+        if (look_ == '<') {
+            NextChar();
+            if (look_ == '=') { op = TExprOp::eoLessEq; NextChar(); }
+            else if (look_ == '>') { op = TExprOp::eoNotEqual; NextChar(); }
+            else op = TExprOp::eoLess;
+        } else if (look_ == '>') {
+            NextChar();
+            if (look_ == '=') { op = TExprOp::eoGreaterEq; NextChar(); }
+            else op = TExprOp::eoGreater;
+        } else if (look_ == '=') {
+            NextChar();
+            op = TExprOp::eoEqual;
+        } else {
+            return left;
+        }
+        TExprTree right = SimpleExpression();
+        if (!ok_)
+            return nullptr;
+        return BinOp(op, std::move(left), std::move(right));
+    }
+
+    // simple = term { ("+" | "-" | "!") term }
+    TExprTree SimpleExpression()
+    {
+        TExprTree left = Term();
+        while (ok_ && (look_ == '+' || look_ == '-' || look_ == '!')) {
+            const TExprOp op = look_ == '+' ? TExprOp::eoAdd : look_ == '-' ? TExprOp::eoSub : TExprOp::eoOr;
+            NextChar();
+            TExprTree right = Term();
+            if (!ok_)
+                return nullptr;
+            left = BinOp(op, std::move(left), std::move(right));
+        }
+        return ok_ ? std::move(left) : nullptr;
+    }
+
+    // term = power { ("*" | "/" | "&") power }
+    TExprTree Term()
+    {
+        TExprTree left = Power();
+        while (ok_ && (look_ == '*' || look_ == '/' || look_ == '&')) {
+            const TExprOp op = look_ == '*' ? TExprOp::eoMul : look_ == '/' ? TExprOp::eoDiv : TExprOp::eoAnd;
+            NextChar();
+            TExprTree right = Power();
+            if (!ok_)
+                return nullptr;
+            left = BinOp(op, std::move(left), std::move(right));
+        }
+        return ok_ ? std::move(left) : nullptr;
+    }
+
+    // power = factor { "^" factor }   (left-associative)
+    TExprTree Power()
+    {
+        TExprTree left = Factor();
+        while (ok_ && look_ == '^') {
+            NextChar();
+            TExprTree right = Factor();
+            if (!ok_)
+                return nullptr;
+            left = BinOp(TExprOp::eoPow, std::move(left), std::move(right));
+        }
+        return ok_ ? std::move(left) : nullptr;
+    }
+
+    // factor = number | "(" expression ")" | "-" power | name
+    TExprTree Factor()
+    {
+        if (IsDigit(look_))
+            return Number();
+        if (look_ == '(') {
+            NextChar();
+            TExprTree inner = Expression();
+            if (!ok_)
+                return nullptr;
+            if (look_ != ')') {
+                Fail(ExprRightParenExpected);
+                return nullptr;
+            }
+            NextChar();
+            return inner;
+        }
+        if (look_ == '-') {
+            NextChar();
+            TExprTree operand = Power();
+            if (!ok_)
+                return nullptr;
+            auto node = MakeNode(TNodeKind::nkNeg);
+            node->Arg1 = std::move(operand);
+            return node;
+        }
+        return Name();
+    }
+
+    // number = digits [ "." digits ] [ ("E" | "e") [ "+" | "-" ] digits ]
+    TExprTree Number()
+    {
+        double value = 0;
+        int integerDigits = 0;
+        while (IsDigit(look_)) {
+            value = value * 10 + (look_ - '0');
+            ++integerDigits;
+            NextChar();
+        }
+        if (look_ == '.') {
+            NextChar();
+            int fractionDigits = 0;
+            while (IsDigit(look_)) {
+                value = value * 10 + (look_ - '0');
+                ++fractionDigits;
+                NextChar();
+            }
+            for (int i = 0; i < fractionDigits; ++i)
+                value /= 10;
+        }
+        if (look_ == 'E' || look_ == 'e') {
+            NextChar();
+            const bool negative = look_ == '-';
+            if (look_ == '+' || look_ == '-')
+                NextChar();
+            if (!IsDigit(look_)) {
+                Fail(ExprDigitExpected);
+                return nullptr;
+            }
+            int exponent = 0;
+            while (IsDigit(look_)) {
+                if (exponent <= MaxDecimalMagnitude)  // beyond that it is an error anyway
+                    exponent = exponent * 10 + (look_ - '0');
+                NextChar();
+            }
+            if (integerDigits + exponent > MaxDecimalMagnitude) {
+                Fail(ExprExponentTooLarge);
+                return nullptr;
+            }
+            for (int i = 0; i < exponent; ++i)
+                value = negative ? value / 10 : value * 10;
+        } else if (integerDigits > MaxDecimalMagnitude) {
+            Fail(ExprExponentTooLarge);
+            return nullptr;
+        }
+        auto node = MakeNode(TNodeKind::nkNumber);
+        node->Value = value;
+        return node;
+    }
+
+    TExprTree Name()
+    {
+        std::string name;
+        int length = 0;
+        while (IsLatinLetter(look_) || IsDigit(look_)) {
+            if (length < MaxNameLength)
+                name += look_;
+            ++length;
+            NextChar();
+        }
+        if (length > MaxNameLength) {
+            Fail(ExprNameTooLong);
+            return nullptr;
+        }
+        name = UpStr(name);
+        for (const Keyword& keyword : Keywords)
+            if (keyword.Text == name)
+                return FunctionCall(keyword.Func);
+        if (name.empty() || !IsLatinLetter(name[0])) {
+            Fail(ExprBadElement);
+            return nullptr;
+        }
+        if (name == "PI" || name == "E") {
+            auto node = MakeNode(TNodeKind::nkNumber);
+            node->Value = name == "PI" ? Pi : EulerE;
+            return node;
+        }
+        const int index = FindName(vars_, name);
+        if (index == 0) {
+            Fail(ExprUnknownVariable);
+            return nullptr;
+        }
+        auto node = MakeNode(TNodeKind::nkVar);
+        node->Index = static_cast<std::uint8_t>(index);
+        return node;
+    }
+
+    // call = keyword "(" expression { "," expression } ")"
+    TExprTree FunctionCall(TExprFunc func)
+    {
+        if (look_ != '(') {
+            Fail(ExprLeftParenExpected);
+            return nullptr;
+        }
+        NextChar();
+        auto node = MakeNode(TNodeKind::nkFunc);
+        node->Func = func;
+        TExprTree* args[] = {&node->Arg1, &node->Arg2, &node->Arg3};
+        const int count = FuncArgCount(func);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                if (look_ != ',') {
+                    Fail(ExprCommaExpected);
+                    return nullptr;
+                }
+                NextChar();
+            }
+            *args[i] = Expression();
+            if (!ok_)
+                return nullptr;
+        }
+        if (look_ != ')') {
+            Fail(ExprRightParenExpected);
+            return nullptr;
+        }
+        NextChar();
+        return node;
+    }
+};
+
+void AppendNumber(std::string& out, double value)
+{
+    std::array<char, 64> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    out.append(buf.data(), res.ptr);
+}
+
+void AppendTree(std::string& out, const TExprNode* node, const TNameTable& vars)
+{
+    if (!node)
+        return;
+    switch (node->Kind) {
+    case TNodeKind::nkNumber:
+        AppendNumber(out, node->Value);
+        break;
+    case TNodeKind::nkVar:
+        out += vars.Items[node->Index].Name.view();
+        break;
+    case TNodeKind::nkFunc: {
+        out += FuncKeyword(node->Func);
+        out += '(';
+        const TExprNode* args[] = {node->Arg1.get(), node->Arg2.get(), node->Arg3.get()};
+        for (int i = 0; i < FuncArgCount(node->Func); ++i) {
+            if (i > 0)
+                out += ", ";
+            AppendTree(out, args[i], vars);
+        }
+        out += ')';
+        break;
+    }
+    case TNodeKind::nkNeg:
+        out += "(-";
+        AppendTree(out, node->Arg1.get(), vars);
+        out += ')';
+        break;
+    case TNodeKind::nkBinOp:
+        out += '(';
+        AppendTree(out, node->Arg1.get(), vars);
+        out += ' ';
+        out += OpSymbol(node->Op);
+        out += ' ';
+        AppendTree(out, node->Arg2.get(), vars);
+        out += ')';
+        break;
+    }
+}
+
+bool TreeHasIndex(const TExprNode* node, int index)
+{
+    if (!node)
+        return false;
+    switch (node->Kind) {
+    case TNodeKind::nkNumber:
+        return false;
+    case TNodeKind::nkVar:
+        return node->Index == index;
+    case TNodeKind::nkFunc:
+        if (TreeHasIndex(node->Arg1.get(), index))
+            return true;
+        if (node->Func == TExprFunc::efIf)
+            return TreeHasIndex(node->Arg2.get(), index) || TreeHasIndex(node->Arg3.get(), index);
+        if (node->Func == TExprFunc::efHypot)
+            return TreeHasIndex(node->Arg2.get(), index);
+        return false;
+    case TNodeKind::nkNeg:
+        return TreeHasIndex(node->Arg1.get(), index);
+    case TNodeKind::nkBinOp:
+        return TreeHasIndex(node->Arg1.get(), index) || TreeHasIndex(node->Arg2.get(), index);
+    }
+    return false;
+}
+
+}  // namespace
+
+TExprResult CheckExpr(std::string_view text, const TNameTable& vars) { return Checker(text, vars).Run(); }
+
+bool ExprIsValid(std::string_view text, const TNameTable& vars) { return CheckExpr(text, vars).Code == ExprOk; }
+
+void MakeVarTable(int n, TNameTable& vars)
+{
+    ClearNames(vars);
+    AddName(vars, "X");
+    for (int i = 1; i <= n; ++i)
+        AddName(vars, "Y" + IntStr(i));
+    for (int i = 1; i <= 30; ++i)
+        AddName(vars, "C" + IntStr(i));
+}
+
+const TNameTable& StandardVarTable(int n)
+{
+    static const auto tables = [] {
+        std::array<TNameTable, 26> all{};
+        for (int i = 0; i < 26; ++i)
+            MakeVarTable(i, all[static_cast<std::size_t>(i)]);
+        return all;
+    }();
+    return tables[static_cast<std::size_t>(n < 0 ? 0 : n > 25 ? 25 : n)];
+}
+
+bool ExprUsesName(const TExprNode* tree, std::string_view name, const TNameTable& vars)
+{
+    const int index = FindName(vars, name);
+    return index != 0 && TreeHasIndex(tree, index);
+}
+
+void FreeExprTree(TExprTree& tree) { tree.reset(); }
+
+std::string_view ExprErrorText(int code)
+{
+    switch (code) {
+    case ExprOk: return "ошибок нет";
+    case ExprDigitExpected: return "ожидается цифра";
+    case ExprNameTooLong: return "слишком длинное имя";
+    case ExprBadElement: return "неверный элемент";
+    case ExprLeftParenExpected: return "ожидается левая скобка";
+    case ExprRightParenExpected: return "ожидается правая скобка";
+    case ExprUnfinished: return "неоконченное выражение";
+    case ExprUnknownVariable: return "переменная не существует";
+    case ExprCommaExpected: return "ожидается запятая";
+    case ExprExponentTooLarge: return "слишком большая степень";
+    default: return "";
+    }
+}
+
+std::string_view FuncKeyword(TExprFunc func)
+{
+    static constexpr std::array<std::string_view, 15> names{
+        "SIN", "COS", "EXP", "LN", "SQRT", "ABS", "IF", "ATAN", "SH", "CH", "TH", "TG", "HYPOT", "SQR", "LG"};
+    return names[static_cast<std::size_t>(func)];
+}
+
+std::string_view OpSymbol(TExprOp op)
+{
+    static constexpr std::array<std::string_view, 13> symbols{
+        "+", "-", "/", "*", "^", "!", "&", "<", "<=", ">", ">=", "=", "<>"};
+    return symbols[static_cast<std::size_t>(op)];
+}
+
+int FuncArgCount(TExprFunc func)
+{
+    if (func == TExprFunc::efIf)
+        return 3;
+    if (func == TExprFunc::efHypot)
+        return 2;
+    return 1;
+}
+
+std::string ExprToText(const TExprNode* tree, const TNameTable& vars)
+{
+    std::string out;
+    AppendTree(out, tree, vars);
+    return out;
+}
+
+}  // namespace dovev

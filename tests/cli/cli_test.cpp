@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/commands.h"
+
+using namespace dovev::cli;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun RunCli(std::string_view name, const Args& args)
+{
+    std::ostringstream out, err;
+    for (const Command& command : AllCommands())
+        if (command.Name == name)
+            return {command.Run(args, out, err), out.str(), err.str()};
+    return {Usage(err, "unknown"), out.str(), err.str()};
+}
+
+class CliFiles : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("dovev-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Put(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream((dir / name), std::ios::binary) << bytes;
+        return (dir / name).string();
+    }
+};
+
+const std::string Good = "T\r\n1\r\nY1\r\n 0.00000000000000E+000\r\n 1.00000000000000E+000\r\n"
+                         " 2.00000000000000E+000\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+
+}  // namespace
+
+TEST(CliExpr, PrintsTheTreeOrTheError)
+{
+    CliRun r = RunCli("expr", {"Y1*SIN(X)+C3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ok\t((Y1 * SIN(X)) + C3)\n");
+    r = RunCli("expr", {"-X^2"});
+    EXPECT_EQ(r.out, "ok\t(-(X ^ 2))\n");
+    r = RunCli("expr", {"--equations", "2", "Y3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "error\t7\t2\tпеременная не существует\n");
+    r = RunCli("expr", {"--equations", "26", "X"});
+    EXPECT_EQ(r.status, UsageError);
+    r = RunCli("expr", {});
+    EXPECT_EQ(r.status, UsageError);
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+}
+
+TEST_F(CliFiles, CheckReportsEachFile)
+{
+    const std::string good = Put("good.EQN", Good);
+    const std::string bad = Put("bad.EQN", "T\r\n1\r\nY1+\r\n0\r\n1\r\n2\r\n");
+    const std::string missing = (dir / "missing.EQN").string();
+    CliRun r = RunCli("check", {good});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, good + "\t0\tok\n");
+    r = RunCli("check", {good, bad, missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, good + "\t0\tok\n" + bad + "\t10\tсинтаксические ошибки в уравнениях\n" + missing +
+                         "\t1\tфайл не найден\n");
+}
+
+TEST_F(CliFiles, FormatRewritesInTheFileLayout)
+{
+    const std::string src = Put("loose.EQN", "T\n1\nY1\n0\n1\n2\n");
+    const std::string dst = (dir / "tidy.EQN").string();
+    CliRun r = RunCli("format", {src, dst});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "read\t0\nwrite\t0\n");
+    std::ifstream in(dst, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Good);
+
+    r = RunCli("format", {src, dst});  // never replaces a file
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "read\t0\nwrite\t1\n");
+    r = RunCli("format", {(dir / "missing.EQN").string(), dst});
+    EXPECT_EQ(r.out, "read\t1\n");
+    EXPECT_EQ(r.status, 1);
+}

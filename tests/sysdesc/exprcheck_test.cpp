@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "sysdesc/exprcheck.h"
+
+using namespace dovev;
+
+namespace {
+
+TNameTable Table(int n)
+{
+    TNameTable t;
+    MakeVarTable(n, t);
+    return t;
+}
+
+std::string TreeText(const char* text, int n = 2)
+{
+    const TNameTable vars = Table(n);
+    TExprResult r = CheckExpr(text, vars);
+    EXPECT_EQ(r.Code, 0) << text << " at " << r.Position;
+    return ExprToText(r.Tree.get(), vars);
+}
+
+}  // namespace
+
+TEST(ExprChecker, VariableTableOrder)
+{
+    const TNameTable t = Table(2);
+    ASSERT_EQ(t.Count, 33);
+    EXPECT_EQ(t.Items[1].Name.view(), "X");
+    EXPECT_EQ(t.Items[3].Name.view(), "Y2");
+    EXPECT_EQ(t.Items[4].Name.view(), "C1");
+    EXPECT_EQ(t.Items[33].Name.view(), "C30");
+    EXPECT_EQ(StandardVarTable(25).Count, 56);
+}
+
+TEST(ExprChecker, BuildsTheTreeWithItsIndexesAndCodes)
+{
+    const TNameTable vars = Table(2);
+    TExprResult r = CheckExpr("Y1*SIN(X)+C3", vars);
+    ASSERT_EQ(r.Code, 0);
+    const TExprNode* root = r.Tree.get();
+    ASSERT_EQ(root->Kind, TNodeKind::nkBinOp);
+    EXPECT_EQ(root->Op, TExprOp::eoAdd);
+    ASSERT_EQ(root->Left()->Kind, TNodeKind::nkBinOp);
+    EXPECT_EQ(root->Left()->Op, TExprOp::eoMul);
+    EXPECT_EQ(root->Left()->Left()->Index, 2);
+    EXPECT_EQ(root->Left()->Right()->Kind, TNodeKind::nkFunc);
+    EXPECT_EQ(root->Left()->Right()->Func, TExprFunc::efSin);
+    EXPECT_EQ(root->Left()->Right()->Arg()->Index, 1);
+    EXPECT_EQ(root->Right()->Kind, TNodeKind::nkVar);
+    EXPECT_EQ(root->Right()->Index, 6);
+    FreeExprTree(r.Tree);
+    EXPECT_EQ(r.Tree, nullptr);
+}
+
+TEST(ExprChecker, GrammarShapes)
+{
+    const struct {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"y1 * sin ( x )", "(Y1 * SIN(X))"},
+        {"-X^2", "(-(X ^ 2))"},
+        {"2^3^2", "((2 ^ 3) ^ 2)"},
+        {"-X*Y1", "((-X) * Y1)"},
+        {"X*-Y1", "(X * (-Y1))"},
+        {"--X", "(-(-X))"},
+        {"1 2", "12"},
+        {"S IN(X)", "SIN(X)"},
+        {"X;garbage", "X"},
+        {"(X<Y1)<Y2", "((X < Y1) < Y2)"},
+        {"X<=1!X&2", "(X <= (1 ! (X & 2)))"},
+        {"X<>2", "(X <> 2)"},
+        {"X>=3", "(X >= 3)"},
+        {"IF(X>0,C1,C2)+HYPOT(X,Y1)", "(IF((X > 0), C1, C2) + HYPOT(X, Y1))"},
+        {"SINH(X)-SH(X)+COSH(X)+TANH(X)", "(((SH(X) - SH(X)) + CH(X)) + TH(X))"},
+        {"PI*E", "(3.141592653589793 * 2.718281828459045)"},
+        {"1.E2+2.5e-1+1E3", "((100 + 0.25) + 1000)"},
+        {"C30", "C30"},
+        {"X=Y1", "(X = Y1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TreeText(c.text), c.tree) << c.text;
+}
+
+TEST(ExprChecker, ErrorsAndPositions)
+{
+    const struct {
+        const char* text;
+        int code;
+        int position;
+    } cases[] = {
+        {"Y3", 7, 2},       {"C31", 7, 3},      {"", 3, 0},          {"   ", 3, 1},
+        {"X+", 3, 2},       {"*X", 3, 1},       {"(X", 5, 2},        {"X)", 6, 2},
+        {"2X", 6, 2},       {"SIN X", 7, 5},    {"SIN", 4, 3},       {"HYPOT(X)", 13, 8},
+        {"IF(X>0,1)", 13, 9}, {"IF(X>0,1,Q)", 7, 11}, {"HYPOT(X Y)", 7, 10},
+        {"ABCDEFGHIJK", 2, 11}, {"ABCDEFGHIJ", 7, 10}, {"1E35", -1, 4}, {"1E-35", -1, 5},
+        {"123E33", -1, 6},  {"1E", 1, 2},       {"2EX", 1, 3},       {"X<Y1<Y2", 6, 5},
+        {".5", 3, 1},       {"+X", 3, 1},       {"X=<1", 3, 3},      {"X==1", 3, 3},
+        {"X +   ", 3, 3},   {"SIN(X", 5, 5},    {"1000000000000000000000000000000000000", -1, 37},
+    };
+    const TNameTable vars = Table(2);
+    for (const auto& c : cases) {
+        const TExprResult r = CheckExpr(c.text, vars);
+        EXPECT_EQ(r.Code, c.code) << c.text;
+        EXPECT_EQ(r.Position, c.position) << c.text;
+        EXPECT_EQ(r.Tree, nullptr) << c.text;
+    }
+}
+
+TEST(ExprChecker, OnlyTheFirst255BytesAreChecked)
+{
+    const TNameTable vars = Table(2);
+    std::string text(250, ' ');
+    text += "X+Y1)garbage";  // the ")" at byte 255 ends the text that counts
+    EXPECT_EQ(CheckExpr(text, vars).Code, 6);
+    EXPECT_EQ(CheckExpr(std::string(254, ' ') + "X)", vars).Code, 0);
+}
+
+TEST(ExprChecker, DeepNestingIsBounded)
+{
+    const TNameTable vars = Table(2);
+    EXPECT_EQ(CheckExpr(std::string(127, '(') + "X" + std::string(127, ')'), vars).Code, 0);
+    EXPECT_EQ(CheckExpr(std::string(255, '-'), vars).Code, 3);
+    EXPECT_EQ(CheckExpr(std::string(300, '('), vars).Code, 3);
+}
+
+TEST(ExprChecker, UsesName)
+{
+    const TNameTable vars = Table(2);
+    const TExprResult r = CheckExpr("IF(X>0,C1,C2)", vars);
+    EXPECT_TRUE(ExprUsesName(r.Tree.get(), "C2", vars));
+    EXPECT_TRUE(ExprUsesName(r.Tree.get(), "c2", vars));
+    EXPECT_FALSE(ExprUsesName(r.Tree.get(), "C5", vars));
+    EXPECT_FALSE(ExprUsesName(r.Tree.get(), "NOPE", vars));
+    EXPECT_FALSE(ExprUsesName(nullptr, "X", vars));
+    const TExprResult h = CheckExpr("HYPOT(C3,-C4)", vars);
+    EXPECT_TRUE(ExprUsesName(h.Tree.get(), "C4", vars));
+    EXPECT_TRUE(ExprIsValid("Y2", vars));
+    EXPECT_FALSE(ExprIsValid("Y3", vars));
+}
+
+TEST(ExprChecker, ErrorTexts)
+{
+    EXPECT_EQ(ExprErrorText(7), "переменная не существует");
+    EXPECT_EQ(ExprErrorText(-1), "слишком большая степень");
+    EXPECT_EQ(ExprErrorText(13), "ожидается запятая");
+}
