@@ -140,7 +140,8 @@ std::string QStringToAnsi(const QString& text) {
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t u = text.at(i).unicode();
     // A surrogate pair is one character outside 1251: one "?"; a lone surrogate too.
-    if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+    if (QChar::isHighSurrogate(u) && i + 1 < size &&
+        QChar::isLowSurrogate(text.at(i + 1).unicode()))
       ++i;
     out[n++] = (u >= 0xD800 && u <= 0xDFFF) ? '?' : FromUnicode(u);
   }

@@ -200,8 +200,7 @@ std::string ExeDir() {
   exe = fs::read_symlink("/proc/self/exe", ec);
 #endif
   if (exe.empty() && QCoreApplication::instance())
-    return FromFsPath(
-        ToFsPath(QCoreApplication::applicationFilePath().toStdString()).parent_path().make_preferred());
+    exe = ToFsPath(QCoreApplication::applicationFilePath().toStdString()).make_preferred();
   return FromFsPath(exe.parent_path());
 }
 

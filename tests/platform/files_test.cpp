@@ -231,7 +231,8 @@ TEST(Files, HasExtensionCI) {
       {"a.EQN.bak", "EQN", false}, {"", "EQN", false},      {"a.", "", false},
       {"Ёлка.ds", "DS", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(HasExtensionCI(c.name, c.ext), c.yes) << c.name << " " << c.ext;
+  for (const auto& c : cases)
+    EXPECT_EQ(HasExtensionCI(c.name, c.ext), c.yes) << c.name << " " << c.ext;
 }
 
 TEST(Files, ExeDirHoldsThisTestProgram) {
