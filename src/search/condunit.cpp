@@ -1,0 +1,12 @@
+#include "search/condunit.h"
+
+namespace dovev {
+
+TForm8::TForm8(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("Form8");
+    setWindowTitle("Задание условий для поиска ...");
+}
+
+}  // namespace dovev

@@ -1,0 +1,190 @@
+#include "searchcond.h"
+
+#include <QDate>
+#include <charconv>
+
+#include "platform/codepage1251.h"
+#include "sysdesc/textutil.h"
+
+namespace dovev {
+
+const Array1<TSearchFieldDef, SearchFieldCount> SearchFields{{{
+    {"Система допустима (Д/Н)", fkYesNo},
+    {"Порядок системы", fkInteger},
+    {"Автономная система (Д/Н)", fkYesNo},
+    {"Имя файла", fkText},
+    {"Название системы", fkText},
+    {"Примечания", fkText},
+    {"Количество констант Ci", fkInteger},
+    {"Какая-нибудь из констант Ci", fkReal},
+    {"Правая часть-полином по Yi (Д/Н)", fkYesNo},
+    {"Порядок правой части-полинома по Yi", fkInteger},
+    {"Дата изменения файла", fkDate},
+    {"Метод для жесткой системы (Д/Н)", fkYesNo},
+    {"Эквив.одному ур-нию порядка>1(Д/Н)", fkYesNo},
+}}};
+
+const std::array<std::string_view, SearchOpCount> SearchOps{
+    "=  (равно)",
+    "/= (не равно)",
+    ">  (больше)",
+    "<  (меньше)",
+    ">= (не меньше)",
+    "<= (не больше)",
+    "!$ (не содержит)",
+    "$  (содержит)",
+};
+
+TCondArr SearchConds;
+
+TFieldKind FieldKind(int field)
+{
+    if (field < 1 || field > SearchFieldCount)
+        return fkNone;
+    return SearchFields[static_cast<std::size_t>(field)].Kind;
+}
+
+bool OpAllowed(TFieldKind kind, int op)
+{
+    switch (kind) {
+    case fkInteger:
+    case fkReal:
+    case fkDate:
+        return op >= soEqual && op <= soLessEq;
+    case fkYesNo:
+        return op == soEqual || op == soNotEqual;
+    case fkNone:
+    case fkText:
+        return op >= soEqual && op <= soContains;
+    }
+    return false;
+}
+
+void InitCondArr(TCondArr& conds)
+{
+    for (TSearchCond& cond : conds)
+        cond = TSearchCond{};
+}
+
+void InitCondArr() { InitCondArr(SearchConds); }
+
+bool CondIsEmpty(const TCondArr& conds)
+{
+    for (const TSearchCond& cond : conds)
+        if (cond.Field != 0)
+            return false;
+    return true;
+}
+
+bool CondIsEmpty() { return CondIsEmpty(SearchConds); }
+
+double DateValue(int year, int month, int day)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return 0;
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
+}
+
+bool ValidDate(double date) { return date >= DateValue(1990, 1, 1) && date <= DateValue(2099, 12, 31); }
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text)
+{
+    for (char c : text)
+        if (!IsDigit(c))
+            return false;
+    return !text.empty();
+}
+
+// "YYYY-MM-DD" and nothing else.
+bool ParseIsoDate(std::string_view text, double& date)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+    if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d))
+        return false;
+    int year = 0, month = 0, day = 0;
+    std::from_chars(y.data(), y.data() + y.size(), year);
+    std::from_chars(m.data(), m.data() + m.size(), month);
+    std::from_chars(d.data(), d.data() + d.size(), day);
+    date = DateValue(year, month, day);
+    return date != 0;
+}
+
+bool ParseYesNo(std::string_view text, bool& value)
+{
+    const std::string upper = UpStr(text);
+    value = upper == "YES";
+    return value || upper == "NO";
+}
+
+}  // namespace
+
+bool ParseIntOperand(std::string_view text, std::int32_t& value)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    if (!AllDigits(text))
+        return false;
+    std::int64_t magnitude = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (res.ec != std::errc())
+        return false;
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+
+bool ParseRealOperand(std::string_view text, double& value, std::int32_t& decimals)
+{
+    double parsed = 0;
+    if (ParseDecimalReal(text, parsed) != std::string_view::npos)
+        return false;
+    value = parsed;
+    const std::size_t point = text.find('.');
+    decimals = point == std::string_view::npos ? 0 : static_cast<std::int32_t>(text.size() - point - 1);
+    return true;
+}
+
+Str255 TextOperand(std::string_view utf8) { return Str255(AnsiToOemStr(platform::Utf8ToAnsi(utf8))); }
+
+TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_view text)
+{
+    const TFieldKind kind = FieldKind(field);
+    if (!OpAllowed(kind, op))
+        return ccBadOp;
+    cond.Field = field;
+    cond.Op = op;
+    const std::string trimmed = TrimStr(text);
+    if (trimmed.empty()) {
+        cond.Field = 0;
+        return ccOk;
+    }
+    TSearchValue& value = cond.Value;
+    bool parsed = true;
+    switch (kind) {
+    case fkText: value.Text = TextOperand(trimmed); break;
+    case fkInteger: parsed = ParseIntOperand(trimmed, value.Int); break;
+    case fkReal: parsed = ParseRealOperand(trimmed, value.Real, cond.Decimals); break;
+    case fkYesNo: parsed = ParseYesNo(trimmed, value.YesNo); break;
+    case fkDate: {
+        double date = 0;
+        parsed = ParseIsoDate(trimmed, date) && ValidDate(date);
+        if (parsed)
+            value.Date = date;
+        break;
+    }
+    case fkNone: break;
+    }
+    return parsed ? ccOk : ccBadValue;
+}
+
+}  // namespace dovev

@@ -1,0 +1,34 @@
+#pragma once
+// The walk over the catalogue tree and the order of its results.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/searchcond.h"
+
+namespace dovev {
+
+struct TResultRow {
+    std::string Caption;   // "Name" in the root, "/a/b/Name" below it (the platform's separator)
+    bool InSubDir = false; // shown with the folder image
+    std::string Title;     // UTF-8, as stored, not trimmed
+};
+
+using TResultSink = std::function<void(const TResultRow&)>;
+
+// Walks the tree under `rootDir` (files of a directory before its
+// sub-directories, hidden entries skipped, a directory that cannot be listed
+// skipped, a link to a directory already entered not followed) and hands
+// every system that meets all of `conds` to `sink`.
+void DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink);
+// The same with SearchConds.
+void DoSeek(const std::string& rootDir, const TResultSink& sink);
+
+// The order of the results list: root rows first, then by caption in
+// Unicode upper case, byte by byte. Negative when `a` comes first.
+int CompareItems(const TResultRow& a, const TResultRow& b);
+// Sorts into that order; rows that compare equal keep the walk's order.
+void SortResults(std::vector<TResultRow>& rows);
+
+}  // namespace dovev
