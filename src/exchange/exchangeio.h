@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces shared by the converters: writing a target file, the texts put
+// into notes and the parameters an export declares.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sysdesc/dynsys.h"
+#include "sysdesc/nametable.h"
+
+namespace dovev {
+
+// Replaces the file at `path` by `bytes`. A file that cannot be created or
+// completely written is removed again, so no half-written target stays.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+// A UTF-8 literal in code page 866, as it stands and through the language table.
+std::string Text866(std::string_view utf8);
+std::string NoteLiteral(std::string_view utf8);
+
+// Note lines of items joined by ",": an item that would take the line past 80
+// characters starts a new line with `continuation`. A last line that is
+// empty is left out.
+std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<std::string>& items,
+                                       std::string_view continuation);
+
+// The file-name part of a path (whose names are UTF-8) in code page 866.
+std::string FileNameIn866(std::string_view path);
+
+// Entry k (1..30) tells whether some right-hand side that parses with `vars`
+// uses the parameter "C" + k; an equation that does not parse uses nothing.
+using TUsedParams = std::array<bool, MaxParams + 1>;
+TUsedParams UsedParams(const TDynSys& sys, const TNameTable& vars);
+
+}  // namespace dovev
