@@ -1,8 +1,9 @@
 #include "platform/atomicfile.h"
 
+#include "testfiles.h"
+
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,12 +24,9 @@ class AtomicFileTest : public ::testing::Test {
     return tmp_.path().toStdString() + "/" + name;
   }
   static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(fs::path(path), std::ios::binary) << bytes;
+    platform_test::WriteBytes(path, bytes);
   }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Slurp(const std::string& path) { return platform_test::Slurp(path); }
   bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(Path(name))); }
   void ExpectOldTargetAndNoTemp() const {
     EXPECT_EQ(Slurp(target_), old_);

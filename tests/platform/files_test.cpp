@@ -1,9 +1,10 @@
 #include "platform/files.h"
 
+#include "testfiles.h"
+
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -32,12 +33,9 @@ class FilesTest : public ::testing::Test {
     return tmp_.path().toStdString() + "/" + name;
   }
   void Touch(const std::string& name, const std::string& bytes = "x") const {
-    std::ofstream(fs::path(Path(name)), std::ios::binary) << bytes;
+    platform_test::WriteBytes(fs::path(Path(name)), bytes);
   }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Slurp(const std::string& path) { return platform_test::Slurp(path); }
   static std::vector<std::string> Names(const DirListing& l) {
     std::vector<std::string> names;
     for (const DirEntry& e : l.entries) names.push_back(e.name);
@@ -128,7 +126,7 @@ TEST_F(FilesTest, OddNamesWorkEverywhere) {
   const std::string dir = Path("dir with 'quote' $(x);`y`");
   fs::create_directory(fs::path(dir));
   EXPECT_TRUE(DirExists(dir));
-  std::ofstream(fs::path(dir + "/-f.EQN")) << "";
+  platform_test::WriteBytes(dir + "/-f.EQN", "");
   EXPECT_EQ(Names(ListDirectory(dir)), std::vector<std::string>{"-f.EQN"});
   EXPECT_TRUE(DeleteFileAt(dir + "/-f.EQN"));
   EXPECT_TRUE(RemoveEmptyDir(dir));

@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace {

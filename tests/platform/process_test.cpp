@@ -1,10 +1,10 @@
 #include "platform/process.h"
 
-#include <QFile>
+#include "testfiles.h"
+
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -15,10 +15,7 @@ using platform::StartDetached;
 
 #ifndef _WIN32
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using platform_test::Slurp;
 
 // The recorder writes its working directory, then its arguments (each ended by NUL), beside
 // itself, each file renamed into place only when complete.
@@ -38,7 +35,7 @@ TEST(Process, EveryArgumentArrivesWholeAndNoShellSeesIt) {
   fs::create_directories(bin);
   fs::create_directories(work);
   const fs::path script = bin / "rec -x.sh";
-  std::ofstream(script) << kRecorder;
+  platform_test::WriteBytes(script, kRecorder);
   fs::permissions(script, fs::perms::owner_all);
 
   const std::vector<std::string> args = {
