@@ -204,6 +204,13 @@ std::string ExeDir() {
   return FromFsPath(exe.parent_path());
 }
 
+std::optional<std::string> CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::canonical(ToFsPath(path), ec);
+  if (ec) return std::nullopt;
+  return FromFsPath(p);
+}
+
 std::string CurrentDir() {
   std::error_code ec;
   const fs::path p = fs::current_path(ec);

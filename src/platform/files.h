@@ -64,6 +64,10 @@ DirListing ListDirectory(const std::string& dir);
 // `ext` may be given with or without its dot ("EQN" or ".EQN").
 bool HasExtensionCI(std::string_view name, std::string_view ext);
 
+// The absolute path with every symbolic link, "." and ".." resolved; nothing when the path
+// does not exist. Two paths of one directory give the same text: a walk can see a cycle.
+std::optional<std::string> CanonicalPath(const std::string& path);
+
 // The directory of the running executable and the current directory, without a trailing
 // separator (except for a root such as "/"). Empty when they cannot be found.
 std::string ExeDir();

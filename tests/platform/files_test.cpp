@@ -87,6 +87,17 @@ TEST_F(FilesTest, ListingFlagsSymbolicLinksAndLooksThroughThem) {
   EXPECT_FALSE(FileExists(Path("fifo.EQN")));
   EXPECT_FALSE(ReadFileBytes(Path("fifo.EQN")));  // and reading it does not block
 }
+
+TEST_F(FilesTest, CanonicalPathResolvesLinksAndDots) {
+  fs::create_directories(Path("real dir/sub"));
+  fs::create_directory_symlink(Path("real dir"), Path("link"));
+  const auto real = CanonicalPath(Path("real dir"));
+  ASSERT_TRUE(real);
+  EXPECT_EQ(CanonicalPath(Path("link")), real);
+  EXPECT_EQ(CanonicalPath(Path("link/sub/..")), real);
+  EXPECT_EQ(CanonicalPath(Path("real dir/./sub")), *real + "/sub");
+  EXPECT_FALSE(CanonicalPath(Path("missing")));
+}
 #endif
 
 TEST_F(FilesTest, ListingErrorsGiveAnEmptyListAndTheFlag) {
