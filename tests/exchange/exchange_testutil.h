@@ -1,0 +1,60 @@
+#pragma once
+// Temporary folders and whole-file reads and writes for the converter tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "sysdesc/textutil.h"
+#include "platform/codepage1251.h"
+
+namespace dovev::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// UTF-8 literals in the code pages the files use.
+inline std::string In866(std::string_view utf8) { return AnsiToOemStr(platform::Utf8ToAnsi(utf8)); }
+inline std::string In1251(std::string_view utf8) { return platform::Utf8ToAnsi(utf8); }
+
+// A fresh folder per test, removed afterwards.
+class TempDirTest : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("dovev_exchange_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Path(std::string_view name) const { return (dir / name).string(); }
+    std::string Write(std::string_view name, std::string_view bytes) const
+    {
+        WriteBytes(dir / name, bytes);
+        return Path(name);
+    }
+};
+
+}  // namespace dovev::testing
