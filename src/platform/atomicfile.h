@@ -1,6 +1,6 @@
 #pragma once
 // Replacing a file through a temporary file: every save of the program goes through here
-// (DESIGN.md, part 1). The complete temporary file is flushed to disk and then renamed over the
+// The complete temporary file is flushed to disk and then renamed over the
 // target in one step, so that the target is either the old file or the new one, never a mix,
 // and a failed write leaves the old file as it was.
 
@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// The program's temporary names (spec Overview, Conventions): they stay as they are.
+// The program's temporary names: they stay as they are.
 inline constexpr const char* kTmpSave = "_tmp__.___";     // saves
 inline constexpr const char* kTmpEdit = "_tmp_.___";      // edits and renames
 inline constexpr const char* kTmpConvert = "__tmp__.___";  // conversions

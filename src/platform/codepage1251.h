@@ -1,7 +1,7 @@
 #pragma once
 // UTF-8 <-> Windows code page 1251, the code page of every text this program keeps in files
 // (titles and notes shown, .ODE output, .DS notes, the text view window, titles in "dovev.ini"),
-// on every platform alike (DESIGN.md, part 1). The table is our own: the result must not depend
+// on every platform alike. The table is our own: the result must not depend
 // on the system locale or on ICU. File names are never passed through here.
 
 #include <QString>

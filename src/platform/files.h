@@ -1,7 +1,7 @@
 #pragma once
 // Files and directories. Every path is a std::string in the operating system's own encoding
 // (the bytes as they are on Linux; UTF-8 on Windows, turned into the wide form there). Paths
-// are never converted to code page 1251, shortened or cut (DESIGN.md, part 1). Nothing here
+// are never converted to code page 1251, shortened or cut. Nothing here
 // throws: a failure is a false, an empty result or a flag.
 
 #include <chrono>
@@ -29,7 +29,7 @@ bool RenameFile(const std::string& from, const std::string& to);
 bool RemoveEmptyDir(const std::string& path);
 
 // True when `path` is a directory that can be read and holds no entry at all, hidden ones
-// included (Part 2.5 DirIsEmpty).
+// included (DirIsEmpty).
 bool DirIsEmpty(const std::string& path);
 
 // Copies a regular file over `to` (replacing it). Used for working copies such as "_temp_.ds".

@@ -1,8 +1,7 @@
 #pragma once
-// Our INI reader and writer, for "dovev.ini" (Part 2.4) and the Dynamics Solver .DS files
-// (Parts 5.2, 5.5). It keeps every line of the file as it was read, so that a file read and
-// written again changes only where it was written to; text is bytes (code page 1251 passes
-// through untouched).
+// Our INI reader and writer, for "dovev.ini" and the .DS exchange files. It keeps every
+// line of the file as it was read, so that a file read and written again changes only where
+// it was written to; text is bytes (code page 1251 passes through untouched).
 //
 // Reading rules:
 // - Lines end at CR LF, LF or CR. A UTF-8 byte order mark at the start is kept aside.
@@ -12,7 +11,7 @@
 //   or key of a name wins where a name repeats.
 // - A value line holds "=": its key (before the first "=") and value (after it) are trimmed.
 //   A line whose first non-blank character is ";" is a comment, never a value line.
-// - Quote stripping (Part 5.2): a value, or a free line, of two or more characters that begins
+// - Quote stripping: a value, or a free line, of two or more characters that begins
 //   and ends with the same quote character (" or ') is taken without those two quotes.
 // - Trimming removes blanks and control characters (bytes up to 0x20) at both ends.
 //
@@ -44,7 +43,7 @@ class IniFile {
   // --- sections ---
   std::vector<std::string> SectionNames() const;  // in file order
   bool HasSection(std::string_view section) const;
-  // The section's line list as Part 5.2 describes it: blank lines left out, each line trimmed,
+  // The section's line list as the .DS reader wants it: blank lines left out, each line trimmed,
   // value lines as key "=" value without blanks around "=", quotes stripped.
   std::vector<std::string> SectionLines(std::string_view section) const;
   // The section's lines exactly as in the file (blank lines and comments included).
@@ -64,7 +63,7 @@ class IniFile {
   // A decimal integer (optional sign), or hexadecimal after "$" or "0x", within 32 bits;
   // `def` when the key is absent or its value is anything else.
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
-  // Part 2.4: a number is false when 0 and true otherwise; "True" and "False" in any letter
+  // Settings booleans: a number is false when 0 and true otherwise; "True" and "False" in any letter
   // case are understood; `def` when the key is absent or its value is anything else.
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 

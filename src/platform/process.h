@@ -1,5 +1,5 @@
 #pragma once
-// Starting another program (the solver KLV.EXE, Part 2.3) without waiting for it.
+// Starting another program (the solver KLV.EXE) without waiting for it.
 
 #include <string>
 #include <vector>

@@ -176,7 +176,7 @@ TEST_F(FilesTest, DeleteTakesFilesOnlyAndRemoveEmptyDirEmptyOnes) {
   EXPECT_TRUE(DirExists(Path("d")));
   EXPECT_FALSE(DeleteFileAt(Path("none")));
 
-  // A directory holding only a hidden file is not empty (Part 2.5).
+  // A directory holding only a hidden file is not empty.
   Touch("d/.hidden");
   EXPECT_FALSE(DirIsEmpty(Path("d")));
   EXPECT_FALSE(RemoveEmptyDir(Path("d")));
