@@ -1,5 +1,5 @@
 #pragma once
-// Replacing a file through a temporary file: every save of the program goes through here
+// Replacing a file through a temporary file: every save of the program goes through here.
 // The complete temporary file is flushed to disk and then renamed over the
 // target in one step, so that the target is either the old file or the new one, never a mix,
 // and a failed write leaves the old file as it was.
