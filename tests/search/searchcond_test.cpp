@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "search/searchcond.h"
+
+using namespace dovev;
+
+TEST(SearchCond, OperationsAllowedByKind)
+{
+    struct Case {
+        TFieldKind Kind;
+        int Op;
+        bool Allowed;
+    };
+    const Case cases[] = {
+        {fkText, soEqual, true},     {fkText, soContains, true},    {fkNone, soNotContains, true},
+        {fkInteger, soLessEq, true}, {fkInteger, soNotContains, false}, {fkReal, soGreater, true},
+        {fkReal, soContains, false}, {fkDate, soLessEq, true},      {fkDate, soNotContains, false},
+        {fkYesNo, soNotEqual, true}, {fkYesNo, soGreater, false},   {fkYesNo, soLess, false},
+        {fkText, -1, false},         {fkText, 8, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpAllowed(c.Kind, c.Op), c.Allowed) << c.Kind << " op " << c.Op;
+    EXPECT_EQ(FieldKind(0), fkNone);
+    EXPECT_EQ(FieldKind(14), fkNone);
+    EXPECT_EQ(FieldKind(sfFileDate), fkDate);
+}
+
+TEST(SearchCond, DatesCountDaysFrom1899AndAreValidFrom1990To2099)
+{
+    EXPECT_EQ(DateValue(1900, 1, 1), 2);
+    EXPECT_EQ(DateValue(2000, 1, 1), 36526);
+    EXPECT_EQ(DateValue(2015, 2, 29), 0);
+    EXPECT_TRUE(ValidDate(DateValue(1990, 1, 1)));
+    EXPECT_FALSE(ValidDate(DateValue(1989, 12, 31)));
+    EXPECT_TRUE(ValidDate(DateValue(2099, 12, 31)));
+    EXPECT_FALSE(ValidDate(DateValue(2099, 12, 31) + 0.5));
+    EXPECT_FALSE(ValidDate(DateValue(2100, 1, 1)));
+    EXPECT_FALSE(ValidDate(0));
+}
+
+// Each operand text as the search button (and the command line) stores it.
+TEST(SearchCond, OperandTextsAreCheckedAndStoredByKind)
+{
+    struct Case {
+        int Field, Op;
+        const char* Text;
+        TCondCheck Check;
+        int FieldAfter;
+    };
+    const Case cases[] = {
+        {sfAutonomous, soLess, "yes", ccBadOp, 0},
+        {sfOrder, soContains, "3", ccBadOp, 0},
+        {sfFileDate, soNotContains, "2015-03-07", ccBadOp, 0},
+        {sfOrder, soEqual, "12abc", ccBadValue, sfOrder},
+        {sfOrder, soEqual, "1e3", ccBadValue, sfOrder},
+        {sfOrder, soEqual, "2147483648", ccBadValue, sfOrder},
+        {sfOrder, soEqual, "+-5", ccBadValue, sfOrder},
+        {sfOrder, soEqual, "-", ccBadValue, sfOrder},
+        {sfAnyParam, soEqual, "1.2.3", ccBadValue, sfAnyParam},
+        {sfValid, soEqual, "maybe", ccBadValue, sfValid},
+        {sfFileDate, soEqual, "1985-06-01", ccBadValue, sfFileDate},
+        {sfFileDate, soEqual, "2015-02-30", ccBadValue, sfFileDate},
+        {sfFileDate, soEqual, "15-03-07", ccBadValue, sfFileDate},
+        {sfOrder, soEqual, "   ", ccOk, 0},  // an empty operand leaves the row unused
+        {sfTitle, soContains, "", ccOk, 0},
+        {sfTitle, soContains, "маят", ccOk, sfTitle},
+        {sfOrder, soGreater, "+5", ccOk, sfOrder},
+    };
+    for (const Case& c : cases) {
+        TSearchCond cond;
+        EXPECT_EQ(SetCondFromText(cond, c.Field, c.Op, c.Text), c.Check) << c.Field << ":" << c.Op << ":" << c.Text;
+        EXPECT_EQ(cond.Field, c.FieldAfter) << c.Field << ":" << c.Op << ":" << c.Text;
+    }
+}
+
+TEST(SearchCond, OperandValuesTakeTheFieldsForm)
+{
+    TSearchCond cond;
+    ASSERT_EQ(SetCondFromText(cond, sfOrder, soEqual, "-2147483648"), ccOk);
+    EXPECT_EQ(cond.Value.Int, INT32_MIN);
+    ASSERT_EQ(SetCondFromText(cond, sfAnyParam, soEqual, " 2.50 "), ccOk);
+    EXPECT_EQ(cond.Value.Real, 2.5);
+    EXPECT_EQ(cond.Decimals, 2);
+    ASSERT_EQ(SetCondFromText(cond, sfAnyParam, soEqual, "1e3"), ccOk);
+    EXPECT_EQ(cond.Value.Real, 1000);
+    EXPECT_EQ(cond.Decimals, 0);
+    ASSERT_EQ(SetCondFromText(cond, sfTitle, soEqual, "Маят"), ccOk);
+    EXPECT_EQ(cond.Value.Text, "\x8C\xA0\xEF\xE2");  // code page 866
+    ASSERT_EQ(SetCondFromText(cond, sfValid, soEqual, "No"), ccOk);
+    EXPECT_FALSE(cond.Value.YesNo);
+    ASSERT_EQ(SetCondFromText(cond, sfValid, soEqual, "YES"), ccOk);
+    EXPECT_TRUE(cond.Value.YesNo);
+    ASSERT_EQ(SetCondFromText(cond, sfFileDate, soEqual, "2015-03-07"), ccOk);
+    EXPECT_EQ(cond.Value.Date, DateValue(2015, 3, 7));
+    // A date that is refused leaves the stored one as it was.
+    EXPECT_EQ(SetCondFromText(cond, sfFileDate, soEqual, "2100-01-01"), ccBadValue);
+    EXPECT_EQ(cond.Value.Date, DateValue(2015, 3, 7));
+}
+
+TEST(SearchCond, TheTableStartsAndClearsEmpty)
+{
+    TCondArr conds;
+    EXPECT_TRUE(CondIsEmpty(conds));
+    conds[3].Field = sfTitle;
+    conds[3].Value.Text = "x";
+    EXPECT_FALSE(CondIsEmpty(conds));
+    InitCondArr(conds);
+    EXPECT_TRUE(CondIsEmpty(conds));
+    EXPECT_TRUE(conds[3].Value.Text.empty());
+
+    SearchConds[2].Field = sfOrder;
+    EXPECT_FALSE(CondIsEmpty());
+    InitCondArr();
+    EXPECT_TRUE(CondIsEmpty());
+}
