@@ -1,0 +1,80 @@
+#include "ui/msgbox.h"
+
+#include <string>
+
+#include "localisation/translate.h"
+
+namespace dovev {
+
+namespace {
+
+constexpr std::size_t MaxMessageBytes = 255;
+
+QString ToQString(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A message is a short string: cut at 255 bytes, but not inside a character.
+std::string_view CutMessage(std::string_view text)
+{
+    if (text.size() <= MaxMessageBytes)
+        return text;
+    std::size_t end = MaxMessageBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+std::string_view CaptionWord(TMsgType type)
+{
+    switch (type) {
+    case mtWarning: return "предупреждение";
+    case mtInformation: return "информация";
+    case mtError: return "ошибка!";
+    case mtConfirmation: return "подтверждение";
+    }
+    return {};
+}
+
+std::vector<TMsgButton> ButtonsOf(TMsgType type)
+{
+    if (type == mtConfirmation)
+        return {{mrYes, ToQString(YesCaption())}, {mrNo, ToQString(NoCaption())}};
+    return {{mrOk, "OK"}};
+}
+
+}  // namespace
+
+TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text)
+{
+    TMessageBox box;
+    box.Type = type;
+    // The prefix is the program's name and is never translated.
+    box.Caption = ToQString(std::string(AppTitle) + " - " + TranslateMsg(CaptionWord(type)));
+    box.Text = ToQString(TranslateMsg(CutMessage(utf8Text)));
+    box.Buttons = ButtonsOf(type);
+    return box;
+}
+
+void ShowWarnMsg(std::string_view utf8Text)
+{
+    DialogSeam().ShowMessageBox(MakeMessageBox(mtWarning, utf8Text));
+}
+
+void ShowInfoMsg(std::string_view utf8Text)
+{
+    DialogSeam().ShowMessageBox(MakeMessageBox(mtInformation, utf8Text));
+}
+
+void ShowErrMsg(std::string_view utf8Text)
+{
+    DialogSeam().ShowMessageBox(MakeMessageBox(mtError, utf8Text));
+}
+
+bool AskYesNo(std::string_view utf8Text)
+{
+    return DialogSeam().ShowMessageBox(MakeMessageBox(mtConfirmation, utf8Text)) == mrYes;
+}
+
+}  // namespace dovev

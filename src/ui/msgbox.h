@@ -1,0 +1,23 @@
+#pragma once
+// The four message boxes through which every window reports to the user. Each passes its
+// text through TranslateMsg, titles itself "DOVEV - " + a translated word and shows itself
+// through the dialog seam.
+
+#include <string_view>
+
+#include "ui/dialogseam.h"
+
+namespace dovev {
+
+inline constexpr std::string_view AppTitle = "DOVEV";
+
+// The box ShowWarnMsg and the others show, without showing it.
+TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text);
+
+void ShowWarnMsg(std::string_view utf8Text);
+void ShowInfoMsg(std::string_view utf8Text);
+void ShowErrMsg(std::string_view utf8Text);
+// True only when the user chose Yes; closing the box otherwise gives false.
+bool AskYesNo(std::string_view utf8Text);
+
+}  // namespace dovev
