@@ -1,23 +1,14 @@
 #include "localisation/langtable.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
+#include "platform/fspath.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
 
 namespace {
-
-std::filesystem::path ToFsPath(const std::string& path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-#else
-    return std::filesystem::path(path);
-#endif
-}
 
 // Reads one line (ending in LF or CR LF, or at the end of the file), keeping at most
 // MaxLangLine bytes of it. False when nothing was left to read.
@@ -62,7 +53,9 @@ TLangEntry ParseLangLine(std::string_view line)
 int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn& showSysMessage)
 {
     table.Entries.clear();
-    std::ifstream in(ToFsPath(path), std::ios::binary);
+    // An ifstream rather than the platform's whole-file read: a file that cannot be opened
+    // (code 1) and one that fails while being read (code 2) are reported apart.
+    std::ifstream in(platform::detail::ToFsPath(path), std::ios::binary);
     if (!in.is_open())
         return lfCannotOpen;
     std::string line;
