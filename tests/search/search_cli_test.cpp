@@ -1,1 +1,122 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "sysdesc/pathtext.h"
+#include "testsys.h"
+
+using namespace dovev;
+using test::MakeSys;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int Status;
+    std::string Out, Err;
+};
+
+CliRun RunSearch(const cli::Args& args)
+{
+    std::ostringstream out, err;
+    const int status = cli::RunSearch(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class SearchCli : public ::testing::Test {
+protected:
+    fs::path root = fs::temp_directory_path() / "dovev-search-cli";
+
+    void SetUp() override
+    {
+        fs::remove_all(root);
+        Put("Pendulum.EQN", "Маятник", MakeSys({"Y2", "-SIN(Y1)"}));
+        Put("double.EQN", "Двойной маятник", MakeSys({"Y2", "Y3", "Y4", "-Y1"}));
+        Put("a/b/Lorenz.EQN", "Lorenz", MakeSys({"C1*(Y2-Y1)", "Y1*(C2-Y3)-Y2", "Y1*Y2-C3*Y3"}));
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void Put(const fs::path& relative, std::string_view title, TDynSys sys)
+    {
+        fs::create_directories((root / relative).parent_path());
+        sys.Title = test::Oem(title);
+        std::ofstream(root / relative, std::ios::binary) << EqnFileBytes(sys);
+    }
+    std::string Sub(std::string_view caption) { return PathSeparator + std::string(caption); }
+};
+
+}  // namespace
+
+TEST_F(SearchCli, WithoutConditionsListsEverySystemInResultOrder)
+{
+    const CliRun r = RunSearch({root.string()});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "double\tДвойной маятник\nPendulum\tМаятник\n" + Sub("a") + PathSeparator +
+                         "b" + PathSeparator + "Lorenz\tLorenz\n");
+}
+
+TEST_F(SearchCli, ConditionsCombineAndNoMatchGivesStatusOne)
+{
+    CliRun r = RunSearch({root.string(), "--where", "5:7:маят"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "double\tДвойной маятник\nPendulum\tМаятник\n");
+    r = RunSearch({"--where", "5:7:маят", root.string(), "--where", "2:2:2"});
+    EXPECT_EQ(r.Out, "double\tДвойной маятник\n");
+    r = RunSearch({root.string(), "--where", "7:0:3", "--where", "9:0:yes", "--where", "10:0:2"});
+    EXPECT_EQ(r.Out, Sub("a") + PathSeparator + "b" + PathSeparator + "Lorenz\tLorenz\n");
+    r = RunSearch({root.string(), "--where", "8:0:1e3"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    r = RunSearch({root.string(), "--where", "5:7:   "});  // an empty operand leaves the condition unused
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3);
+}
+
+TEST_F(SearchCli, FaultyConditionsAreNamedAndGiveStatusTwo)
+{
+    struct Case {
+        std::vector<std::string> Wheres;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"3:3:yes"}, "condition 1 (3:3:yes): operation 3 is not allowed for field 3"},
+        {{"5:0:x", "2:0:1e3"}, "condition 2 (2:0:1e3): the value is not a whole number"},
+        {{"8:2:abc"}, "condition 1 (8:2:abc): the value is not a number"},
+        {{"1:0:maybe"}, "the value is not yes or no"},
+        {{"11:0:2100-01-01"}, "the value is not a date YYYY-MM-DD"},
+        {{"14:0:1"}, "condition 1 (14:0:1): expected FIELD:OP:VALUE"},
+        {{"2:8:1"}, "expected FIELD:OP:VALUE"},
+        {{"2-0-1"}, "expected FIELD:OP:VALUE"},
+        {{"1:0:yes", "1:0:yes", "1:0:yes", "1:0:yes", "1:0:yes"}, "at most four conditions"},
+    };
+    for (const Case& c : cases) {
+        cli::Args args{root.string()};
+        for (const std::string& where : c.Wheres) {
+            args.push_back("--where");
+            args.push_back(where);
+        }
+        const CliRun r = RunSearch(args);
+        EXPECT_EQ(r.Status, 2) << c.Message;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST_F(SearchCli, CommandLineFaults)
+{
+    EXPECT_EQ(RunSearch({}).Status, 2);
+    EXPECT_EQ(RunSearch({root.string(), root.string()}).Status, 2);
+    EXPECT_EQ(RunSearch({root.string(), "--where"}).Status, 2);
+    const CliRun r = RunSearch({(root / "nowhere").string()});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("is not a directory"), std::string::npos) << r.Err;
+}
+
+TEST(SearchCliRegistration, TheCommandIsKnown)
+{
+    const auto commands = cli::AllCommands();
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
+                            [](const cli::Command& c) { return c.Name == "search" && c.Run == cli::RunSearch; }));
+}

@@ -43,8 +43,9 @@ public:
         for (int k = 1; k <= 30; ++k)
             if (Pick(0, 3) == 0)
                 sys.C[std::size_t(k)] = Pick(0, 4) * 0.5;
-        sys.Dflt6 = static_cast<std::int16_t>(Pick(-1, 2));
-        sys.Title = Oem(Pick(0, 1) ? "Маятник " + IntStr(Pick(0, 99)) : "Lorenz " + IntStr(Pick(0, 99)));
+        sys.HasDflt = Pick(0, 1) == 1;
+        sys.Dflt6 = static_cast<std::int16_t>(Pick(0, 2));
+        sys.Title = Oem(Pick(0, 1) ? "Маятник " + IntStr(Pick(0, 99)) : "Система Лоренца " + IntStr(Pick(0, 99)));
         sys.Notes[std::size_t(Pick(1, 10))] = Oem(Pick(0, 1) ? "см. http://example.org" : "Примечание");
         return sys;
     }
