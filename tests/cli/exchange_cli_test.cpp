@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/commands.h"
+
+using namespace dovev::cli;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ExchangeRun {
+    int status;
+    std::string out, err;
+};
+
+ExchangeRun RunExchangeCommand(std::string_view name, const Args& args)
+{
+    std::ostringstream out, err;
+    for (const Command& command : AllCommands())
+        if (command.Name == name)
+            return {command.Run(args, out, err), out.str(), err.str()};
+    ADD_FAILURE() << "no command " << name;
+    return {-1, "", ""};
+}
+
+class CliExchange : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("dovev-cli-exchange-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    std::string Put(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return P(name);
+    }
+    std::string Get(const std::string& name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(CliExchange, ImportsOneFileThroughTheTemporaryFile)
+{
+    const ExchangeRun r = RunExchangeCommand("import-ode", {Put("osc.ode", "x'=-x\n"), P("osc.EQN"), "--title", "Осциллятор"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0\tИмпорт выполнен\n");
+    EXPECT_EQ(Get("osc.EQN").substr(0, 12), "\x8E\xE1\xE6\xA8\xAB\xAB\xEF\xE2\xAE\xE0\r\n");  // the title in code page 866
+    EXPECT_FALSE(fs::exists(dir / "__tmp__.___"));
+}
+
+TEST_F(CliExchange, AFailedConversionKeepsTheTarget)
+{
+    Put("old.EQN", "old");
+    const ExchangeRun r = RunExchangeCommand("import-ds", {P("missing.ds"), P("old.EQN"), "--title", "T"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "101\tОшибка при открытии исходного файла\n");
+    EXPECT_EQ(Get("old.EQN"), "old");
+    EXPECT_FALSE(fs::exists(dir / "__tmp__.___"));
+}
+
+TEST_F(CliExchange, ImportsASetIntoAFolder)
+{
+    const std::string good = Put("osc.ode", "x'=-x\n");
+    const std::string bad = Put("many.ode", [] {
+        std::string text;
+        for (int k = 1; k <= 31; ++k)
+            text += "f" + std::to_string(k) + "=1\n";
+        return text;
+    }());
+    const ExchangeRun r = RunExchangeCommand("import-ode", {"--into", P("out"), good, bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, good + "\t0\tИмпорт выполнен\n" + bad + "\t4\tСлишком много функций\n");
+    EXPECT_EQ(Get("out/osc.EQN").substr(0, 5), "osc\r\n");  // the title from the file name
+    EXPECT_FALSE(fs::exists(dir / "out" / "many.EQN"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "__tmp__.___"));
+
+    const ExchangeRun titled = RunExchangeCommand("import-ode", {good, "--into", P("out"), "--title", "Same"});
+    EXPECT_EQ(titled.status, 0);
+    EXPECT_EQ(Get("out/osc.EQN").substr(0, 6), "Same\r\n");
+}
+
+TEST_F(CliExchange, ExportsBothFormats)
+{
+    ASSERT_EQ(RunExchangeCommand("import-ode", {Put("osc.ode", "x'=-k*x\npar k=2\n"), P("osc"), "--title", "T"}).status, 0);
+    ExchangeRun r = RunExchangeCommand("export-ode", {P("osc.EQN"), P("osc2")});
+    EXPECT_EQ(r.out, "0\tЭкспорт выполнен\n");
+    EXPECT_NE(Get("osc2.ODE").find("PARAM c1=2.00000000000000E+00"), std::string::npos);
+    r = RunExchangeCommand("export-ds", {P("osc.EQN"), P("osc.ds")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0\tЭкспорт выполнен, создан файл " + P("osc.ds") + "\n");
+    EXPECT_EQ(Get("osc.ds").substr(0, 15), "Version = 187\r\n");
+}
+
+TEST_F(CliExchange, RejectsMalformedCommandLines)
+{
+    const std::pair<const char*, Args> cases[] = {
+        {"import-ode", {P("a.ode")}},
+        {"import-ode", {P("a.ode"), P("b.EQN"), P("c.EQN")}},
+        {"import-ode", {P("a.ode"), P("b.EQN"), "--title"}},
+        {"import-ds", {"--into", P("out")}},
+        {"export-ode", {P("a.EQN"), P("b.ode"), "--title", "T"}},
+        {"export-ds", {"--into", P("out"), P("a.EQN")}},
+    };
+    for (const auto& [name, args] : cases) {
+        const ExchangeRun r = RunExchangeCommand(name, args);
+        EXPECT_EQ(r.status, UsageError) << name;
+        EXPECT_TRUE(r.out.empty()) << name;
+    }
+}
+
+}  // namespace
