@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprcheck.h"
+#include "sysdesc/exprprint.h"
 
 namespace dovev::cli {
 

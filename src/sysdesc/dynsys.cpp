@@ -318,8 +318,9 @@ std::string EqnRealStr(double value)
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
                                    std::chars_format::scientific, 14);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
+    // Zero is written with a blank, also a negative zero.
+    const bool negative = !text.empty() && text[0] == '-' && value != 0;
+    if (!text.empty() && text[0] == '-')
         text.remove_prefix(1);
     const std::size_t e = text.find('e');
     if (e == std::string_view::npos)  // not a finite number

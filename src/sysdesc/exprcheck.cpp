@@ -24,8 +24,6 @@ constexpr std::array<Keyword, 18> Keywords{{
     {"HYPOT", TExprFunc::efHypot}, {"SQR", TExprFunc::efSqr},   {"LG", TExprFunc::efLg},
 }};
 
-constexpr double Pi = 3.141592653589793;
-constexpr double EulerE = 2.718281828459045;
 constexpr int MaxNameLength = 10;
 constexpr int MaxDecimalMagnitude = 35;
 
@@ -203,53 +201,51 @@ private:
     }
 
     // number = digits [ "." digits ] [ ("E" | "e") [ "+" | "-" ] digits ]
+    // The value is the correctly rounded double of the decimal read. (Adding
+    // digits and dividing by ten step by step, as once done here, drifts by
+    // a few units: 1.1E1 came out as 11.000000000000002.)
     TExprTree Number()
     {
-        double value = 0;
+        std::string digits;  // the number without blanks, as from_chars reads it
         int integerDigits = 0;
         while (IsDigit(look_)) {
-            value = value * 10 + (look_ - '0');
+            digits += look_;
             ++integerDigits;
             NextChar();
         }
         if (look_ == '.') {
+            digits += '.';
             NextChar();
-            int fractionDigits = 0;
             while (IsDigit(look_)) {
-                value = value * 10 + (look_ - '0');
-                ++fractionDigits;
+                digits += look_;
                 NextChar();
             }
-            for (int i = 0; i < fractionDigits; ++i)
-                value /= 10;
         }
+        int exponent = 0;
+        bool negative = false;
         if (look_ == 'E' || look_ == 'e') {
             NextChar();
-            const bool negative = look_ == '-';
+            negative = look_ == '-';
             if (look_ == '+' || look_ == '-')
                 NextChar();
             if (!IsDigit(look_)) {
                 Fail(ExprDigitExpected);
                 return nullptr;
             }
-            int exponent = 0;
             while (IsDigit(look_)) {
                 if (exponent <= MaxDecimalMagnitude)  // beyond that it is an error anyway
                     exponent = exponent * 10 + (look_ - '0');
                 NextChar();
             }
-            if (integerDigits + exponent > MaxDecimalMagnitude) {
-                Fail(ExprExponentTooLarge);
-                return nullptr;
-            }
-            for (int i = 0; i < exponent; ++i)
-                value = negative ? value / 10 : value * 10;
-        } else if (integerDigits > MaxDecimalMagnitude) {
+        }
+        if (integerDigits + exponent > MaxDecimalMagnitude) {
             Fail(ExprExponentTooLarge);
             return nullptr;
         }
+        digits += negative ? "e-" : "e";
+        digits += std::to_string(exponent);
         auto node = MakeNode(TNodeKind::nkNumber);
-        node->Value = value;
+        std::from_chars(digits.data(), digits.data() + digits.size(), node->Value);
         return node;
     }
 
@@ -277,7 +273,7 @@ private:
         }
         if (name == "PI" || name == "E") {
             auto node = MakeNode(TNodeKind::nkNumber);
-            node->Value = name == "PI" ? Pi : EulerE;
+            node->Value = name == "PI" ? ExprPi : ExprE;
             return node;
         }
         const int index = FindName(vars_, name);
@@ -322,53 +318,6 @@ private:
         return node;
     }
 };
-
-void AppendNumber(std::string& out, double value)
-{
-    std::array<char, 64> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    out.append(buf.data(), res.ptr);
-}
-
-void AppendTree(std::string& out, const TExprNode* node, const TNameTable& vars)
-{
-    if (!node)
-        return;
-    switch (node->Kind) {
-    case TNodeKind::nkNumber:
-        AppendNumber(out, node->Value);
-        break;
-    case TNodeKind::nkVar:
-        out += vars.Items[node->Index].Name.view();
-        break;
-    case TNodeKind::nkFunc: {
-        out += FuncKeyword(node->Func);
-        out += '(';
-        const TExprNode* args[] = {node->Arg1.get(), node->Arg2.get(), node->Arg3.get()};
-        for (int i = 0; i < FuncArgCount(node->Func); ++i) {
-            if (i > 0)
-                out += ", ";
-            AppendTree(out, args[i], vars);
-        }
-        out += ')';
-        break;
-    }
-    case TNodeKind::nkNeg:
-        out += "(-";
-        AppendTree(out, node->Arg1.get(), vars);
-        out += ')';
-        break;
-    case TNodeKind::nkBinOp:
-        out += '(';
-        AppendTree(out, node->Arg1.get(), vars);
-        out += ' ';
-        out += OpSymbol(node->Op);
-        out += ' ';
-        AppendTree(out, node->Arg2.get(), vars);
-        out += ')';
-        break;
-    }
-}
 
 bool TreeHasIndex(const TExprNode* node, int index)
 {
@@ -468,13 +417,6 @@ int FuncArgCount(TExprFunc func)
     if (func == TExprFunc::efHypot)
         return 2;
     return 1;
-}
-
-std::string ExprToText(const TExprNode* tree, const TNameTable& vars)
-{
-    std::string out;
-    AppendTree(out, tree, vars);
-    return out;
 }
 
 }  // namespace dovev

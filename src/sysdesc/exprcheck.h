@@ -38,6 +38,10 @@ enum ExprError : std::int16_t {
     ExprExponentTooLarge = -1,
 };
 
+// The values of the named constants "PI" and "E".
+constexpr double ExprPi = 3.141592653589793;
+constexpr double ExprE = 2.718281828459045;
+
 struct TExprNode;
 using TExprTree = std::unique_ptr<TExprNode>;
 
@@ -77,8 +81,5 @@ std::string_view ExprErrorText(int code);
 std::string_view FuncKeyword(TExprFunc func);
 std::string_view OpSymbol(TExprOp op);
 int FuncArgCount(TExprFunc func);
-// The tree written back as fully bracketed text, numbers in shortest
-// round-trip form: "((Y1 * SIN(X)) + C3)". Names come from `vars`.
-std::string ExprToText(const TExprNode* tree, const TNameTable& vars);
 
 }  // namespace dovev

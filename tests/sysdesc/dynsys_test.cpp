@@ -74,6 +74,7 @@ TEST(EqnFormat, RealsHaveTwentyTwoCharacters)
     EXPECT_EQ(EqnRealStr(10), " 1.00000000000000E+001");
     EXPECT_EQ(EqnRealStr(-0.25), "-2.50000000000000E-001");
     EXPECT_EQ(EqnRealStr(0), " 0.00000000000000E+000");
+    EXPECT_EQ(EqnRealStr(-0.0), " 0.00000000000000E+000");
     EXPECT_EQ(EqnRealStr(1e-300), " 1.00000000000000E-300");
     EXPECT_EQ(EqnRealStr(1.0 / 3), " 3.33333333333333E-001");
 }

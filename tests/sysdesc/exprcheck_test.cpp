@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sysdesc/exprcheck.h"
+#include "sysdesc/exprprint.h"
 
 using namespace dovev;
 
@@ -146,4 +147,52 @@ TEST(ExprChecker, ErrorTexts)
     EXPECT_EQ(ExprErrorText(7), "переменная не существует");
     EXPECT_EQ(ExprErrorText(-1), "слишком большая степень");
     EXPECT_EQ(ExprErrorText(13), "ожидается запятая");
+}
+
+namespace {
+
+bool SameTree(const TExprNode* a, const TExprNode* b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->Kind == b->Kind && a->Value == b->Value && a->Index == b->Index && a->Func == b->Func &&
+           a->Op == b->Op && SameTree(a->Arg1.get(), b->Arg1.get()) && SameTree(a->Arg2.get(), b->Arg2.get()) &&
+           SameTree(a->Arg3.get(), b->Arg3.get());
+}
+
+}  // namespace
+
+// The tree printed back as the checker reads it gives the very same tree.
+TEST(ExprPrinter, CheckableTextReadsBackAsTheSameTree)
+{
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"IF(X>5,1.>5,5.52^1)", "IF(X>5,1>5,5.52^1)"},
+        {"(-X)^2", "(-X)^2"},
+        {"-X^2", "-X^2"},
+        {"2^-X^3", "2^-X^3"},
+        {"(2^-X)^3", "(2^-X)^3"},
+        {"X-(Y1-Y2)", "X-(Y1-Y2)"},
+        {"(X-Y1)-Y2", "X-Y1-Y2"},
+        {"X*-Y1^2", "X*-Y1^2"},
+        {"(X<Y1)<(Y2>=C1)", "(X<Y1)<(Y2>=C1)"},
+        {"-(X*Y1)", "-(X*Y1)"},
+        {"PI*E*0.1*1E-30*5.52", "PI*E*0.1*1e-30*5.52"},
+        {"1.1E1+123E30+0.1E-34+1E-34+100+1E+2+007", "11+123e30+0.1e-34+1e-34+100+100+7"},
+        {"33333330503333333333333333333333351", "33333330503333335e18"},
+        {"0.000000000000000000000000000000000000000001", "0.00000001e-34"},
+        {"sinh(x)", "SH(X)"},
+    };
+    const TNameTable vars = Table(2);
+    for (const auto& c : cases) {
+        const TExprResult first = CheckExpr(c.text, vars);
+        ASSERT_EQ(first.Code, 0) << c.text;
+        const std::string printed = ExprToCheckableText(first.Tree.get(), vars);
+        EXPECT_EQ(printed, c.printed) << c.text;
+        const TExprResult second = CheckExpr(printed, vars);
+        ASSERT_EQ(second.Code, 0) << printed;
+        EXPECT_TRUE(SameTree(first.Tree.get(), second.Tree.get())) << c.text;
+    }
 }
