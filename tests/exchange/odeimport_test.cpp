@@ -3,6 +3,7 @@
 #include "exchange/exchangemsgs.h"
 #include "exchange/odeimport.h"
 #include "exchange_testutil.h"
+#include "localisation/translate.h"
 #include "sysdesc/dynsys.h"
 
 using namespace dovev;
@@ -161,6 +162,17 @@ TEST_F(OdeImport, WrapsLongNotesAt80Characters)
     for (const std::string& note : notes)
         EXPECT_LE(note.size() + 1, 80u) << note;  // +1: the "#" of the line
     EXPECT_EQ(notes[2].substr(0, 3), "Y4=");
+}
+
+TEST_F(OdeImport, NoteLiteralsFollowTheLanguageFile)
+{
+    StartLocalisationFrom(DOVEV_ENGLISH_LNG);
+    ASSERT_TRUE(LangLoaded());
+    const Imported r = Import("x'=-k*x\npar k=1\n");
+    SetSysMessageHandler([](std::string_view, std::string_view) {});
+    StartLocalisationFrom(Path("none.lng"));  // back to the built-in texts
+    SetSysMessageHandler({});
+    EXPECT_EQ(NoteLines(r), (std::vector<std::string>{" Imported from: SRC.ODE", " Variables: Y1=X", " Parameters: c1=K"}));
 }
 
 TEST_F(OdeImport, EmptySourceGivesAnEmptySystem)
