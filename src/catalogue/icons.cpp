@@ -1,0 +1,78 @@
+#include "catalogue/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace dovev {
+
+namespace {
+
+constexpr int IconSize = 16;
+
+// Draws at the device pixel ratio of 1 and 2, so that high-density screens get a sharp one.
+template <typename Draw>
+QIcon DrawIcon(Draw draw)
+{
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(IconSize * scale, IconSize * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+QIcon FolderIcon()
+{
+    return DrawIcon([](QPainter& p) {
+        const QColor edge(150, 105, 20);
+        p.setPen(QPen(edge, 1));
+        // The tab at the back, then the body in front of it.
+        QPainterPath back;
+        back.moveTo(1.5, 13.5);
+        back.lineTo(1.5, 3.5);
+        back.lineTo(6.0, 3.5);
+        back.lineTo(7.5, 5.0);
+        back.lineTo(14.5, 5.0);
+        back.lineTo(14.5, 13.5);
+        back.closeSubpath();
+        p.setBrush(QColor(226, 176, 60));
+        p.drawPath(back);
+        p.setBrush(QColor(252, 214, 110));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13.0, 7.0), 1.0, 1.0);
+    });
+}
+
+QIcon UpDirIcon()
+{
+    return DrawIcon([](QPainter& p) {
+        // An arrow that rises and bends back to the left: "one level up".
+        const QColor green(30, 130, 50);
+        p.setPen(QPen(green, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath shaft;
+        shaft.moveTo(13.0, 14.0);
+        shaft.lineTo(13.0, 8.0);
+        shaft.quadTo(13.0, 5.0, 10.0, 5.0);
+        shaft.lineTo(5.0, 5.0);
+        p.drawPath(shaft);
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        QPainterPath head;
+        head.moveTo(1.0, 5.0);
+        head.lineTo(6.5, 0.5);
+        head.lineTo(6.5, 9.5);
+        head.closeSubpath();
+        p.drawPath(head);
+    });
+}
+
+}  // namespace dovev

@@ -1,0 +1,12 @@
+#include "viewers/impedit.h"
+
+namespace dovev {
+
+TForm10::TForm10(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("Form10");
+    setWindowTitle("Просмотр/редактирование - ");
+}
+
+}  // namespace dovev

@@ -1,0 +1,12 @@
+#include "viewers/klvabout.h"
+
+namespace dovev {
+
+TForm7::TForm7(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("Form7");
+    setWindowTitle("О программе");
+}
+
+}  // namespace dovev
