@@ -36,6 +36,9 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err);
 // The language file.
 int RunTranslate(const Args& args, std::ostream& out, std::ostream& err);
 
+// The catalogue list.
+int RunList(const Args& args, std::ostream& out, std::ostream& err);
+
 // Parses a decimal integer argument; false when it is not one.
 bool ParseIntArg(std::string_view text, int& value);
 
