@@ -206,12 +206,8 @@ int ExportDsFile(const std::string& sourceName, const std::string& targetName)
 int ExportDsFile(const std::string& sourceName, const std::string& targetName, const TDsExportPaths& paths)
 {
     TDynSys sys;
-    std::uint8_t code = rcOk;
-    ReadEqnFile(sourceName, sys, code);
-    if (code == rcCannotOpen)
-        return exCannotOpen;
-    if (code != rcOk)
-        return exBadSource;
+    if (const int code = ReadExportSource(sourceName, sys); code != exOk)
+        return code;
     // Judged before the names change, like the .ODE export.
     const TUsedParams used = UsedParams(sys, StandardVarTable(MaxEquations));
     LowerNames(sys);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "exchangemsgs.h"
 #include "localisation/translate.h"
 #include "platform/codepage1251.h"
 #include "platform/files.h"
@@ -53,6 +54,15 @@ std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<
     if (!line.empty())
         lines.push_back(Cut255(std::move(line)));
     return lines;
+}
+
+int ReadExportSource(const std::string& sourceName, TDynSys& sys)
+{
+    std::uint8_t code = rcOk;
+    ReadEqnFile(sourceName, sys, code);
+    if (code == rcCannotOpen)
+        return exCannotOpen;
+    return code == rcOk ? exOk : exBadSource;
 }
 
 TUsedParams UsedParams(const TDynSys& sys, const TNameTable& vars)

@@ -29,6 +29,9 @@ std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<
 // The file-name part of a path (whose names are UTF-8) in code page 866.
 std::string FileNameIn866(std::string_view path);
 
+// Reads the system an export starts from; returns exOk, exCannotOpen or exBadSource.
+int ReadExportSource(const std::string& sourceName, TDynSys& sys);
+
 // Entry k (1..30) tells whether some right-hand side that parses with `vars`
 // uses the parameter "C" + k; an equation that does not parse uses nothing.
 using TUsedParams = std::array<bool, MaxParams + 1>;

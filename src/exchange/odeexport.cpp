@@ -89,12 +89,8 @@ std::string ShortRealStr(double value)
 int ExportOdeFile(const std::string& sourceName, const std::string& targetName)
 {
     TDynSys sys;
-    std::uint8_t code = rcOk;
-    ReadEqnFile(sourceName, sys, code);
-    if (code == rcCannotOpen)
-        return exCannotOpen;
-    if (code != rcOk)
-        return exBadSource;
+    if (const int code = ReadExportSource(sourceName, sys); code != exOk)
+        return code;
     if (!WriteNewFile(DefaultExt(targetName, "ODE"), OdeBytes(sys)))
         return exCannotCreate;
     return exOk;
