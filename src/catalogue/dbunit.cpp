@@ -387,6 +387,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The row the keyboard is on counts as chosen, even before it is selected.
+            if (SelectedItem() == nullptr && ListView1->currentItem() != nullptr)
+                ListView1->currentItem()->setSelected(true);
             ListView1DblClick();
             return true;
         }

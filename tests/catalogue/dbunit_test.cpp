@@ -156,6 +156,13 @@ TEST_F(MainWindowTest, DoubleClickAndKeysMoveThroughDirectories)
     DoubleClick(form, "..");
     EXPECT_EQ(form.State().SubDir, "");
     EXPECT_EQ(RowOf(form, ".."), -1);
+    // Enter on the row the keyboard stands on, selected or not.
+    List(form)->setCurrentItem(List(form)->topLevelItem(RowOf(form, "Механика")),
+                               0, QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(List(form)->selectedItems().isEmpty());
+    Key(form, Qt::Key_Enter);
+    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    Key(form, Qt::Key_Backspace);
     Key(form, Qt::Key_Backspace);  // nothing above the root
     EXPECT_EQ(form.State().SubDir, "");
     EXPECT_EQ(form.State().RootDir, AddBackslash(root_));
