@@ -177,9 +177,9 @@ TCondEvaluator::TCondEvaluator(const TCondArr& conds)
 }
 
 bool TCondEvaluator::Matches(const TDynSys& sys, std::string_view fileName, int readCode,
-                             const std::string& filePath) const
+                             const std::string& filePath, const TEqnTrees* trees) const
 {
-    TSysFacts facts(sys);
+    TSysFacts facts(sys, trees);
     for (int i = 0; i < count_; ++i) {
         const TPrepared& p = conds_[std::size_t(i)];
         if (!EvalPrepared(p.Cond, p.Operand, sys, fileName, readCode, filePath, facts))

@@ -33,7 +33,9 @@ bool EvalDateCond(const std::string& filePath, int n);
 class TCondEvaluator {
 public:
     explicit TCondEvaluator(const TCondArr& conds);
-    bool Matches(const TDynSys& sys, std::string_view fileName, int readCode, const std::string& filePath) const;
+    // `trees`: the reader's trees of the right-hand sides, when it kept them.
+    bool Matches(const TDynSys& sys, std::string_view fileName, int readCode, const std::string& filePath,
+                 const TEqnTrees* trees = nullptr) const;
 
 private:
     struct TPrepared {

@@ -70,10 +70,11 @@ private:
         const std::string name = fileName.substr(0, fileName.size() - EqnExt.size() - 1);
         const std::string path = root_ + sub + fileName;
         TDynSys sys;
+        TEqnTrees trees;  // one parse of each right-hand side serves the reader's check and the search
         int code = rcCannotOpen;
         if (const auto bytes = platform::ReadFileBytes(path))
-            code = ReadEqnBytes(*bytes, sys);
-        if (!eval_.Matches(sys, name, code, path))
+            code = ReadEqnBytes(*bytes, sys, &trees);
+        if (!eval_.Matches(sys, name, code, path, &trees))
             return;
         TResultRow row;
         row.InSubDir = !sub.empty();

@@ -199,10 +199,23 @@ const TSysFacts::TEqParse& TSysFacts::Eq(int i)
     if (parsed_[slot])
         return eq;
     parsed_.set(slot);
-    eq.Tree = CheckExpr(sys_.Eq[static_cast<std::size_t>(i)], StandardVarTable(MaxEquations)).Tree;
+    if (trees_ && trees_->Kept && trees_->Eq[slot]) {
+        // Parsed by the reader with the system's own table: the parameters sit
+        // right after Y<EqCount> there, and are moved to their wide places.
+        eq.Tree = trees_->Eq[slot].get();
+        const TIndexSet own = UsedIndices(eq.Tree);
+        const std::size_t firstOwnC = FirstYIndex + sys_.EqCount;
+        for (std::size_t p = 0; p < own.size(); ++p)
+            if (own[p])
+                eq.Used.set(p < firstOwnC ? p : p + (MaxEquations - sys_.EqCount));
+        eq.ParsesInOrder = true;
+        return eq;
+    }
+    eq.Owned = CheckExpr(sys_.Eq[static_cast<std::size_t>(i)], StandardVarTable(MaxEquations)).Tree;
+    eq.Tree = eq.Owned.get();
     if (!eq.Tree)
         return eq;
-    eq.Used = UsedIndices(eq.Tree.get());
+    eq.Used = UsedIndices(eq.Tree);
     eq.ParsesInOrder = true;
     for (int y = sys_.EqCount + 1; y <= MaxEquations; ++y)
         if (eq.Used[static_cast<std::size_t>(FirstYIndex + y - 1)])
@@ -243,7 +256,7 @@ TPolyScan TSysFacts::Poly()
     if (!poly_)
         poly_ = ScanPolynomial(sys_.EqCount, [this](int i) -> const TExprNode* {
             const TEqParse& eq = Eq(i);
-            return eq.ParsesInOrder ? eq.Tree.get() : nullptr;
+            return eq.ParsesInOrder ? eq.Tree : nullptr;
         });
     return *poly_;
 }

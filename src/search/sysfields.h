@@ -38,7 +38,9 @@ TIndexSet UsedIndices(const TExprNode* node);
 // when a fact is first asked for.
 class TSysFacts {
 public:
-    explicit TSysFacts(const TDynSys& sys) : sys_(sys) {}
+    // `trees`, when given, are the trees the reader's check built of the
+    // right-hand sides; they are used instead of parsing them again.
+    explicit TSysFacts(const TDynSys& sys, const TEqnTrees* trees = nullptr) : sys_(sys), trees_(trees) {}
 
     bool Autonomous();
     int UsedParams();
@@ -46,12 +48,14 @@ public:
 
 private:
     struct TEqParse {
-        TExprTree Tree;         // parsed with X, Y1..Y25, C1..C30; none on error
-        TIndexSet Used;
+        const TExprNode* Tree = nullptr;  // none on error
+        TExprTree Owned;                  // parsed here with X, Y1..Y25, C1..C30
+        TIndexSet Used;                   // positions in that wide table
         bool ParsesInOrder = false;  // parses with only Y1..Y<EqCount>
     };
 
     const TDynSys& sys_;
+    const TEqnTrees* trees_;
     std::bitset<MaxEquations> parsed_;
     std::array<TEqParse, MaxEquations> eqs_;
     std::optional<bool> autonomous_;

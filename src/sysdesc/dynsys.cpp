@@ -239,8 +239,10 @@ int WrittenParamCount(const TDynSys& sys)
 
 void ClearDynSys(TDynSys& sys) { sys = TDynSys{}; }
 
-void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line)
+void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line, TEqnTrees* trees)
 {
+    if (trees)
+        *trees = TEqnTrees{};
     kind = dfNone;
     line = 0;
     int count = 0;
@@ -260,8 +262,14 @@ void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line)
     }
     const TNameTable& vars = StandardVarTable(count);
     for (int i = 1; i <= count; ++i) {
-        if (ExprIsValid(sys.Eq[static_cast<std::size_t>(i)], vars))
+        TExprResult parsed = CheckExpr(sys.Eq[static_cast<std::size_t>(i)], vars);
+        if (parsed.Code == ExprOk) {
+            if (trees)
+                trees->Eq[static_cast<std::size_t>(i - 1)] = std::move(parsed.Tree);
             continue;
+        }
+        if (trees)
+            *trees = TEqnTrees{};
         const TNameTable& wide = StandardVarTable(MaxEquations);
         for (int j = 1; j <= count; ++j) {
             if (!ExprIsValid(sys.Eq[static_cast<std::size_t>(j)], wide)) {
@@ -274,20 +282,24 @@ void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line)
         line = static_cast<std::int16_t>(i);
         return;
     }
+    if (trees)
+        trees->Kept = true;
     if (!ExprIsValid(sys.Dflt4, vars) || !ExprIsValid(sys.Dflt5, vars)) {
         sys.Dflt4.clear();
         sys.Dflt5.clear();
     }
 }
 
-std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys)
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees)
 {
     ClearDynSys(sys);
+    if (trees)
+        *trees = TEqnTrees{};
     TextReader in(bytes);
     std::uint8_t code = ReadBody(in, sys);
     if (code == rcOk) {
         std::int16_t kind = 0, line = 0;
-        CheckDynSys(sys, kind, line);
+        CheckDynSys(sys, kind, line, trees);
         if (kind != dfNone)
             code = rcCheckFailed;
     }

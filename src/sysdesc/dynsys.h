@@ -1,10 +1,12 @@
 #pragma once
 // The system record and its .EQN file (code page 866 text, CR LF lines).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "exprcheck.h"
 #include "shortstr.h"
 
 namespace dovev {
@@ -58,8 +60,16 @@ enum WriteEqnCode : std::uint8_t {
     wcCannotCreate = 3,
 };
 
+// The trees CheckDynSys builds of Eq[1..EqCount] with MakeVarTable(EqCount),
+// kept for a caller that looks into the right-hand sides next (the search),
+// so that each is parsed once. Kept only when every one of them is valid.
+struct TEqnTrees {
+    std::array<TExprTree, MaxEquations> Eq;  // Eq[0] is the tree of Y1'
+    bool Kept = false;
+};
+
 void ClearDynSys(TDynSys& sys);
-void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line);
+void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line, TEqnTrees* trees = nullptr);
 
 // `fileName` is a path in the operating system's encoding; ".EQN" is appended
 // when it has no extension.
@@ -67,7 +77,7 @@ void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code);
 void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& code);
 
 // The same reader and writer over bytes in memory.
-std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys);
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees = nullptr);
 std::string EqnFileBytes(const TDynSys& sys);
 
 // The 22-character real of the file: " 1.00000000000000E+001".

@@ -141,7 +141,7 @@ TEST(SysFields, PolynomialScanStopsAtTheFirstSyntaxError)
 TEST(SysFields, FactsFromOneParseAgreeWithTheFieldFunctions)
 {
     test::TRandomSystems systems(7);
-    int polynomials = 0, autonomous = 0;
+    int polynomials = 0, autonomous = 0, kept = 0;
     for (int i = 0; i < 3000; ++i) {
         const TDynSys sys = systems.Next();
         TSysFacts facts(sys);
@@ -157,7 +157,21 @@ TEST(SysFields, FactsFromOneParseAgreeWithTheFieldFunctions)
         EXPECT_EQ(facts.UsedParams(), CountUsedParams(sys)) << where;
         polynomials += slow.IsPoly ? 1 : 0;
         autonomous += facts.Autonomous() ? 1 : 0;
+
+        // The same facts from the trees the reader's check kept.
+        TDynSys checked = sys;
+        TEqnTrees trees;
+        std::int16_t kind = 0, line = 0;
+        CheckDynSys(checked, kind, line, &trees);
+        EXPECT_EQ(trees.Kept, kind == 0) << where;
+        TSysFacts fromReader(checked, &trees);
+        EXPECT_EQ(fromReader.UsedParams(), CountUsedParams(checked)) << where;
+        EXPECT_EQ(fromReader.Autonomous(), IsAutonomous(checked)) << where;
+        EXPECT_EQ(fromReader.Poly().MaxDegree, PolyScan(checked).MaxDegree) << where;
+        EXPECT_EQ(fromReader.Poly().IsPoly, PolyScan(checked).IsPoly) << where;
+        kept += trees.Kept ? 1 : 0;
     }
+    EXPECT_GT(kept, 300);
     // The sample must hold both answers of each fact to prove anything.
     EXPECT_GT(polynomials, 300);
     EXPECT_LT(polynomials, 2700);
