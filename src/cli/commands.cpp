@@ -15,6 +15,10 @@ std::span<const Command> AllCommands()
         Command{"list", "list DIR [SUBDIR]", RunList},
         Command{"search", "search ROOT [--where FIELD:OP:VALUE]...", RunSearch},
         Command{"translate", "translate [--lang FILE] TEXT...", RunTranslate},
+        Command{"import-ode", "import-ode SRC DST [--title TITLE] | import-ode --into DIR [--title TITLE] SRC...", RunImportOde},
+        Command{"import-ds", "import-ds SRC DST [--title TITLE] | import-ds --into DIR [--title TITLE] SRC...", RunImportDs},
+        Command{"export-ode", "export-ode SRC DST", RunExportOde},
+        Command{"export-ds", "export-ds SRC DST", RunExportDs},
     };
     return commands;
 }

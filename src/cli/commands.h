@@ -36,6 +36,12 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err);
 // The language file.
 int RunTranslate(const Args& args, std::ostream& out, std::ostream& err);
 
+// The exchange converters.
+int RunImportOde(const Args& args, std::ostream& out, std::ostream& err);
+int RunImportDs(const Args& args, std::ostream& out, std::ostream& err);
+int RunExportOde(const Args& args, std::ostream& out, std::ostream& err);
+int RunExportDs(const Args& args, std::ostream& out, std::ostream& err);
+
 // The catalogue list.
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 
