@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "catalogue/graphcfg.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev {
@@ -19,6 +20,9 @@ struct TCatalogueState {
     std::string SubDir;
     // The system the last command read or built; commands clear it and read into it.
     TDynSys DynSys;
+    // The graph settings: restored when the main window is first shown, edited by the
+    // settings window, stored when the main window closes, written into "_default.cfg".
+    TGrfSettings Grf;
 
     // The settings file to clean up at exit (set when the main window is first shown) and
     // whether to keep it (false once the user asked for the defaults at the next start).

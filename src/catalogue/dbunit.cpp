@@ -1,24 +1,33 @@
 #include "catalogue/dbunit.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/graphcfg.h"
+#include "catalogue/grfsettings.h"
 #include "catalogue/icons.h"
-#include "catalogue/settingsfile.h"
+#include "catalogue/setunit.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
+#include "platform/inifile.h"
+#include "platform/process.h"
 #include "sysdesc/pathtext.h"
+#include "ui/msgbox.h"
 #include "ui/waitcursor.h"
 
 namespace dovev {
@@ -36,11 +45,37 @@ constexpr int ButtonWidth = 150;
 constexpr int ButtonHeight = 28;
 constexpr int LangFileButtonNarrowing = 32;  // the translated captions are shorter ...
 constexpr int LangFileButtonFontSize = 11;   // ... and are shown larger
+constexpr int MinColumnWidth = 10;     // a restored column never vanishes ...
+constexpr int MaxColumnWidth = 10000;  // ... nor takes a damaged file's width
 
 // Item data: the row's kind, and its caption as the file system gave it, since a name need
 // not be valid UTF-8 and must reach the file routines unchanged.
 constexpr int KindRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
+
+// Rows dragged from the list carry this mark, so that a button takes rows of this very list
+// and nothing else that is dropped on it.
+constexpr const char* RowDragFormat = "application/x-dovev-list-row";
+
+QByteArray RowDragMark(const QObject* list)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(list));
+}
+
+class TRowList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (data != nullptr)
+            data->setData(RowDragFormat, RowDragMark(this));
+        return data;
+    }
+};
 
 QString FileNameText(const std::string& name)
 {
@@ -87,7 +122,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::CreateList()
 {
-    ListView1 = new QTreeWidget;
+    ListView1 = new TRowList;
     ListView1->setObjectName("ListView1");
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({" Имя", "Название"});
@@ -107,6 +142,7 @@ void TForm1::CreateList()
     ListView1->header()->setStretchLastSection(false);  // the title column keeps its width
     ListView1->setDragEnabled(true);  // rows are dropped on the three buttons
     ListView1->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView1->setDefaultDropAction(Qt::CopyAction);  // a drop never takes the row away
     // The selection stays visible while another control has the focus.
     QPalette palette = ListView1->palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -128,13 +164,16 @@ void TForm1::CreateButtons()
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumSize(ButtonWidth, ButtonHeight);
-        // Their commands come with the editor, the solver launch and the details window.
+        // The editor and the details window bring the commands of the other two.
         button->setEnabled(false);
         return button;
     };
     BitBtn1 = makeButton("BitBtn1", "Редактирование", QStyle::SP_FileDialogContentsView);
     BitBtn2 = makeButton("BitBtn2", "Исследование", QStyle::SP_MediaPlay);
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
+    BitBtn2->setEnabled(true);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    AcceptRowDrops(BitBtn2, &TForm1::BitBtn2Click);
 
     EditRnm = new QLineEdit;
     EditRnm->setObjectName("EditRnm");
@@ -174,8 +213,9 @@ void TForm1::CreateMainMenu()
     MenuItem11->addSeparator();
     MenuItem30 = AddPendingAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
     MenuItem11->addSeparator();
-    MenuItem12 = AddPendingAction(MenuItem11, "MenuItem12", "&Настройка");
+    MenuItem12 = AddAction(MenuItem11, "MenuItem12", "&Настройка");
     MenuItem12->setShortcut(Qt::Key_F9);
+    connect(MenuItem12, &QAction::triggered, this, &TForm1::MenuItem12Click);
 
     MenuItem13 = AddMenu(bar, "MenuItem13", "Справка");
     MenuItem14 = AddPendingAction(MenuItem13, "MenuItem14", "О программе");
@@ -186,7 +226,8 @@ void TForm1::CreatePopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     MenuItem16 = AddPendingAction(PopupMenu1, "MenuItem16", "Подробности");
-    MenuItem17 = AddPendingAction(PopupMenu1, "MenuItem17", "Исследование");
+    MenuItem17 = AddAction(PopupMenu1, "MenuItem17", "Исследование");
+    connect(MenuItem17, &QAction::triggered, this, &TForm1::BitBtn2Click);
     MenuItem18 = AddPendingAction(PopupMenu1, "MenuItem18", "Редактирование");
     PopupMenu1->addSeparator();
     MenuItem20 = AddPendingAction(PopupMenu1, "MenuItem20", "Копировать");
@@ -242,6 +283,9 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
+    state_.SettingsFileName = AddBackslash(state_.RootDir) + std::string(SettingsFileBaseName);
+    if (!shownBefore_)
+        RestoreSettings();
     if (LangMode() == lmLangFile) {
         for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn6}) {
             QFont font = button->font();
@@ -254,13 +298,56 @@ void TForm1::FormShow()
             resize(BuiltInMinWidth, height());
         setMinimumWidth(BuiltInMinWidth);
     }
-    state_.SettingsFileName = AddBackslash(state_.RootDir) + std::string(SettingsFileBaseName);
     if (!shownBefore_) {
         shownBefore_ = true;
         if (const QScreen* shownOn = screen())
             move(shownOn->availableGeometry().center() - rect().center());
     }
     ListView1->setFocus();
+}
+
+void TForm1::RestoreSettings()
+{
+    // A missing, unreadable or damaged file leaves the defaults and the designed size.
+    platform::IniFile ini;
+    ini.LoadFromFile(state_.SettingsFileName);
+    const QSize screen = PrimaryScreenSize();
+    RestoreGrfSettings(ini, state_.Grf, screen.width(), screen.height());
+
+    TWindowState window = CurrentWindowState();
+    const TWindowLimits limits{minimumHeight(), screen.height(), minimumWidth(), screen.width(),
+                               MinColumnWidth, MaxColumnWidth};
+    RestoreWindowState(ini, window, limits);
+    resize(window.Width, window.Height);
+    for (std::size_t i = 0; i < window.ColumnWidths.size(); ++i)
+        ListView1->setColumnWidth(int(i), window.ColumnWidths[i]);
+}
+
+TWindowState TForm1::CurrentWindowState() const
+{
+    TWindowState window{height(), width(), {}};
+    for (int i = 0; i < ListView1->columnCount(); ++i)
+        window.ColumnWidths.push_back(ListView1->columnWidth(i));
+    return window;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormClose()
+{
+    if (state_.SettingsFileName.empty())
+        return;  // never shown: nothing was restored that could be stored
+    // Whatever else the file holds stays as it is.
+    platform::IniFile ini;
+    ini.LoadFromFile(state_.SettingsFileName);
+    StoreGrfSettings(ini, state_.Grf);
+    StoreWindowState(ini, CurrentWindowState());
+    // The program is ending; a settings file that cannot be written costs only the settings.
+    ini.SaveToFile(state_.SettingsFileName);
 }
 
 void TForm1::RefreshList()
@@ -352,13 +439,45 @@ void TForm1::ListView1SelectItem(const QItemSelection& selected, const QItemSele
 
 void TForm1::ListView1DblClick()
 {
+    RunKlv();  // a directory row opens the directory
+}
+
+void TForm1::BitBtn2Click()
+{
+    RunKlv();
+}
+
+void TForm1::RunKlv()
+{
     QTreeWidgetItem* item = SelectedItem();
-    if (item == nullptr)
+    if (item == nullptr) {
+        ShowWarnMsg("Выберите систему для исследования");
         return;
-    // A directory row opens the directory; a system row goes to the solver once the solver
-    // launch is built.
-    if (ImageIndexOf(item) != ikSystem)
+    }
+    if (ImageIndexOf(item) != ikSystem) {
         GotoDir(ListView1->indexOfTopLevelItem(item));
+        return;
+    }
+    const std::string systemFile = SelectedEqnPath();
+    if (systemFile.empty()) {  // deleted by another program since the refresh
+        ShowWarnMsg("Не удалось обнаружить выбранную систему.");
+        return;
+    }
+    const std::string solver = KlvPath(platform::ExeDir());
+    if (!platform::FileExists(solver)) {
+        ShowWarnMsg(TranslateMsg("Не найдено приложение для исследования систем ") + solver);
+        return;
+    }
+    bool cfgWritten = false;
+    if (state_.Grf.UseGrfParm) {
+        cfgWritten = WriteDefaultCfg(platform::CurrentDir(), state_.Grf);
+        // The solver still runs, on its own defaults.
+        if (!cfgWritten)
+            ShowErrMsg(TranslateMsg("Не удалось создать временный файл ") + std::string(DefaultCfgName));
+    }
+    // Not waited for; it inherits our current directory, where "_default.cfg" lies.
+    if (!platform::StartDetached(solver, KlvArguments(state_.Grf, cfgWritten, systemFile)))
+        ShowErrMsg(TranslateMsg("Не удалось запустить приложение для исследования систем ") + solver);
 }
 
 void TForm1::MenuItem2Click()
@@ -369,6 +488,49 @@ void TForm1::MenuItem2Click()
 void TForm1::MenuItem3Click()
 {
     close();
+}
+
+void TForm1::MenuItem12Click()
+{
+    if (Form4 != nullptr)
+        Form4->exec();
+}
+
+void TForm1::AcceptRowDrops(QPushButton* button, void (TForm1::*handler)())
+{
+    button->setAcceptDrops(true);
+    button->installEventFilter(this);
+    dropTargets_.emplace_back(button, handler);
+}
+
+bool TForm1::IsRowDrag(const QDropEvent* event) const
+{
+    const QMimeData* data = event->mimeData();
+    return data != nullptr && data->data(RowDragFormat) == RowDragMark(ListView1);
+}
+
+bool TForm1::FilterButtonDrag(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    for (const auto& [button, handler] : dropTargets_) {
+        if (watched != button)
+            continue;
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!IsRowDrag(drag)) {
+            drag->ignore();
+            return true;
+        }
+        // A copy, so that the list never removes the row it gave.
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        // The command may open boxes: it runs once the drag has ended.
+        if (type == QEvent::Drop)
+            QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ShowPopupAt(const QPoint& globalPos)
@@ -384,6 +546,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FilterButtonDrag(watched, event))
+        return true;
     if (watched == ListView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

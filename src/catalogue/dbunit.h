@@ -6,11 +6,15 @@
 #include <QMainWindow>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catlist.h"
 #include "catalogue/catstate.h"
+#include "catalogue/settingsfile.h"
 
 class QAction;
+class QDropEvent;
 class QItemSelection;
 class QLineEdit;
 class QMenu;
@@ -19,6 +23,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace dovev {
+
+class TForm4;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -37,6 +43,11 @@ public:
     // The file of the selected system row; empty when no system row is selected or its file
     // is gone.
     std::string SelectedEqnPath() const;
+    // "Исследование": hands the selected system to the solver KLV.EXE beside our executable,
+    // with "_default.cfg" written in the current directory when the graph settings are used;
+    // a directory row is entered instead.
+    void RunKlv();
+
     // The context menu in force: PopupMenu1 while the row whose selection changed last is a
     // system row, none otherwise.
     QMenu* ActivePopupMenu() const { return activePopup_; }
@@ -83,8 +94,12 @@ public:
     QAction* MenuItem23 = nullptr;  // "Переименовать"
     QAction* MenuItem21 = nullptr;  // "Удалить"
 
+    // The settings window, shown by "&Настройка"; set at start-up.
+    TForm4* Form4 = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,10 +112,20 @@ private:
 
     void FormCreate();
     void FormShow();
+    void RestoreSettings();
+    void FormClose();
+    TWindowState CurrentWindowState() const;
+    void BitBtn2Click();
     void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
     void ListView1DblClick();
     void MenuItem2Click();
     void MenuItem3Click();
+    void MenuItem12Click();
+
+    // A row of ListView1 dragged onto `button` runs `handler`, as a click would.
+    void AcceptRowDrops(QPushButton* button, void (TForm1::*handler)());
+    bool IsRowDrag(const QDropEvent* event) const;
+    bool FilterButtonDrag(QObject* watched, QEvent* event);
 
     QTreeWidgetItem* SelectedItem() const;
     void ShowPopupAt(const QPoint& globalPos);
@@ -108,6 +133,7 @@ private:
     TCatalogueState state_;
     QMenu* activePopup_ = nullptr;
     bool shownBefore_ = false;
+    std::vector<std::pair<QPushButton*, void (TForm1::*)()>> dropTargets_;
 };
 
 }  // namespace dovev

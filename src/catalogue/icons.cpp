@@ -75,4 +75,14 @@ QIcon UpDirIcon()
     });
 }
 
+QIcon SwatchIcon(const QColor& color)
+{
+    return DrawIcon([color](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(64, 64, 64));  // white and black both need an edge to be seen
+        p.setBrush(color);
+        p.drawRect(1, 2, IconSize - 3, IconSize - 5);
+    });
+}
+
 }  // namespace dovev

@@ -113,6 +113,17 @@ std::string TrimStr(std::string_view text)
     return Cut255(std::string(text));
 }
 
+std::string CutUtf8(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t end = limit;
+    // Step back over continuation bytes so the cut lands before a whole character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 std::string DelBlanks(std::string_view text)
 {
     std::string out;

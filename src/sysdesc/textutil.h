@@ -16,6 +16,8 @@ std::string LowStr(std::string_view text);       // A..Z -> a..z only
 std::string CharStr(char ch, int count);
 std::string PadStr(std::string_view text, int width);
 std::string XlatStr(std::string_view text, std::string_view source, std::string_view target);
+// Cuts UTF-8 text to at most `limit` bytes without splitting a character.
+std::string CutUtf8(std::string_view text, std::size_t limit);
 
 // The 72 Cyrillic letters in the order а..я, А..Я, Є є Ї ї І і Ё ё.
 extern const std::string_view AnsiLetters;  // code page 1251

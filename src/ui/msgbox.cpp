@@ -3,27 +3,17 @@
 #include <string>
 
 #include "localisation/translate.h"
+#include "sysdesc/textutil.h"
 
 namespace dovev {
 
 namespace {
 
-constexpr std::size_t MaxMessageBytes = 255;
+constexpr std::size_t MaxMessageBytes = 255;  // a message is a short string, cut at a whole character
 
 QString ToQString(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-// A message is a short string: cut at 255 bytes, but not inside a character.
-std::string_view CutMessage(std::string_view text)
-{
-    if (text.size() <= MaxMessageBytes)
-        return text;
-    std::size_t end = MaxMessageBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
 }
 
 std::string_view CaptionWord(TMsgType type)
@@ -52,7 +42,7 @@ TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text)
     box.Type = type;
     // The prefix is the program's name and is never translated.
     box.Caption = ToQString(std::string(AppTitle) + " - " + TranslateMsg(CaptionWord(type)));
-    box.Text = ToQString(TranslateMsg(CutMessage(utf8Text)));
+    box.Text = ToQString(TranslateMsg(CutUtf8(utf8Text, MaxMessageBytes)));
     box.Buttons = ButtonsOf(type);
     return box;
 }

@@ -6,6 +6,7 @@
 
 #include "catalogue/graphcfg.h"
 #include "catalogue/grfsettings.h"
+#include "catalogue/settingsfile.h"
 #include "platform/inifile.h"
 
 using namespace dovev;
@@ -23,6 +24,41 @@ double DoubleAt(const std::string& bytes, std::size_t offset)
     double value = 0;
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
+}
+
+// The file of the worked example, put together field by field from the published layout.
+std::string ExampleFileBytes()
+{
+    std::string out(360, '\0');
+    const auto put16 = [&out](std::size_t at, int v) {
+        out[at] = char(v & 0xFF);
+        out[at + 1] = char((v >> 8) & 0xFF);
+    };
+    const auto putDouble = [&out](std::size_t at, double v) { std::memcpy(out.data() + at, &v, 8); };
+    const auto putTitle = [&out](std::size_t at, const std::string& oem) {
+        out[at] = char(oem.size());
+        out.replace(at + 1, oem.size(), oem);
+    };
+    const int first[] = {0, 639, 0, 449, 29, 626, 419, 17};
+    for (std::size_t i = 0; i < 8; ++i)
+        put16(2 * i, first[i]);
+    const double reals[] = {0, 100, 0, 100, 10, 10};
+    for (std::size_t i = 0; i < 6; ++i)
+        putDouble(16 + 8 * i, reals[i]);
+    put16(68, 0);
+    put16(70, 15);
+    out[72] = 1;
+    putTitle(73, "\x8A\x85\x8B\x82\x8E \xA2\xA5\xE0\xE1\xA8\xEF 3.0");  // "КЕЛВО версия 3.0"
+    putTitle(154, "\x8E\xE1\xEC X");                                      // "Ось X"
+    putTitle(235, "\x8E\xE1\xEC Y");
+    put16(320 + 0, 10);
+    put16(320 + 2, 1);
+    put16(320 + 4, 4);
+    put16(320 + 8, 1);
+    putDouble(320 + 16, 0);
+    putDouble(320 + 24, 100);
+    put16(320 + 34, 0);
+    return out;
 }
 
 TGrfSettings ExampleSettings()
@@ -55,33 +91,45 @@ TEST(GraphModes, LargestModeThatFits)
         EXPECT_EQ(mode, c.mode) << c.w << "x" << c.h;
     }
     EXPECT_EQ(GrfModeSwitch(2), " /IG800");
+    EXPECT_EQ(GrfModeSwitch(4), " /IG1280");
+    EXPECT_EQ(GrfModeSwitch(0), "");
     EXPECT_EQ(GrfModeSwitch(5), "");
+    EXPECT_EQ(GrfModeSizeText(1), "640x480");
+    EXPECT_EQ(GrfModeSizeText(4), "1280x1024");
 }
 
-TEST(DefaultCfg, ByteLayout)
+TEST(DefaultCfg, WorkedExampleByteForByte)
 {
     const std::string cfg = BuildDefaultCfg(ExampleSettings());
     ASSERT_EQ(cfg.size(), 360u);
-    const int coords[] = {0, 639, 0, 449, 29, 626, 419, 17};
+    const std::string expected = ExampleFileBytes();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(int(static_cast<unsigned char>(cfg[i])), int(static_cast<unsigned char>(expected[i])))
+            << "byte " << i;
+    EXPECT_EQ(Int16At(cfg, 4), 0);  // readable spot checks of the same layout
+    EXPECT_EQ(DoubleAt(cfg, 24), 100.0);
+}
+
+TEST(DefaultCfg, SettingsLandInTheirFieldsInTheirLow16Bits)
+{
+    TGrfSettings grf = ExampleSettings();
+    grf.GrfMode = 4;
+    grf.GrfBkColor = 7;
+    grf.GrfFrColor = 0x10001;  // only the low 16 bits are stored
+    grf.GrfGrid = false;
+    grf.GrfColor = 12;
+    grf.GrfLineWidth = 3;
+    grf.GrfHdrY = "";
+    const std::string cfg = BuildDefaultCfg(grf);
+    const int coords[] = {0, 1279, 0, 909, 77, 1251, 861, 35};
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(Int16At(cfg, 2 * i), coords[i]) << i;
-    EXPECT_EQ(DoubleAt(cfg, 16), 0.0);
-    EXPECT_EQ(DoubleAt(cfg, 24), 100.0);
-    EXPECT_EQ(DoubleAt(cfg, 48), 10.0);
-    EXPECT_EQ(DoubleAt(cfg, 56), 10.0);
-    EXPECT_EQ(Int16At(cfg, 68), 0);
-    EXPECT_EQ(Int16At(cfg, 70), 15);
-    EXPECT_EQ(cfg[72], 1);
-    // "КЕЛВО версия 3.0" in code page 866, behind its length byte.
-    EXPECT_EQ(cfg.substr(73, 17), std::string("\x10\x8A\x85\x8B\x82\x8E \xA2\xA5\xE0\xE1\xA8\xEF 3.0"));
-    EXPECT_EQ(cfg.substr(154, 6), std::string("\x05\x8E\xE1\xEC X"));
-    EXPECT_EQ(cfg[90], '\0');  // the rest of the 81 bytes stays zero
-    EXPECT_EQ(Int16At(cfg, 320), 10);
-    EXPECT_EQ(Int16At(cfg, 322), 1);
-    EXPECT_EQ(Int16At(cfg, 324), 4);
-    EXPECT_EQ(Int16At(cfg, 328), 1);
-    EXPECT_EQ(DoubleAt(cfg, 344), 100.0);
-    EXPECT_EQ(Int16At(cfg, 354), 0);
+    EXPECT_EQ(Int16At(cfg, 68), 7);
+    EXPECT_EQ(Int16At(cfg, 70), 1);
+    EXPECT_EQ(cfg[72], 0);
+    EXPECT_EQ(cfg.substr(235, 81), std::string(81, '\0'));
+    EXPECT_EQ(Int16At(cfg, 320), 12);
+    EXPECT_EQ(Int16At(cfg, 328), 3);
 }
 
 TEST(DefaultCfg, ModeTwoStoresY1BeforeY2AndLongTitlesAreCut)
@@ -163,12 +211,56 @@ TEST(GrfSettingsFile, StoreThenRestoreKeepsEverything)
     EXPECT_EQ(back.GrfHdrMain, "Фазовый портрет");
 }
 
-TEST(GrfSettingsFile, TitlesCutAtAWholeCharacter)
+TEST(GrfSettingsFile, LongStoredTitleIsCutAtAWholeCharacter)
 {
-    const std::string cyr(50, 'x');
-    EXPECT_EQ(CutUtf8("абв", 5), "аб");
-    EXPECT_EQ(CutUtf8("абв", 6), "абв");
-    EXPECT_EQ(CutUtf8(cyr, 80), cyr);
+    // 45 Cyrillic letters are 90 bytes of UTF-8: 40 whole letters fit in 80 bytes.
+    const platform::IniFile ini("[DOVEV]\r\nGrfHdrMain=" + std::string(45, '\xE6') + "\r\n");
+    TGrfSettings grf;
+    RestoreGrfSettings(ini, grf, 1024, 768);
+    std::string expected;
+    for (int i = 0; i < 40; ++i)
+        expected += "ж";  // 0xE6 in code page 1251
+    EXPECT_EQ(grf.GrfHdrMain, expected);
+}
+
+TEST(GrfSettingsFile, UnreadableContentGivesTheDefaults)
+{
+    TGrfSettings grf;
+    grf.UseGrfParm = false;
+    RestoreGrfSettings(platform::IniFile(std::string("\x00\xFF\x01[DOVEV\n=\x00\n\xFE", 12)), grf, 800, 600);
+    EXPECT_EQ(grf.GrfMaxMode, 2);
+    EXPECT_EQ(grf.GrfMode, 1);
+    EXPECT_EQ(grf.GrfColor, 10);
+    EXPECT_EQ(grf.GrfFrColor, 15);
+    EXPECT_EQ(grf.GrfLineWidth, 1);
+    EXPECT_TRUE(grf.GrfGrid);
+    EXPECT_TRUE(grf.UseGrfParm);  // absent: on
+    EXPECT_EQ(grf.GrfHdrY, "Ось Y");
+}
+
+TEST(WindowStateFile, RestoredWithinLimitsAndStoredBack)
+{
+    const TWindowLimits limits{280, 768, 420, 1024, 10, 10000};
+    const platform::IniFile ini("[DOVEV]\r\nHeight=5000\r\nWidth=abc\r\n"
+                                "ListView1.Columns0.Width=-4\r\nListView1.Columns1.Width=321\r\n");
+    TWindowState window{300, 505, {90, 450}};
+    RestoreWindowState(ini, window, limits);
+    EXPECT_EQ(window.Height, 768);  // clamped to the screen
+    EXPECT_EQ(window.Width, 505);   // not a number: unchanged
+    EXPECT_EQ(window.ColumnWidths, (std::vector<int>{10, 321}));
+
+    platform::IniFile out;
+    StoreWindowState(out, TWindowState{333, 612, {77, 400}});
+    TWindowState back{0, 0, {0, 0}};
+    RestoreWindowState(platform::IniFile(out.ToString()), back, limits);
+    EXPECT_EQ(back.Height, 333);
+    EXPECT_EQ(back.Width, 612);
+    EXPECT_EQ(back.ColumnWidths, (std::vector<int>{77, 400}));
+
+    TWindowState untouched{300, 505, {90, 450}};
+    RestoreWindowState(platform::IniFile(""), untouched, limits);
+    EXPECT_EQ(untouched.Height, 300);
+    EXPECT_EQ(untouched.ColumnWidths, (std::vector<int>{90, 450}));
 }
 
 TEST(DefaultCfg, WrittenThroughATemporaryFile)

@@ -30,6 +30,14 @@ TEST(TextRoutines, TrimCaseAndPadding)
     EXPECT_EQ(TrimStr(std::string(300, 'a')).size(), 255u);
 }
 
+TEST(TextRoutines, CutUtf8StopsBeforeAWholeCharacter)
+{
+    EXPECT_EQ(CutUtf8("абв", 5), "аб");  // the cut would split "в"
+    EXPECT_EQ(CutUtf8("абв", 6), "абв");
+    EXPECT_EQ(CutUtf8("a\xE2\x82\xAC", 3), "a");  // a three-byte character goes whole
+    EXPECT_EQ(CutUtf8(std::string(90, 'x'), 80), std::string(80, 'x'));
+}
+
 TEST(CodePages, LetterTablesConvertBothWays)
 {
     ASSERT_EQ(AnsiLetters.size(), 72u);

@@ -1,0 +1,43 @@
+#pragma once
+// The graph settings' defaults, the 16 colours, and how the settings are kept
+// in "dovev.ini" (section "DOVEV").
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "catalogue/graphcfg.h"
+
+namespace platform {
+class IniFile;
+}
+
+namespace dovev {
+
+constexpr std::string_view SettingsSection = "DOVEV";
+
+struct TGrfColor {
+    std::string_view Text;  // "0-черный" ... "15-белый"
+    unsigned char Red, Green, Blue;
+};
+extern const std::array<TGrfColor, 16> GrfColors;
+
+// Ranges a setting may take in the settings window.
+constexpr int MinLineWidth = 1, MaxLineWidth = 3;
+constexpr int MinDelay = 0, MaxDelay = 99;
+constexpr int MaxColor = 15;
+constexpr std::size_t MaxTitleBytes = 80;
+
+// Every setting but UseGrfParm to its default, on a screen of this size.
+void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight);
+// The default restore rule for a mode outside 1..GrfMaxMode: one size below the largest.
+int DefaultGrfMode(int maxMode);
+
+// Restores the settings stored in `ini`: defaults first, then every stored
+// value that can be read. Values out of range are clamped, so neither the
+// settings window nor "_default.cfg" ever sees them.
+void RestoreGrfSettings(const platform::IniFile& ini, TGrfSettings& grf, int screenWidth, int screenHeight);
+// Writes all eleven values: integers in decimal, booleans as -1/0, titles in code page 1251.
+void StoreGrfSettings(platform::IniFile& ini, const TGrfSettings& grf);
+
+}  // namespace dovev
