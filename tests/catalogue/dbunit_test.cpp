@@ -1,6 +1,12 @@
 #include "catalogue/dbunit.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QThread>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -12,11 +18,20 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
+#include "catalogue/graphcfg.h"
+#include "catalogue/grfsettings.h"
+#include "catalogue/settingsfile.h"
+#include "catalogue/setunit.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/codepage1251.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 #include "ui/scripteddialogs.h"
@@ -171,8 +186,6 @@ TEST_F(MainWindowTest, DoubleClickAndKeysMoveThroughDirectories)
 TEST_F(MainWindowTest, GotoDirOnASystemRowDoesNothing)
 {
     TForm1 form;
-    DoubleClick(form, "pend");
-    EXPECT_EQ(form.State().SubDir, "");
     form.GotoDir(RowOf(form, "pend"));
     form.GotoDir(1000);
     EXPECT_EQ(Column(form, 0).size(), 5u);
@@ -230,20 +243,21 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form;
-    for (const char* name : {"MenuItem2", "MenuItem3"}) {
+    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     for (const char* name : {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9",
                              "MenuItem10", "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24",
-                             "MenuItem30", "MenuItem12", "MenuItem14", "MenuItem16", "MenuItem17",
-                             "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
+                             "MenuItem30", "MenuItem14", "MenuItem16", "MenuItem18", "MenuItem20",
+                             "MenuItem23", "MenuItem21"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     EXPECT_EQ(form.findChild<QAction*>("MenuItem25")->shortcut(), QKeySequence(Qt::Key_F7));
     EXPECT_EQ(form.findChild<QAction*>("MenuItem24")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
     EXPECT_EQ(form.findChild<QAction*>("MenuItem12")->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_TRUE(form.findChild<QPushButton*>("BitBtn2")->isEnabled());
     for (const char* name : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
         EXPECT_NE(form.findChild<QMenu*>(name), nullptr) << name;
 }
@@ -290,6 +304,292 @@ TEST_F(MainWindowTest, LanguageFileTranslatesTheWindowAndNarrowsTheButtons)
     EXPECT_EQ(form.minimumWidth(), 420);
     // Row texts are data, never translated.
     EXPECT_EQ(Column(form, 1)[4], "Маятник");
+}
+
+// --- the solver launch ---
+
+// A stand-in solver beside the test executable: it records its arguments, one a line, and a
+// copy of the "_default.cfg" it finds in its working directory. Removed again afterwards, so
+// that the other tests find no solver.
+class StandInSolver {
+public:
+    explicit StandInSolver(const std::string& recordDir, bool executable = true)
+        : path_(platform::ExeDir() + "/KLV.EXE"), args_(recordDir + "/args.txt"), cfg_(recordDir + "/cfg.copy")
+    {
+        std::ofstream(path_, std::ios::binary)
+            << "#!/bin/sh\n"
+            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args_ << ".part'\n"
+            << "cp _default.cfg '" << cfg_ << "' 2>/dev/null\n"
+            << "mv '" << args_ << ".part' '" << args_ << "'\n";
+        fs::permissions(path_, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ~StandInSolver() { fs::remove(path_); }
+
+    const std::string& Path() const { return path_; }
+
+    // The arguments it was started with; nothing when it has not run within a few seconds.
+    std::optional<std::vector<std::string>> WaitForArguments() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!fs::exists(args_)) {
+            if (clock.elapsed() > 10000)
+                return std::nullopt;
+            QThread::msleep(20);
+        }
+        std::ifstream in(args_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::optional<std::string> CfgCopy() const { return platform::ReadFileBytes(cfg_); }
+
+private:
+    std::string path_, args_, cfg_;
+};
+
+class SolverLaunchTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        fs::create_directories(root_ + "/long name with blanks");
+        Write("long name with blanks/lorenz.EQN", "Lorenz\r\n3\r\n");
+        records_ = tmp_.path().toStdString();
+    }
+    static void UseSettings(TForm1& form, int mode, bool useGrfParm)
+    {
+        TGrfSettings& grf = form.State().Grf;
+        grf.GrfMode = mode;
+        grf.GrfColor = 12;
+        grf.GrfDelay = 3;
+        grf.GrfHdrMain = "Аттрактор Лоренца";
+        grf.UseGrfParm = useGrfParm;
+    }
+    std::string Cfg() const { return root_ + "/_default.cfg"; }
+    std::string ShownText(std::size_t i) const { return dialogs_.Shown.at(i).Text.toStdString(); }
+
+    std::string records_;
+};
+
+TEST_F(SolverLaunchTest, SolverGetsEachArgumentWholeAndTheConfigurationFile)
+{
+    StandInSolver solver(records_);
+    TForm1 form;
+    UseSettings(form, 2, true);
+    DoubleClick(form, "long name with blanks");
+    Select(form, "lorenz");
+    form.findChild<QPushButton*>("BitBtn2")->click();
+
+    const auto args = solver.WaitForArguments();
+    ASSERT_TRUE(args.has_value()) << "the solver did not run";
+    const std::string system = root_ + "/long name with blanks/lorenz.EQN";
+    EXPECT_EQ(*args, (std::vector<std::string>{"/NW", "/IG800", "/C_default.cfg", system}));
+    // Written in the current directory, where the solver found it.
+    const std::string expected = BuildDefaultCfg(form.State().Grf);
+    EXPECT_EQ(platform::ReadFileBytes(Cfg()), expected);
+    EXPECT_EQ(solver.CfgCopy(), expected);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+TEST_F(SolverLaunchTest, WithoutGraphSettingsAnOldConfigurationStaysAsItIs)
+{
+    StandInSolver solver(records_);
+    Write("_default.cfg", "old");
+    TForm1 form;
+    UseSettings(form, 3, false);
+    DoubleClick(form, "pend");
+    const auto args = solver.WaitForArguments();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(*args, (std::vector<std::string>{"/NW", root_ + "/pend.EQN"}));
+    EXPECT_EQ(platform::ReadFileBytes(Cfg()), "old");
+}
+
+TEST_F(SolverLaunchTest, ConfigurationThatCannotBeCreatedStillStartsTheSolver)
+{
+    StandInSolver solver(records_);
+    fs::create_directory(Cfg());  // stands where the file has to go
+    TForm1 form;
+    UseSettings(form, 1, true);
+    Select(form, "pend");
+    form.RunKlv();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
+    EXPECT_EQ(ShownText(0), "Не удалось создать временный файл _default.cfg");
+    const auto args = solver.WaitForArguments();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(*args, (std::vector<std::string>{"/NW", root_ + "/pend.EQN"}));
+    EXPECT_TRUE(fs::is_directory(Cfg()));
+    EXPECT_FALSE(fs::exists(root_ + "/_tmp__.___")) << "no temporary file is left behind";
+}
+
+TEST_F(SolverLaunchTest, EveryWayInWarnsOfTheMissingSolver)
+{
+    ASSERT_FALSE(fs::exists(platform::ExeDir() + "/KLV.EXE"));
+    const std::string warning = "Не найдено приложение для исследования систем " + platform::ExeDir() + "/KLV.EXE";
+    const std::function<void(TForm1&)> ways[] = {
+        [](TForm1& form) { form.findChild<QPushButton*>("BitBtn2")->click(); },
+        [](TForm1& form) { DoubleClick(form, "pend"); },
+        [](TForm1& form) { form.findChild<QAction*>("MenuItem17")->trigger(); },
+        [](TForm1& form) { Key(form, Qt::Key_Return); },
+    };
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        dialogs_.Shown.clear();
+        TForm1 form;
+        UseSettings(form, 2, true);
+        Select(form, "pend");
+        ways[i](form);
+        ASSERT_EQ(dialogs_.Shown.size(), 1u) << "way " << i;
+        EXPECT_EQ(dialogs_.Shown[0].Type, mtWarning);
+        EXPECT_EQ(ShownText(0), warning) << "way " << i;
+        EXPECT_FALSE(fs::exists(Cfg())) << "nothing is written without a solver";
+    }
+}
+
+TEST_F(SolverLaunchTest, NoSelectionWarnsAndDirectoryRowsAreEntered)
+{
+    StandInSolver solver(records_);
+    TForm1 form;
+    form.findChild<QPushButton*>("BitBtn2")->click();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(ShownText(0), "Выберите систему для исследования");
+    Select(form, "Механика");
+    form.findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_FALSE(fs::exists(records_ + "/args.txt"));
+}
+
+TEST_F(SolverLaunchTest, VanishedSystemAndUnstartableSolverAreReported)
+{
+    StandInSolver solver(records_, false);  // there, but it cannot be run
+    TForm1 form;
+    Select(form, "pend");
+    form.RunKlv();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
+    EXPECT_EQ(ShownText(0), "Не удалось запустить приложение для исследования систем " + solver.Path());
+
+    fs::remove(root_ + "/pend.EQN");
+    form.RunKlv();
+    ASSERT_EQ(dialogs_.Shown.size(), 2u);
+    EXPECT_EQ(ShownText(1), "Не удалось обнаружить выбранную систему.");
+}
+
+// A drag event as the list would send it to a button.
+template <typename Event>
+bool SendDrag(QWidget* target, const QMimeData* data)
+{
+    Event event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    EXPECT_TRUE(!event.isAccepted() || event.dropAction() == Qt::CopyAction) << "a drop must not move the row";
+    return event.isAccepted();
+}
+
+TEST_F(SolverLaunchTest, RowDroppedOnTheButtonRunsTheSolver)
+{
+    StandInSolver solver(records_);
+    TForm1 form;
+    UseSettings(form, 1, true);
+    QPushButton* run = form.findChild<QPushButton*>("BitBtn2");
+    const std::vector<std::string> rows = Column(form, 0);
+    Select(form, "pend");
+    const QModelIndex row = List(form)->currentIndex();
+    std::unique_ptr<QMimeData> rowDrag(List(form)->model()->mimeData({row}));
+    ASSERT_NE(rowDrag, nullptr);
+
+    QMimeData foreign;
+    foreign.setText("pend");
+    EXPECT_FALSE(SendDrag<QDragEnterEvent>(run, &foreign));
+    EXPECT_FALSE(SendDrag<QDropEvent>(run, &foreign));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(Cfg())) << "a foreign drop starts nothing";
+
+    EXPECT_TRUE(SendDrag<QDragEnterEvent>(run, rowDrag.get()));
+    EXPECT_TRUE(SendDrag<QDragMoveEvent>(run, rowDrag.get()));
+    EXPECT_TRUE(SendDrag<QDropEvent>(run, rowDrag.get()));
+    QCoreApplication::processEvents();
+    const auto args = solver.WaitForArguments();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(*args, (std::vector<std::string>{"/NW", "/IG640", "/C_default.cfg", root_ + "/pend.EQN"}));
+    EXPECT_EQ(solver.CfgCopy(), BuildDefaultCfg(form.State().Grf));
+    EXPECT_EQ(Column(form, 0), rows) << "the row stays in the list";
+}
+
+// --- the settings file and the settings window ---
+
+TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
+{
+    Write("dovev.ini", "; kept\r\n[DOVEV]\r\nGrfMode=1\r\nGrfColor=99\r\nGrfGrid=false\r\nUseGrfParm=0\r\n"
+                       "GrfHdrX=\xC2\xF0\xE5\xEC\xFF\r\nHeight=400\r\nWidth=560\r\n"
+                       "ListView1.Columns0.Width=120\r\nListView1.Columns1.Width=abc\r\n");
+    {
+        TForm1 form;
+        form.show();
+        QCoreApplication::processEvents();
+        const TGrfSettings& grf = form.State().Grf;
+        EXPECT_EQ(grf.GrfMode, 1);
+        EXPECT_EQ(grf.GrfColor, 15);
+        EXPECT_FALSE(grf.GrfGrid);
+        EXPECT_FALSE(grf.UseGrfParm);
+        EXPECT_EQ(grf.GrfHdrX, "Время");
+        EXPECT_EQ(grf.GrfHdrY, "Ось Y");
+        EXPECT_EQ(form.height(), 400);
+        EXPECT_EQ(form.width(), 560);
+        EXPECT_EQ(List(form)->columnWidth(0), 120);
+        EXPECT_EQ(List(form)->columnWidth(1), 450);
+
+        form.State().Grf.GrfDelay = 17;
+        form.State().Grf.GrfHdrMain = "Фазовый портрет";
+        List(form)->setColumnWidth(1, 300);
+        form.close();
+    }
+    platform::IniFile stored;
+    ASSERT_TRUE(stored.LoadFromFile(root_ + "/dovev.ini"));
+    EXPECT_EQ(stored.Preamble(), (std::vector<std::string>{"; kept"}));
+    EXPECT_EQ(stored.ReadString("DOVEV", "GrfDelay"), "17");
+    EXPECT_EQ(stored.ReadString("DOVEV", "GrfGrid"), "0");
+    EXPECT_EQ(stored.ReadString("DOVEV", "GrfColor"), "15");
+    EXPECT_EQ(stored.ReadString("DOVEV", "GrfHdrMain"), platform::Utf8ToAnsi("Фазовый портрет"));
+    EXPECT_EQ(stored.ReadString("DOVEV", "Width"), "560");
+    EXPECT_EQ(stored.ReadString("DOVEV", "ListView1.Columns1.Width"), "300");
+}
+
+TEST_F(MainWindowTest, BinarySettingsFileGivesTheDefaults)
+{
+    Write("dovev.ini", std::string("\x00\x01\xFF\xFE[DOVEV]\x00GrfMode=\x03\n\x80", 24));
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.State().Grf.GrfColor, 10);
+    EXPECT_EQ(form.State().Grf.GrfMode, DefaultGrfMode(form.State().Grf.GrfMaxMode));
+    EXPECT_TRUE(form.State().Grf.UseGrfParm);
+    EXPECT_GE(form.width(), 480);
+}
+
+TEST_F(MainWindowTest, F9ShowsTheSettingsWindowAndTickedDefaultsRemoveTheFile)
+{
+    TForm1 form;
+    TForm4 settings(form.State());
+    form.Form4 = &settings;
+    form.show();
+    QCoreApplication::processEvents();
+    bool shown = false;
+    QTimer::singleShot(0, &settings, [&] {
+        shown = settings.isVisible();
+        settings.findChild<QCheckBox*>("CheckBox3")->setChecked(true);
+        settings.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    form.findChild<QAction*>("MenuItem12")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(form.State().KeepSettingsFile);
+
+    // The settings are still written at exit, and then the file goes.
+    form.close();
+    EXPECT_TRUE(fs::exists(root_ + "/dovev.ini"));
+    EXPECT_TRUE(CleanUpSettingsFile(form.State(), platform::ExeDir() + "/dovev"));
+    EXPECT_FALSE(fs::exists(root_ + "/dovev.ini"));
 }
 
 }  // namespace
