@@ -143,6 +143,9 @@ std::string CheckableNumber(double value)
     else if (power < 0)  // tiny: 0.000ddd e-34 keeps within the limit
         forms.push_back("0." + std::string(static_cast<std::size_t>(-power - 1 - (MaxDecimalMagnitude - 1)), '0') +
                         digits + "e-" + std::to_string(MaxDecimalMagnitude - 1));
+    // Only a value rounded up to 1e35 is left: 35 nines round to it as well.
+    if (forms.empty())
+        forms.push_back(std::string(MaxDecimalMagnitude, '9'));
     std::string best = forms.front();
     for (const std::string& form : forms)
         if (form.size() < best.size())
