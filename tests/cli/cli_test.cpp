@@ -2,45 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 
 using namespace dovev::cli;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun RunCli(std::string_view name, const Args& args)
-{
-    std::ostringstream out, err;
-    for (const Command& command : AllCommands())
-        if (command.Name == name)
-            return {command.Run(args, out, err), out.str(), err.str()};
-    return {Usage(err, "unknown"), out.str(), err.str()};
-}
-
-class CliFiles : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("dovev-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    void SetUp() override
-    {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Put(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream((dir / name), std::ios::binary) << bytes;
-        return (dir / name).string();
-    }
-};
+using test::CliRun;
+using test::RunCli;
+using CliFiles = test::CliTempDir;
 
 const std::string Good = "T\r\n1\r\nY1\r\n 0.00000000000000E+000\r\n 1.00000000000000E+000\r\n"
                          " 2.00000000000000E+000\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";

@@ -5,48 +5,22 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 
 using namespace dovev::cli;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ExchangeRun {
-    int status;
-    std::string out, err;
-};
+using ExchangeRun = test::CliRun;
+constexpr auto RunExchangeCommand = test::RunCli;
 
-ExchangeRun RunExchangeCommand(std::string_view name, const Args& args)
-{
-    std::ostringstream out, err;
-    for (const Command& command : AllCommands())
-        if (command.Name == name)
-            return {command.Run(args, out, err), out.str(), err.str()};
-    ADD_FAILURE() << "no command " << name;
-    return {-1, "", ""};
-}
-
-class CliExchange : public ::testing::Test {
+class CliExchange : public test::CliTempDir {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("dovev-cli-exchange-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override
     {
-        fs::remove_all(dir);
+        CliTempDir::SetUp();
         fs::create_directories(dir / "out");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-    std::string Put(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return P(name);
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
 

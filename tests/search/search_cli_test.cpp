@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 #include "sysdesc/pathtext.h"
 #include "testsys.h"
 
@@ -14,17 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int Status;
-    std::string Out, Err;
-};
+using cli::test::CliRun;
 
-CliRun RunSearch(const cli::Args& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::RunSearch(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun RunSearch(const cli::Args& args) { return cli::test::RunCli("search", args); }
 
 class SearchCli : public ::testing::Test {
 protected:
@@ -52,26 +44,26 @@ protected:
 TEST_F(SearchCli, WithoutConditionsListsEverySystemInResultOrder)
 {
     const CliRun r = RunSearch({root.string()});
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "double\tДвойной маятник\nPendulum\tМаятник\n" + Sub("a") + PathSeparator +
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "double\tДвойной маятник\nPendulum\tМаятник\n" + Sub("a") + PathSeparator +
                          "b" + PathSeparator + "Lorenz\tLorenz\n");
 }
 
 TEST_F(SearchCli, ConditionsCombineAndNoMatchGivesStatusOne)
 {
     CliRun r = RunSearch({root.string(), "--where", "5:7:маят"});
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "double\tДвойной маятник\nPendulum\tМаятник\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "double\tДвойной маятник\nPendulum\tМаятник\n");
     r = RunSearch({"--where", "5:7:маят", root.string(), "--where", "2:2:2"});
-    EXPECT_EQ(r.Out, "double\tДвойной маятник\n");
+    EXPECT_EQ(r.out, "double\tДвойной маятник\n");
     r = RunSearch({root.string(), "--where", "7:0:3", "--where", "9:0:yes", "--where", "10:0:2"});
-    EXPECT_EQ(r.Out, Sub("a") + PathSeparator + "b" + PathSeparator + "Lorenz\tLorenz\n");
+    EXPECT_EQ(r.out, Sub("a") + PathSeparator + "b" + PathSeparator + "Lorenz\tLorenz\n");
     r = RunSearch({root.string(), "--where", "8:0:1e3"});
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
     r = RunSearch({root.string(), "--where", "5:7:   "});  // an empty operand leaves the condition unused
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
 TEST_F(SearchCli, FaultyConditionsAreNamedAndGiveStatusTwo)
@@ -98,20 +90,20 @@ TEST_F(SearchCli, FaultyConditionsAreNamedAndGiveStatusTwo)
             args.push_back(where);
         }
         const CliRun r = RunSearch(args);
-        EXPECT_EQ(r.Status, 2) << c.Message;
-        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
-        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.status, 2) << c.Message;
+        EXPECT_NE(r.err.find(c.Message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }
 
 TEST_F(SearchCli, CommandLineFaults)
 {
-    EXPECT_EQ(RunSearch({}).Status, 2);
-    EXPECT_EQ(RunSearch({root.string(), root.string()}).Status, 2);
-    EXPECT_EQ(RunSearch({root.string(), "--where"}).Status, 2);
+    EXPECT_EQ(RunSearch({}).status, 2);
+    EXPECT_EQ(RunSearch({root.string(), root.string()}).status, 2);
+    EXPECT_EQ(RunSearch({root.string(), "--where"}).status, 2);
     const CliRun r = RunSearch({(root / "nowhere").string()});
-    EXPECT_EQ(r.Status, 2);
-    EXPECT_NE(r.Err.find("is not a directory"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
 }
 
 TEST(SearchCliRegistration, TheCommandIsKnown)
