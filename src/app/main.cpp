@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     TForm8 form8;
     TForm9 form9(form1.State());
     TForm10 form10;
+    form1.Form4 = &form4;
 
     UseSysMessageBox();
     StartLocalisation();
