@@ -47,6 +47,36 @@ TEST_F(Convert, RunsEveryMode)
     EXPECT_FALSE(TempLeft());
 }
 
+// The last step, replacing the target, fails: the old target stays byte for
+// byte, the converter reports that it could not create its file, and no
+// temporary file is left to be mistaken for anything.
+TEST_F(Convert, AFailedReplaceKeepsTheOldTarget)
+{
+    const struct {
+        const char* fault;
+        platform::testing::AtomicHooks hooks;
+    } faults[] = {
+        {"rename fails", {{}, {}, [] { return false; }}},
+        {"flush fails", {{}, [] { return false; }, {}}},
+    };
+    const std::string source = Write("osc.ode", "x'=-x\n");
+    const std::string system = Path("good.EQN");
+    ASSERT_EQ(ConvertFile(TExchangeMode::emImportOde, source, system, "T"), ioOk);
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.fault);
+        const std::string target = Write("osc.EQN", "old system");
+        const std::string exported = Write("old.ode", "old export");
+        {
+            platform::testing::ScopedAtomicHooks hooks(f.hooks);
+            EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, source, target, "T"), ioCannotCreate);
+            EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, system, exported, ""), exCannotCreate);
+        }
+        EXPECT_EQ(ReadBytes(target), "old system");
+        EXPECT_EQ(ReadBytes(exported), "old export");
+        EXPECT_FALSE(TempLeft());
+    }
+}
+
 TEST(ExchangeTitle, ConvertsAsTheDialogDoes)
 {
     EXPECT_EQ(ExchangeTitle("Осциллятор Ван дер Поля"), In866("Осциллятор Ван дер Поля"));
