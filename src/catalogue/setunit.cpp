@@ -37,11 +37,23 @@ QString Utf8(const std::string& text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// A label or check box with its caption and name.
+template <typename Captioned>
+Captioned* MakeCaptioned(const char* name, const char* text)
+{
+    auto* widget = new Captioned(QString::fromUtf8(text));
+    widget->setObjectName(name);
+    return widget;
+}
+
 QLabel* MakeLabel(const char* name, const char* text)
 {
-    auto* label = new QLabel(QString::fromUtf8(text));
-    label->setObjectName(name);
-    return label;
+    return MakeCaptioned<QLabel>(name, text);
+}
+
+QCheckBox* MakeCheck(const char* name, const char* text)
+{
+    return MakeCaptioned<QCheckBox>(name, text);
 }
 
 QComboBox* MakeList(const char* name)
@@ -58,13 +70,6 @@ QSpinBox* MakeSpin(const char* name, int low, int high)
     spin->setObjectName(name);
     spin->setRange(low, high);
     return spin;
-}
-
-QCheckBox* MakeCheck(const char* name, const char* text)
-{
-    auto* check = new QCheckBox(QString::fromUtf8(text));
-    check->setObjectName(name);
-    return check;
 }
 
 QLineEdit* MakeEdit(const char* name)
