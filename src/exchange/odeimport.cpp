@@ -307,34 +307,19 @@ void SetValues(TOdeImport& st)
 
 // --- the target ------------------------------------------------------------------
 
-void AppendLine(std::string& out, std::string_view line)
-{
-    out += line;
-    out += "\r\n";
-}
-
 std::string TargetBytes(const TOdeImport& st, std::string_view sourceName, std::string_view title)
 {
     const TDynSys& sys = st.Sys;
     std::string out;
-    AppendLine(out, title.substr(0, 255));
-    AppendLine(out, IntStr(sys.EqCount));
-    for (std::size_t k = 1; k <= sys.EqCount; ++k)
-        AppendLine(out, sys.Eq[k]);
-    AppendLine(out, EqnRealStr(sys.X0));
-    AppendLine(out, EqnRealStr(sys.X1));
-    for (std::size_t k = 1; k <= sys.EqCount; ++k)
-        AppendLine(out, EqnRealStr(sys.Y0[k]));
-    AppendLine(out, IntStr(MaxParams));
-    for (const double value : sys.C)
-        AppendLine(out, value == 0 ? std::string("0") : EqnRealStr(value));
+    AppendEqnLine(out, title.substr(0, 255));
+    AppendEqnBody(out, sys, MaxParams);  // always all thirty parameters
 
-    AppendLine(out, Cut255(NoteLiteral("# Импортировано из: ") + UpStr(FileNameIn866(sourceName))));
+    AppendEqnLine(out, Cut255(NoteLiteral("# Импортировано из: ") + UpStr(FileNameIn866(sourceName))));
     std::vector<std::string> items;
     for (int k = 1; k <= st.Vars.Count; ++k)
         items.push_back("Y" + IntStr(k) + "=" + st.Vars.Items[static_cast<std::size_t>(k)].Name.str());
     for (const std::string& line : WrapNoteItems(NoteLiteral("# Переменные: "), items, "#"))
-        AppendLine(out, line);
+        AppendEqnLine(out, line);
     items.clear();
     for (int k = 1; k <= st.Params.Count; ++k) {
         const std::string name = st.Params.Items[static_cast<std::size_t>(k)].Name.str();
@@ -343,7 +328,7 @@ std::string TargetBytes(const TOdeImport& st, std::string_view sourceName, std::
         items.push_back(shown + "=" + name);
     }
     for (const std::string& line : WrapNoteItems(NoteLiteral("# Параметры: "), items, "#"))
-        AppendLine(out, line);
+        AppendEqnLine(out, line);
     return out;
 }
 

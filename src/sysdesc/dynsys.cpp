@@ -221,12 +221,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool& opened)
     return ok;
 }
 
-void AppendLine(std::string& out, std::string_view line)
-{
-    out += line;
-    out += "\r\n";
-}
-
 int WrittenParamCount(const TDynSys& sys)
 {
     int m = MaxParams;
@@ -347,22 +341,32 @@ std::string EqnRealStr(double value)
     return out;
 }
 
+void AppendEqnLine(std::string& out, std::string_view line)
+{
+    out += line;
+    out += "\r\n";
+}
+
+void AppendEqnBody(std::string& out, const TDynSys& sys, int paramCount)
+{
+    AppendEqnLine(out, IntStr(sys.EqCount));
+    for (std::size_t i = 1; i <= sys.EqCount; ++i)
+        AppendEqnLine(out, sys.Eq[i]);
+    AppendEqnLine(out, EqnRealStr(sys.X0));
+    AppendEqnLine(out, EqnRealStr(sys.X1));
+    for (std::size_t i = 1; i <= sys.EqCount; ++i)
+        AppendEqnLine(out, EqnRealStr(sys.Y0[i]));
+    AppendEqnLine(out, IntStr(paramCount));
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(paramCount); ++i)
+        AppendEqnLine(out, sys.C[i] == 0 ? std::string("0") : EqnRealStr(sys.C[i]));
+}
+
 std::string EqnFileBytes(const TDynSys& sys)
 {
     std::string out;
     out.reserve(1024);
-    AppendLine(out, sys.Title);
-    AppendLine(out, IntStr(sys.EqCount));
-    for (std::size_t i = 1; i <= sys.EqCount; ++i)
-        AppendLine(out, sys.Eq[i]);
-    AppendLine(out, EqnRealStr(sys.X0));
-    AppendLine(out, EqnRealStr(sys.X1));
-    for (std::size_t i = 1; i <= sys.EqCount; ++i)
-        AppendLine(out, EqnRealStr(sys.Y0[i]));
-    const int m = WrittenParamCount(sys);
-    AppendLine(out, IntStr(m));
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(m); ++i)
-        AppendLine(out, sys.C[i] == 0 ? std::string("0") : EqnRealStr(sys.C[i]));
+    AppendEqnLine(out, sys.Title);
+    AppendEqnBody(out, sys, WrittenParamCount(sys));
 
     bool anyNote = false;
     for (const Str255& note : sys.Notes)
@@ -370,19 +374,19 @@ std::string EqnFileBytes(const TDynSys& sys)
     if (anyNote)
         for (const Str255& note : sys.Notes)
             if (!note.empty())
-                AppendLine(out, Cut255(std::string(CommentMark) + note.str()));
+                AppendEqnLine(out, Cut255(std::string(CommentMark) + note.str()));
 
     if (sys.HasDflt) {
         const double reals[] = {sys.Dflt1, sys.Dflt2, sys.Dflt3};
         for (int k = 0; k < 3; ++k)
             if (reals[k] > 0)
-                AppendLine(out, "$DFLT" + IntStr(k + 1) + " " + EqnRealStr(reals[k]));
+                AppendEqnLine(out, "$DFLT" + IntStr(k + 1) + " " + EqnRealStr(reals[k]));
         if (!sys.Dflt4.empty())
-            AppendLine(out, "$DFLT4 " + sys.Dflt4.str());
+            AppendEqnLine(out, "$DFLT4 " + sys.Dflt4.str());
         if (!sys.Dflt5.empty())
-            AppendLine(out, "$DFLT5 " + sys.Dflt5.str());
+            AppendEqnLine(out, "$DFLT5 " + sys.Dflt5.str());
         if (sys.Dflt6 >= 0 && sys.Dflt6 <= 2)
-            AppendLine(out, "$DFLT6 " + IntStr(sys.Dflt6));
+            AppendEqnLine(out, "$DFLT6 " + IntStr(sys.Dflt6));
     }
     return out;
 }

@@ -80,6 +80,12 @@ void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& c
 std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees = nullptr);
 std::string EqnFileBytes(const TDynSys& sys);
 
+// Pieces of the file for writers of other layouts (the importers): one
+// line with its CR LF, and the lines from the equation count through
+// `paramCount` parameter values.
+void AppendEqnLine(std::string& out, std::string_view line);
+void AppendEqnBody(std::string& out, const TDynSys& sys, int paramCount);
+
 // The 22-character real of the file: " 1.00000000000000E+001".
 std::string EqnRealStr(double value);
 // The text shown for a read result (empty for codes without a text).

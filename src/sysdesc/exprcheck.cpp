@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "textutil.h"
 
@@ -127,48 +128,54 @@ private:
         return BinOp(op, std::move(left), std::move(right));
     }
 
+    // A left-associative chain: operand { op operand }. `opOf` gives the
+    // operator of the look-ahead, or none where the chain ends.
+    template <typename Operand, typename OpOf>
+    TExprTree LeftChain(Operand operand, OpOf opOf)
+    {
+        TExprTree left = (this->*operand)();
+        while (ok_) {
+            const std::optional<TExprOp> op = opOf(look_);
+            if (!op)
+                break;
+            NextChar();
+            TExprTree right = (this->*operand)();
+            if (!ok_)
+                return nullptr;
+            left = BinOp(*op, std::move(left), std::move(right));
+        }
+        return ok_ ? std::move(left) : nullptr;
+    }
+
     // simple = term { ("+" | "-" | "!") term }
     TExprTree SimpleExpression()
     {
-        TExprTree left = Term();
-        while (ok_ && (look_ == '+' || look_ == '-' || look_ == '!')) {
-            const TExprOp op = look_ == '+' ? TExprOp::eoAdd : look_ == '-' ? TExprOp::eoSub : TExprOp::eoOr;
-            NextChar();
-            TExprTree right = Term();
-            if (!ok_)
-                return nullptr;
-            left = BinOp(op, std::move(left), std::move(right));
-        }
-        return ok_ ? std::move(left) : nullptr;
+        return LeftChain(&Checker::Term, [](char c) -> std::optional<TExprOp> {
+            if (c == '+') return TExprOp::eoAdd;
+            if (c == '-') return TExprOp::eoSub;
+            if (c == '!') return TExprOp::eoOr;
+            return std::nullopt;
+        });
     }
 
     // term = power { ("*" | "/" | "&") power }
     TExprTree Term()
     {
-        TExprTree left = Power();
-        while (ok_ && (look_ == '*' || look_ == '/' || look_ == '&')) {
-            const TExprOp op = look_ == '*' ? TExprOp::eoMul : look_ == '/' ? TExprOp::eoDiv : TExprOp::eoAnd;
-            NextChar();
-            TExprTree right = Power();
-            if (!ok_)
-                return nullptr;
-            left = BinOp(op, std::move(left), std::move(right));
-        }
-        return ok_ ? std::move(left) : nullptr;
+        return LeftChain(&Checker::Power, [](char c) -> std::optional<TExprOp> {
+            if (c == '*') return TExprOp::eoMul;
+            if (c == '/') return TExprOp::eoDiv;
+            if (c == '&') return TExprOp::eoAnd;
+            return std::nullopt;
+        });
     }
 
-    // power = factor { "^" factor }   (left-associative)
+    // power = factor { "^" factor }   (left-associative: 2^3^2 is (2^3)^2)
     TExprTree Power()
     {
-        TExprTree left = Factor();
-        while (ok_ && look_ == '^') {
-            NextChar();
-            TExprTree right = Factor();
-            if (!ok_)
-                return nullptr;
-            left = BinOp(TExprOp::eoPow, std::move(left), std::move(right));
-        }
-        return ok_ ? std::move(left) : nullptr;
+        return LeftChain(&Checker::Factor, [](char c) -> std::optional<TExprOp> {
+            if (c == '^') return TExprOp::eoPow;
+            return std::nullopt;
+        });
     }
 
     // factor = number | "(" expression ")" | "-" power | name

@@ -20,10 +20,19 @@ void AppendShortestNumber(std::string& out, double value)
     out.append(buf.data(), res.ptr);
 }
 
-const TExprNode* const* Args(const TExprNode* node, std::array<const TExprNode*, 3>& storage)
+// KEYWORD(arg, arg, ...), each argument appended by `appendArg`.
+template <typename AppendArg>
+void AppendCall(std::string& out, const TExprNode* node, std::string_view separator, AppendArg appendArg)
 {
-    storage = {node->Arg1.get(), node->Arg2.get(), node->Arg3.get()};
-    return storage.data();
+    const TExprNode* args[] = {node->Arg1.get(), node->Arg2.get(), node->Arg3.get()};
+    out += FuncKeyword(node->Func);
+    out += '(';
+    for (int i = 0; i < FuncArgCount(node->Func); ++i) {
+        if (i > 0)
+            out += separator;
+        appendArg(args[i]);
+    }
+    out += ')';
 }
 
 void AppendBracketed(std::string& out, const TExprNode* node, const TNameTable& vars)
@@ -37,19 +46,9 @@ void AppendBracketed(std::string& out, const TExprNode* node, const TNameTable& 
     case TNodeKind::nkVar:
         out += vars.Items[node->Index].Name.view();
         break;
-    case TNodeKind::nkFunc: {
-        std::array<const TExprNode*, 3> storage{};
-        const TExprNode* const* args = Args(node, storage);
-        out += FuncKeyword(node->Func);
-        out += '(';
-        for (int i = 0; i < FuncArgCount(node->Func); ++i) {
-            if (i > 0)
-                out += ", ";
-            AppendBracketed(out, args[i], vars);
-        }
-        out += ')';
+    case TNodeKind::nkFunc:
+        AppendCall(out, node, ", ", [&](const TExprNode* arg) { AppendBracketed(out, arg, vars); });
         break;
-    }
     case TNodeKind::nkNeg:
         out += "(-";
         AppendBracketed(out, node->Arg1.get(), vars);
@@ -192,16 +191,7 @@ private:
 
     void PrintCall(std::string& out, const TExprNode* node)
     {
-        std::array<const TExprNode*, 3> storage{};
-        const TExprNode* const* args = Args(node, storage);
-        out += FuncKeyword(node->Func);
-        out += '(';
-        for (int i = 0; i < FuncArgCount(node->Func); ++i) {
-            if (i > 0)
-                out += ',';
-            Print(out, args[i], lvExpression);
-        }
-        out += ')';
+        AppendCall(out, node, ",", [&](const TExprNode* arg) { Print(out, arg, lvExpression); });
     }
 
     bool PrintBinOp(std::string& out, const TExprNode* node)
