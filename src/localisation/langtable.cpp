@@ -55,7 +55,7 @@ int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn&
     table.Entries.clear();
     // An ifstream rather than the platform's whole-file read: a file that cannot be opened
     // (code 1) and one that fails while being read (code 2) are reported apart.
-    std::ifstream in(platform::detail::ToFsPath(path), std::ios::binary);
+    std::ifstream in(platform::ToFsPath(path), std::ios::binary);
     if (!in.is_open())
         return lfCannotOpen;
     std::string line;

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-using detail::FromFsPath;
-using detail::ToFsPath;
 
 testing::AtomicHooks g_hooks;
 

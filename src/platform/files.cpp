@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-using detail::FromFsPath;
-using detail::ToFsPath;
 
 bool FileExists(const std::string& path) {
   std::error_code ec;

@@ -26,7 +26,7 @@ std::string CutAtLineEnd(std::string bytes) {
 #ifdef _WIN32
 
 std::optional<std::string> ReadFirstLine(const std::string& path, std::size_t maxBytes) {
-  std::FILE* f = _wfopen(detail::ToFsPath(path).c_str(), L"rb");
+  std::FILE* f = _wfopen(ToFsPath(path).c_str(), L"rb");
   if (!f) return std::nullopt;
   struct _stat64 st;
   if (_fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFREG) == 0) {

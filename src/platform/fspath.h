@@ -1,7 +1,8 @@
 #pragma once
-// Internal to the platform library: our std::string paths to and from std::filesystem.
-// On Windows our strings are UTF-8 and the file system's are wide; elsewhere both are the
-// same bytes, so that a name the file system gives comes back to it unchanged.
+// Our std::string paths to and from std::filesystem, for code that needs a std::filesystem
+// path or stream of its own (the search walk, the language file). On Windows our strings are
+// UTF-8 and the file system's are wide; elsewhere both are the same bytes, so that a name the
+// file system gives comes back to it unchanged.
 
 #include <QFile>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::detail {
+namespace platform {
 
 inline std::filesystem::path ToFsPath(std::string_view path) {
 #ifdef _WIN32
@@ -28,6 +29,8 @@ inline std::string FromFsPath(const std::filesystem::path& path) {
 #endif
 }
 
+namespace detail {
+
 // For the few calls that need Qt (starting a process). Qt decodes names as UTF-8 off Windows.
 inline QString ToQPath(const std::string& path) {
 #ifdef _WIN32
@@ -37,4 +40,5 @@ inline QString ToQPath(const std::string& path) {
 #endif
 }
 
-}  // namespace platform::detail
+}  // namespace detail
+}  // namespace platform

@@ -27,7 +27,7 @@ public:
     void Run()
     {
         std::error_code ec;
-        const std::filesystem::path canonical = std::filesystem::canonical(platform::detail::ToFsPath(root_), ec);
+        const std::filesystem::path canonical = std::filesystem::canonical(platform::ToFsPath(root_), ec);
         if (ec)
             return;
         entered_.insert(canonical);
@@ -49,7 +49,7 @@ private:
         for (const platform::DirEntry& entry : listing.entries) {
             if (!entry.isDir)
                 continue;
-            std::filesystem::path canonical = canonicalDir / platform::detail::ToFsPath(entry.name);
+            std::filesystem::path canonical = canonicalDir / platform::ToFsPath(entry.name);
             if (entry.isSymlink && !ResolveLink(sub + entry.name, canonical))
                 continue;
             // A link is followed only to a directory that the walk has not entered.
@@ -61,7 +61,7 @@ private:
     bool ResolveLink(const std::string& subPath, std::filesystem::path& canonical)
     {
         std::error_code ec;
-        canonical = std::filesystem::canonical(platform::detail::ToFsPath(root_ + subPath), ec);
+        canonical = std::filesystem::canonical(platform::ToFsPath(root_ + subPath), ec);
         return !ec;
     }
 
