@@ -231,7 +231,27 @@ int WrittenParamCount(const TDynSys& sys)
 
 }  // namespace
 
-void ClearDynSys(TDynSys& sys) { sys = TDynSys{}; }
+// Field by field: the texts only need their lengths set, which spares
+// zeroing some ten kilobytes for every file the search reads.
+void ClearDynSys(TDynSys& sys)
+{
+    sys.Modified = false;
+    sys.Title.clear();
+    sys.EqCount = 0;
+    for (Str255& eq : sys.Eq)
+        eq.clear();
+    sys.X0 = 0;
+    sys.Y0 = {};
+    sys.X1 = 0;
+    sys.C = {};
+    for (Str255& note : sys.Notes)
+        note.clear();
+    sys.HasDflt = false;
+    sys.Dflt1 = sys.Dflt2 = sys.Dflt3 = 0;
+    sys.Dflt6 = 0;
+    sys.Dflt4.clear();
+    sys.Dflt5.clear();
+}
 
 void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line, TEqnTrees* trees)
 {

@@ -99,6 +99,34 @@ TEST(EqnFormat, ReadsThePendulumBack)
     EXPECT_FALSE(sys.HasDflt);
 }
 
+TEST(EqnRecord, ClearEmptiesEveryField)
+{
+    TDynSys sys = PendulumSystem();
+    sys.Modified = true;
+    sys.X0 = 1;
+    sys.Notes[10] = "n";
+    sys.HasDflt = true;
+    sys.Dflt1 = sys.Dflt2 = sys.Dflt3 = 1;
+    sys.Dflt4 = "Y1";
+    sys.Dflt5 = "Y2";
+    sys.Dflt6 = 2;
+    ClearDynSys(sys);
+    const TDynSys fresh{};
+    EXPECT_FALSE(sys.Modified);
+    EXPECT_TRUE(sys.Title.empty());
+    EXPECT_EQ(sys.EqCount, 0);
+    EXPECT_EQ(sys.Eq, fresh.Eq);
+    EXPECT_EQ(sys.Y0, fresh.Y0);
+    EXPECT_EQ(sys.C, fresh.C);
+    EXPECT_EQ(sys.Notes, fresh.Notes);
+    EXPECT_EQ(sys.X0, 0);
+    EXPECT_EQ(sys.X1, 0);
+    EXPECT_FALSE(sys.HasDflt);
+    EXPECT_EQ(sys.Dflt1 + sys.Dflt2 + sys.Dflt3, 0);
+    EXPECT_EQ(sys.Dflt6, 0);
+    EXPECT_TRUE(sys.Dflt4.empty() && sys.Dflt5.empty());
+}
+
 TEST(EqnFormat, ParameterCountRule)
 {
     TDynSys sys = PendulumSystem();
