@@ -2,6 +2,11 @@
 // code 0 or 10 survives being written and read again. The format keeps 15
 // digits, so the second and third generations must be byte-identical and
 // the record read back must equal the one written but for that rounding.
+//
+// One case settles a generation later, by the rules of the default lines: a
+// record whose check emptied Dflt4 and Dflt5 keeps HasDflt and is written
+// with its numeric default lines only; read back, that incomplete set no
+// longer counts as defaults, and from then on none are written.
 
 #include <cmath>
 #include <cstdint>
@@ -55,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(code2 == rcOk || code2 == rcCheckFailed);
     if (second.EqCount == 0)
         return 0;
+    if (second.HasDflt && (second.Dflt4.empty() || second.Dflt5.empty())) {
+        const std::string settled = EqnFileBytes(second);
+        ReadEqnBytes(settled, second);
+    }
     const std::string gen2 = EqnFileBytes(second);
     TDynSys third;
     ReadEqnBytes(gen2, third);

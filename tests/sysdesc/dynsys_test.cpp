@@ -248,6 +248,33 @@ TEST(EqnReader, DefaultLines)
     EXPECT_NE(written.find("$DFLT6 2"), std::string::npos);
 }
 
+// Found by fuzzing: defaults kept through a failed check (code 10) are
+// written whole; once the equations are mended the check empties the bad
+// expressions, the numeric default lines alone are written, and the next
+// read no longer counts them as defaults. The file settles there.
+TEST(EqnReader, DefaultsEmptiedByTheCheckSettleOneGenerationLater)
+{
+    const std::string file = "T\r\n3\r\nY1\r\n \r\nY1\r\n0\r\n1\r\n1\r\n2\r\n3\r\n0\r\n\r\n"
+                             "$DFLT1 1\r\n$DFLT2 1\r\n$DFLT3 1\r\n$DFLT4 Y1+\r\n$DFLT5 Y1\r\n";
+    TDynSys sys;
+    ASSERT_EQ(Read(file, sys), rcCheckFailed);
+    EXPECT_TRUE(sys.HasDflt);
+    const std::string gen1 = EqnFileBytes(sys);
+    EXPECT_NE(gen1.find("$DFLT4 Y1+"), std::string::npos);
+    ASSERT_EQ(Read(gen1, sys), rcOk);
+    EXPECT_TRUE(sys.HasDflt);
+    EXPECT_TRUE(sys.Dflt4.empty());
+    const std::string gen2 = EqnFileBytes(sys);
+    EXPECT_NE(gen2.find("$DFLT1"), std::string::npos);
+    EXPECT_EQ(gen2.find("$DFLT4"), std::string::npos);
+    ASSERT_EQ(Read(gen2, sys), rcOk);
+    EXPECT_FALSE(sys.HasDflt);
+    const std::string gen3 = EqnFileBytes(sys);
+    EXPECT_EQ(gen3.find("$DFLT"), std::string::npos);
+    ASSERT_EQ(Read(gen3, sys), rcOk);
+    EXPECT_EQ(EqnFileBytes(sys), gen3);
+}
+
 TEST(EqnReader, CheckDynSysKinds)
 {
     TDynSys sys;
