@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <optional>
 
 #include "textutil.h"
 
@@ -128,21 +127,19 @@ private:
         return BinOp(op, std::move(left), std::move(right));
     }
 
-    // A left-associative chain: operand { op operand }. `opOf` gives the
-    // operator of the look-ahead, or none where the chain ends.
-    template <typename Operand, typename OpOf>
-    TExprTree LeftChain(Operand operand, OpOf opOf)
+    // A left-associative chain: operand { op operand }, where the operator
+    // symbols[k] makes the operation ops[k]; any other look-ahead ends it.
+    template <std::size_t N>
+    TExprTree LeftChain(TExprTree (Checker::*operand)(), std::string_view symbols,
+                        const std::array<TExprOp, N>& ops)
     {
         TExprTree left = (this->*operand)();
-        while (ok_) {
-            const std::optional<TExprOp> op = opOf(look_);
-            if (!op)
-                break;
+        for (std::size_t k; ok_ && (k = symbols.find(look_)) != std::string_view::npos;) {
             NextChar();
             TExprTree right = (this->*operand)();
             if (!ok_)
                 return nullptr;
-            left = BinOp(*op, std::move(left), std::move(right));
+            left = BinOp(ops[k], std::move(left), std::move(right));
         }
         return ok_ ? std::move(left) : nullptr;
     }
@@ -150,33 +147,17 @@ private:
     // simple = term { ("+" | "-" | "!") term }
     TExprTree SimpleExpression()
     {
-        return LeftChain(&Checker::Term, [](char c) -> std::optional<TExprOp> {
-            if (c == '+') return TExprOp::eoAdd;
-            if (c == '-') return TExprOp::eoSub;
-            if (c == '!') return TExprOp::eoOr;
-            return std::nullopt;
-        });
+        return LeftChain(&Checker::Term, "+-!", std::array{TExprOp::eoAdd, TExprOp::eoSub, TExprOp::eoOr});
     }
 
     // term = power { ("*" | "/" | "&") power }
     TExprTree Term()
     {
-        return LeftChain(&Checker::Power, [](char c) -> std::optional<TExprOp> {
-            if (c == '*') return TExprOp::eoMul;
-            if (c == '/') return TExprOp::eoDiv;
-            if (c == '&') return TExprOp::eoAnd;
-            return std::nullopt;
-        });
+        return LeftChain(&Checker::Power, "*/&", std::array{TExprOp::eoMul, TExprOp::eoDiv, TExprOp::eoAnd});
     }
 
     // power = factor { "^" factor }   (left-associative: 2^3^2 is (2^3)^2)
-    TExprTree Power()
-    {
-        return LeftChain(&Checker::Factor, [](char c) -> std::optional<TExprOp> {
-            if (c == '^') return TExprOp::eoPow;
-            return std::nullopt;
-        });
-    }
+    TExprTree Power() { return LeftChain(&Checker::Factor, "^", std::array{TExprOp::eoPow}); }
 
     // factor = number | "(" expression ")" | "-" power | name
     TExprTree Factor()
