@@ -43,18 +43,6 @@ void ShowSysMessage(std::string_view text, std::string_view title)
         ShowOnStandardError(text, title);
 }
 
-// Cuts a UTF-8 text to 255 bytes without leaving half a character at the end.
-std::string CutUtf8(std::string text)
-{
-    if (text.size() <= 255)
-        return text;
-    std::size_t end = 255;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
-}
-
 }  // namespace
 
 void SetSysMessageHandler(SysMessageFn handler)
@@ -99,7 +87,7 @@ std::string TranslateMsg(std::string_view utf8)
     std::string text = AnsiToOemStr(Cut255(platform::Utf8ToAnsi(utf8)));
     if (State().Loaded)
         text = LookupText(State().Table, text);
-    return CutUtf8(platform::AnsiToUtf8(OemToAnsiStr(text)));
+    return CutUtf8(platform::AnsiToUtf8(OemToAnsiStr(text)), 255);
 }
 
 std::string TranslateStaticText(std::string_view utf8)
