@@ -90,6 +90,17 @@ private:
         look_ = ';';
     }
 
+    // Reads past `expected`, or reports `error` when the look-ahead is not it.
+    bool Expect(char expected, std::int16_t error)
+    {
+        if (look_ != expected) {
+            Fail(error);
+            return false;
+        }
+        NextChar();
+        return true;
+    }
+
     TExprTree BinOp(TExprOp op, TExprTree left, TExprTree right)
     {
         auto node = MakeNode(TNodeKind::nkBinOp);
@@ -167,13 +178,8 @@ private:
         if (look_ == '(') {
             NextChar();
             TExprTree inner = Expression();
-            if (!ok_)
+            if (!ok_ || !Expect(')', ExprRightParenExpected))
                 return nullptr;
-            if (look_ != ')') {
-                Fail(ExprRightParenExpected);
-                return nullptr;
-            }
-            NextChar();
             return inner;
         }
         if (look_ == '-') {
@@ -277,32 +283,21 @@ private:
     // call = keyword "(" expression { "," expression } ")"
     TExprTree FunctionCall(TExprFunc func)
     {
-        if (look_ != '(') {
-            Fail(ExprLeftParenExpected);
+        if (!Expect('(', ExprLeftParenExpected))
             return nullptr;
-        }
-        NextChar();
         auto node = MakeNode(TNodeKind::nkFunc);
         node->Func = func;
         TExprTree* args[] = {&node->Arg1, &node->Arg2, &node->Arg3};
         const int count = FuncArgCount(func);
         for (int i = 0; i < count; ++i) {
-            if (i > 0) {
-                if (look_ != ',') {
-                    Fail(ExprCommaExpected);
-                    return nullptr;
-                }
-                NextChar();
-            }
+            if (i > 0 && !Expect(',', ExprCommaExpected))
+                return nullptr;
             *args[i] = Expression();
             if (!ok_)
                 return nullptr;
         }
-        if (look_ != ')') {
-            Fail(ExprRightParenExpected);
+        if (!Expect(')', ExprRightParenExpected))
             return nullptr;
-        }
-        NextChar();
         return node;
     }
 };
