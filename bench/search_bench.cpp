@@ -65,11 +65,26 @@ void RunSearch(benchmark::State& state, int field, int op, const char* value)
     state.SetItemsProcessed(state.iterations() * FileCount);
 }
 
-void BM_SearchAll(benchmark::State& state) { RunSearch(state, 0, 0, ""); }
-void BM_SearchTitle(benchmark::State& state) { RunSearch(state, sfTitle, soContains, "маят"); }
-void BM_SearchUsedParams(benchmark::State& state) { RunSearch(state, sfParamCount, soGreaterEq, "3"); }
-void BM_SearchPolynomial(benchmark::State& state) { RunSearch(state, sfPolynomial, soEqual, "yes"); }
-void BM_SearchDegree(benchmark::State& state) { RunSearch(state, sfPolyDegree, soGreater, "2"); }
+void BM_SearchAll(benchmark::State& state)
+{
+    RunSearch(state, 0, 0, "");
+}
+void BM_SearchTitle(benchmark::State& state)
+{
+    RunSearch(state, sfTitle, soContains, "маят");
+}
+void BM_SearchUsedParams(benchmark::State& state)
+{
+    RunSearch(state, sfParamCount, soGreaterEq, "3");
+}
+void BM_SearchPolynomial(benchmark::State& state)
+{
+    RunSearch(state, sfPolynomial, soEqual, "yes");
+}
+void BM_SearchDegree(benchmark::State& state)
+{
+    RunSearch(state, sfPolyDegree, soGreater, "2");
+}
 
 }  // namespace
 

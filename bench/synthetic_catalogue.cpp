@@ -26,7 +26,9 @@ struct TModel {
 const std::array<TModel, 10> Models{{
     {"Система Лоренца", {"C1*(Y2-Y1)", "Y1*(C2-Y3)-Y2", "Y1*Y2-C3*Y3", ""}, "Lorenz 1963"},
     {"Маятник", {"Y2", "-C1*SIN(Y1)", "", ""}, "математический маятник"},
-    {"Осциллятор Дуффинга", {"Y2", "-C1*Y2-C2*Y1-C3*Y1^3+C4*COS(C5*X)", "", ""}, "вынужденные колебания"},
+    {"Осциллятор Дуффинга",
+     {"Y2", "-C1*Y2-C2*Y1-C3*Y1^3+C4*COS(C5*X)", "", ""},
+     "вынужденные колебания"},
     {"Хищник-жертва", {"C1*Y1-C2*Y1*Y2", "-C3*Y2+C4*Y1*Y2", "", ""}, "Lotka-Volterra"},
     {"Van der Pol", {"Y2", "C1*(1-Y1^2)*Y2-Y1", "", ""}, "relaxation oscillations"},
     {"Rossler", {"-Y2-Y3", "Y1+C1*Y2", "C2+Y3*(Y1-C3)", ""}, "http://example.org/rossler"},
@@ -36,7 +38,10 @@ const std::array<TModel, 10> Models{{
     {"Jerk chain", {"Y2", "Y3", "Y4", "-C1*Y4-Y3-ABS(Y2)+1"}, "третий порядок"},
 }};
 
-std::string Oem(std::string_view utf8) { return AnsiToOemStr(platform::Utf8ToAnsi(utf8)); }
+std::string Oem(std::string_view utf8)
+{
+    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+}
 
 TDynSys MakeSystem(std::mt19937& rng, int index)
 {
@@ -51,7 +56,8 @@ TDynSys MakeSystem(std::mt19937& rng, int index)
     if (rng() % 7 == 0) {
         while (sys.EqCount < 6) {
             const int i = sys.EqCount + 1;
-            sys.Eq[std::size_t(i)] = "C" + IntStr(i + 3) + "*Y" + IntStr(i - 1) + "-EXP(-Y" + IntStr(i) + ")";
+            sys.Eq[std::size_t(i)] =
+                "C" + IntStr(i + 3) + "*Y" + IntStr(i - 1) + "-EXP(-Y" + IntStr(i) + ")";
             ++sys.EqCount;
         }
     }
@@ -71,8 +77,8 @@ fs::path DirectoryFor(const fs::path& root, int index)
     if (index < 20)
         return root;
     const int leaf = index / 50;
-    return root / ("Раздел " + std::to_string(leaf / 100)) / ("group" + std::to_string(leaf / 10 % 10)) /
-           ("set" + std::to_string(leaf % 10));
+    return root / ("Раздел " + std::to_string(leaf / 100)) /
+           ("group" + std::to_string(leaf / 10 % 10)) / ("set" + std::to_string(leaf % 10));
 }
 
 }  // namespace

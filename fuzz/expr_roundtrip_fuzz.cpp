@@ -36,7 +36,8 @@ bool SameTree(const TExprNode* a, const TExprNode* b)
     case TNodeKind::nkNeg:
         return SameTree(a->Arg1.get(), b->Arg1.get());
     case TNodeKind::nkBinOp:
-        return a->Op == b->Op && SameTree(a->Arg1.get(), b->Arg1.get()) && SameTree(a->Arg2.get(), b->Arg2.get());
+        return a->Op == b->Op && SameTree(a->Arg1.get(), b->Arg1.get()) &&
+               SameTree(a->Arg2.get(), b->Arg2.get());
     }
     return false;
 }
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TNameTable& vars = StandardVarTable(equations);
     const TExprResult first = CheckExpr(text, vars);
     if (first.Code != ExprOk) {
-        if (first.Tree || first.Position < 0 || static_cast<std::size_t>(first.Position) > text.size())
+        if (first.Tree || first.Position < 0 ||
+            static_cast<std::size_t>(first.Position) > text.size())
             std::abort();
         return 0;
     }

@@ -28,14 +28,15 @@ inline std::string ScratchDir()
 inline std::string WriteScratch(const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     const std::string path = ScratchDir() + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 
 // Imports the input with `importer` and reads back what it wrote.
 template <typename Importer>
-void FuzzImport(Importer importer, const std::string& sourceName, const std::uint8_t* data, std::size_t size)
+void FuzzImport(Importer importer, const std::string& sourceName, const std::uint8_t* data,
+                std::size_t size)
 {
     const std::string source = WriteScratch(sourceName, data, size);
     const std::string target = ScratchDir() + "/out.EQN";

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code == 0) {
         dovev::SortLangTable(table);
         // Keys and texts are code page 866, as the program looks them up.
-        for (const char* text : {"\x8f\xae\xa8\xe1\xaa", "  \x82\xeb\xe5\xae\xa4  ", "12. \x8e\xe1\xec X:", ""}) {
+        for (const char* text :
+             {"\x8f\xae\xa8\xe1\xaa", "  \x82\xeb\xe5\xae\xa4  ", "12. \x8e\xe1\xec X:", ""}) {
             if (dovev::LookupText(table, text).size() > 255)
                 std::abort();
         }

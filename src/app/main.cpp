@@ -23,7 +23,8 @@ int main(int argc, char** argv)
 {
     using namespace dovev;
     TDovevApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(AppTitle.data(), qsizetype(AppTitle.size())));
+    QApplication::setApplicationName(
+        QString::fromUtf8(AppTitle.data(), qsizetype(AppTitle.size())));
 
     // Each window once, the main window first: its creation builds the catalogue list, so the
     // list exists before anything is translated. The other windows are top-level of their
@@ -42,13 +43,13 @@ int main(int argc, char** argv)
     UseSysMessageBox();
     StartLocalisation();
     for (QWidget* form : std::initializer_list<QWidget*>{&form1, &form2, &form4, &form5, &form6,
-                                                          &form7, &form8, &form9, &form10})
+                                                         &form7, &form8, &form9, &form10})
         TranslateForm(form);
 
     form1.show();
     const int status = QApplication::exec();
 
-    CleanUpSettingsFile(form1.State(), QDir::toNativeSeparators(QApplication::applicationFilePath())
-                                           .toStdString());
+    CleanUpSettingsFile(
+        form1.State(), QDir::toNativeSeparators(QApplication::applicationFilePath()).toStdString());
     return status;
 }

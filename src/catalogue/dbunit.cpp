@@ -45,8 +45,8 @@ constexpr int ButtonWidth = 150;
 constexpr int ButtonHeight = 28;
 constexpr int LangFileButtonNarrowing = 32;  // the translated captions are shorter ...
 constexpr int LangFileButtonFontSize = 11;   // ... and are shown larger
-constexpr int MinColumnWidth = 10;     // a restored column never vanishes ...
-constexpr int MaxColumnWidth = 10000;  // ... nor takes a damaged file's width
+constexpr int MinColumnWidth = 10;           // a restored column never vanishes ...
+constexpr int MaxColumnWidth = 10000;        // ... nor takes a damaged file's width
 
 // Item data: the row's kind, and its caption as the file system gave it, since a name need
 // not be valid UTF-8 and must reach the file routines unchanged.
@@ -140,7 +140,7 @@ void TForm1::CreateList()
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setSectionsMovable(false);
     ListView1->header()->setStretchLastSection(false);  // the title column keeps its width
-    ListView1->setDragEnabled(true);  // rows are dropped on the three buttons
+    ListView1->setDragEnabled(true);                    // rows are dropped on the three buttons
     ListView1->setDragDropMode(QAbstractItemView::DragOnly);
     ListView1->setDefaultDropAction(Qt::CopyAction);  // a drop never takes the row away
     // The selection stays visible while another control has the focus.
@@ -159,7 +159,8 @@ void TForm1::CreateList()
 
 void TForm1::CreateButtons()
 {
-    const auto makeButton = [this](const char* name, const QString& text, QStyle::StandardPixmap picture) {
+    const auto makeButton = [this](const char* name, const QString& text,
+                                   QStyle::StandardPixmap picture) {
         auto* button = new QPushButton(style()->standardIcon(picture), text);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
@@ -315,8 +316,8 @@ void TForm1::RestoreSettings()
     RestoreGrfSettings(ini, state_.Grf, screen.width(), screen.height());
 
     TWindowState window = CurrentWindowState();
-    const TWindowLimits limits{minimumHeight(), screen.height(), minimumWidth(), screen.width(),
-                               MinColumnWidth, MaxColumnWidth};
+    const TWindowLimits limits{minimumHeight(), screen.height(), minimumWidth(),
+                               screen.width(),  MinColumnWidth,  MaxColumnWidth};
     RestoreWindowState(ini, window, limits);
     resize(window.Width, window.Height);
     for (std::size_t i = 0; i < window.ColumnWidths.size(); ++i)
@@ -473,11 +474,13 @@ void TForm1::RunKlv()
         cfgWritten = WriteDefaultCfg(platform::CurrentDir(), state_.Grf);
         // The solver still runs, on its own defaults.
         if (!cfgWritten)
-            ShowErrMsg(TranslateMsg("Не удалось создать временный файл ") + std::string(DefaultCfgName));
+            ShowErrMsg(TranslateMsg("Не удалось создать временный файл ") +
+                       std::string(DefaultCfgName));
     }
     // Not waited for; it inherits our current directory, where "_default.cfg" lies.
     if (!platform::StartDetached(solver, KlvArguments(state_.Grf, cfgWritten, systemFile)))
-        ShowErrMsg(TranslateMsg("Не удалось запустить приложение для исследования систем ") + solver);
+        ShowErrMsg(TranslateMsg("Не удалось запустить приложение для исследования систем ") +
+                   solver);
 }
 
 void TForm1::MenuItem2Click()

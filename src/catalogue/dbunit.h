@@ -58,10 +58,10 @@ public:
     static void SetRowCaption(QTreeWidgetItem* item, const std::string& caption);
 
     QTreeWidget* ListView1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // "Редактирование"
-    QPushButton* BitBtn2 = nullptr;  // "Исследование"
-    QPushButton* BitBtn6 = nullptr;  // "Подробности"
-    QLineEdit* EditRnm = nullptr;    // laid over a row while renaming
+    QPushButton* BitBtn1 = nullptr;   // "Редактирование"
+    QPushButton* BitBtn2 = nullptr;   // "Исследование"
+    QPushButton* BitBtn6 = nullptr;   // "Подробности"
+    QLineEdit* EditRnm = nullptr;     // laid over a row while renaming
     std::array<QIcon, 2> ImageList1;  // by image index: folder, way up
 
     // The menu bar: "Файл", "&Обмен", "И&нструменты", "Справка" and their items.

@@ -35,9 +35,10 @@ std::string GrfModeSizeText(int mode)
 
 std::string_view GrfModeSwitch(int mode)
 {
-    static constexpr std::array<std::string_view, GrfModeCount> switches{" /IG640", " /IG800", " /IG1024",
-                                                                         " /IG1280"};
-    return mode >= 1 && mode <= GrfModeCount ? switches[static_cast<std::size_t>(mode - 1)] : std::string_view{};
+    static constexpr std::array<std::string_view, GrfModeCount> switches{" /IG640", " /IG800",
+                                                                         " /IG1024", " /IG1280"};
+    return mode >= 1 && mode <= GrfModeCount ? switches[static_cast<std::size_t>(mode - 1)]
+                                             : std::string_view{};
 }
 
 void CalcMaxGrfMode(int screenWidth, int screenHeight, int& maxMode)
@@ -82,7 +83,10 @@ public:
         Byte(offset, static_cast<std::uint8_t>(oem.size()));
         out_.replace(base_ + offset + 1, oem.size(), oem);
     }
-    void Byte(std::size_t offset, std::uint8_t value) { out_[base_ + offset] = static_cast<char>(value); }
+    void Byte(std::size_t offset, std::uint8_t value)
+    {
+        out_[base_ + offset] = static_cast<char>(value);
+    }
 
 private:
     std::string& out_;
@@ -96,7 +100,8 @@ std::string BuildDefaultCfg(const TGrfSettings& grf)
     std::string out(DefaultCfgSize, '\0');
     RecordWriter first(out, 0);
     const TGrfModeEntry& e = ModeEntry(grf.GrfMode);
-    const std::int32_t coords[] = {e.WinX1, e.WinX2, e.WinY1, e.WinY2, e.PlotLeft, e.PlotRight, e.PlotBottom, e.PlotTop};
+    const std::int32_t coords[] = {e.WinX1,    e.WinX2,     e.WinY1,      e.WinY2,
+                                   e.PlotLeft, e.PlotRight, e.PlotBottom, e.PlotTop};
     for (std::size_t i = 0; i < 8; ++i)
         first.Int16(2 * i, coords[i]);
     const double constants[] = {0.0, 100.0, 0.0, 100.0, 10.0, 10.0};
@@ -122,10 +127,12 @@ std::string BuildDefaultCfg(const TGrfSettings& grf)
 
 bool WriteDefaultCfg(const std::string& dir, const TGrfSettings& grf)
 {
-    return platform::WriteFileAtomic(AddBackslash(dir) + std::string(DefaultCfgName), BuildDefaultCfg(grf));
+    return platform::WriteFileAtomic(AddBackslash(dir) + std::string(DefaultCfgName),
+                                     BuildDefaultCfg(grf));
 }
 
-std::vector<std::string> KlvArguments(const TGrfSettings& grf, bool cfgWritten, const std::string& systemFile)
+std::vector<std::string> KlvArguments(const TGrfSettings& grf, bool cfgWritten,
+                                      const std::string& systemFile)
 {
     std::vector<std::string> args{"/NW"};
     if (cfgWritten) {
@@ -138,6 +145,9 @@ std::vector<std::string> KlvArguments(const TGrfSettings& grf, bool cfgWritten, 
     return args;
 }
 
-std::string KlvPath(const std::string& exeDir) { return AddBackslash(exeDir) + "KLV.EXE"; }
+std::string KlvPath(const std::string& exeDir)
+{
+    return AddBackslash(exeDir) + "KLV.EXE";
+}
 
 }  // namespace dovev

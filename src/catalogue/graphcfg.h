@@ -54,7 +54,8 @@ bool WriteDefaultCfg(const std::string& dir, const TGrfSettings& grf);
 // The solver's arguments, each one argument: "/NW", then, when the
 // configuration file was written, the mode switch and "/C_default.cfg", then
 // the system file.
-std::vector<std::string> KlvArguments(const TGrfSettings& grf, bool cfgWritten, const std::string& systemFile);
+std::vector<std::string> KlvArguments(const TGrfSettings& grf, bool cfgWritten,
+                                      const std::string& systemFile);
 // The solver beside our own executable.
 std::string KlvPath(const std::string& exeDir);
 

@@ -32,7 +32,10 @@ namespace {
 
 const std::string_view Section = SettingsSection;
 
-std::string DefaultTitle(std::string_view russian) { return CutUtf8(TranslateMsg(russian), MaxTitleBytes); }
+std::string DefaultTitle(std::string_view russian)
+{
+    return CutUtf8(TranslateMsg(russian), MaxTitleBytes);
+}
 
 void RestoreTitle(const platform::IniFile& ini, std::string_view key, std::string& title)
 {
@@ -43,7 +46,10 @@ void RestoreTitle(const platform::IniFile& ini, std::string_view key, std::strin
 
 }  // namespace
 
-int DefaultGrfMode(int maxMode) { return maxMode < 2 ? 1 : maxMode - 1; }
+int DefaultGrfMode(int maxMode)
+{
+    return maxMode < 2 ? 1 : maxMode - 1;
+}
 
 void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight)
 {
@@ -60,13 +66,15 @@ void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight)
     grf.GrfDelay = 0;
 }
 
-void RestoreGrfSettings(const platform::IniFile& ini, TGrfSettings& grf, int screenWidth, int screenHeight)
+void RestoreGrfSettings(const platform::IniFile& ini, TGrfSettings& grf, int screenWidth,
+                        int screenHeight)
 {
     SetDefaultGrf(grf, screenWidth, screenHeight);
     grf.GrfMode = ini.ReadInteger(Section, "GrfMode", 0);
     if (grf.GrfMode <= 0 || grf.GrfMode > grf.GrfMaxMode)
         grf.GrfMode = DefaultGrfMode(grf.GrfMaxMode);
-    grf.GrfLineWidth = std::clamp(ini.ReadInteger(Section, "GrfLineWidth", 1), MinLineWidth, MaxLineWidth);
+    grf.GrfLineWidth =
+        std::clamp(ini.ReadInteger(Section, "GrfLineWidth", 1), MinLineWidth, MaxLineWidth);
     grf.GrfColor = std::clamp(ini.ReadInteger(Section, "GrfColor", 10), 0, MaxColor);
     grf.GrfBkColor = std::clamp(ini.ReadInteger(Section, "GrfBkColor", 0), 0, MaxColor);
     grf.GrfFrColor = std::clamp(ini.ReadInteger(Section, "GrfFrColor", 15), 0, MaxColor);

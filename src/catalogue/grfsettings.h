@@ -36,7 +36,8 @@ int DefaultGrfMode(int maxMode);
 // Restores the settings stored in `ini`: defaults first, then every stored
 // value that can be read. Values out of range are clamped, so neither the
 // settings window nor "_default.cfg" ever sees them.
-void RestoreGrfSettings(const platform::IniFile& ini, TGrfSettings& grf, int screenWidth, int screenHeight);
+void RestoreGrfSettings(const platform::IniFile& ini, TGrfSettings& grf, int screenWidth,
+                        int screenHeight);
 // Writes all eleven values: integers in decimal, booleans as -1/0, titles in code page 1251.
 void StoreGrfSettings(platform::IniFile& ini, const TGrfSettings& grf);
 

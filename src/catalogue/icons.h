@@ -1,6 +1,6 @@
 #pragma once
-// The 16x16 pictures of the list and the colour samples, drawn here so that they are sharp at any screen and
-// need no files: a folder for a sub-directory, an arrow for the way up, a colour swatch.
+// The 16x16 pictures of the list and the colour samples, drawn here so that they are sharp at any
+// screen and need no files: a folder for a sub-directory, an arrow for the way up, a colour swatch.
 
 #include <QIcon>
 

@@ -19,7 +19,8 @@ std::string ColumnKey(std::size_t column)
 }
 
 // A stored number clamped into [low, high]; `value` stays when nothing usable is stored.
-void RestoreClamped(const platform::IniFile& ini, std::string_view key, int low, int high, int& value)
+void RestoreClamped(const platform::IniFile& ini, std::string_view key, int low, int high,
+                    int& value)
 {
     constexpr int NotStored = std::numeric_limits<int>::min();
     const int stored = ini.ReadInteger(SettingsSection, key, NotStored);
@@ -29,12 +30,14 @@ void RestoreClamped(const platform::IniFile& ini, std::string_view key, int low,
 
 }  // namespace
 
-void RestoreWindowState(const platform::IniFile& ini, TWindowState& state, const TWindowLimits& limits)
+void RestoreWindowState(const platform::IniFile& ini, TWindowState& state,
+                        const TWindowLimits& limits)
 {
     RestoreClamped(ini, "Height", limits.MinHeight, limits.MaxHeight, state.Height);
     RestoreClamped(ini, "Width", limits.MinWidth, limits.MaxWidth, state.Width);
     for (std::size_t i = 0; i < state.ColumnWidths.size(); ++i)
-        RestoreClamped(ini, ColumnKey(i), limits.MinColumn, limits.MaxColumn, state.ColumnWidths[i]);
+        RestoreClamped(ini, ColumnKey(i), limits.MinColumn, limits.MaxColumn,
+                       state.ColumnWidths[i]);
 }
 
 void StoreWindowState(platform::IniFile& ini, const TWindowState& state)

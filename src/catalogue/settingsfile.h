@@ -35,7 +35,8 @@ struct TWindowLimits {
 
 // Reads the stored properties over `state` (section "DOVEV"): a value that is absent or not a
 // number leaves the field as it is; numbers are clamped into `limits`.
-void RestoreWindowState(const platform::IniFile& ini, TWindowState& state, const TWindowLimits& limits);
+void RestoreWindowState(const platform::IniFile& ini, TWindowState& state,
+                        const TWindowLimits& limits);
 void StoreWindowState(platform::IniFile& ini, const TWindowState& state);
 
 // The file to clean up: `settingsFileName` when it is not blank, else the program's own path

@@ -25,8 +25,8 @@ namespace dovev {
 
 namespace {
 
-constexpr int LabelGap = 10;       // a label ends this far before its control
-constexpr int ColumnGap = 24;      // between the two columns of the graph group
+constexpr int LabelGap = 10;   // a label ends this far before its control
+constexpr int ColumnGap = 24;  // between the two columns of the graph group
 constexpr int ColorBoxWidth = 170;
 constexpr int TitleEditWidth = 330;
 constexpr int ButtonHeight = 28;
@@ -94,8 +94,7 @@ QSize PrimaryScreenSize()
     return screen != nullptr ? screen->size() : QSize(GrfModes[0].Width, GrfModes[0].Height);
 }
 
-TForm4::TForm4(TCatalogueState& state, QWidget* parent)
-    : QDialog(parent), state_(state)
+TForm4::TForm4(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
 {
     setObjectName("Form4");
     setWindowTitle("Настройка");
@@ -112,7 +111,8 @@ void TForm4::CreateGraphGroup()
     GroupBox1->setObjectName("GroupBox1");
     Label1 = MakeLabel("Label1", "Размер");
     ComboBox1 = MakeList("ComboBox1");
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), "&Значения по умолчанию");
+    BitBtn2 =
+        new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), "&Значения по умолчанию");
     BitBtn2->setObjectName("BitBtn2");
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm4::BitBtn2Click);
@@ -184,7 +184,8 @@ void TForm4::LayOut()
     grid->addWidget(CheckBox1, 3, 3, 1, 2);
     grid->setRowMinimumHeight(4, LabelGap);
     grid->addWidget(Label7, 5, 0, 1, 5);
-    const std::pair<QLabel*, QLineEdit*> titles[] = {{Label8, Edit1}, {Label9, Edit2}, {Label10, Edit3}};
+    const std::pair<QLabel*, QLineEdit*> titles[] = {
+        {Label8, Edit1}, {Label9, Edit2}, {Label10, Edit3}};
     int row = 6;
     for (const auto& [label, edit] : titles) {
         label->setIndent(LabelGap);

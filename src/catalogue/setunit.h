@@ -47,9 +47,9 @@ public:
     QLabel* Label7 = nullptr;        // "Заголовки"
     QLabel* Label8 = nullptr;        // "главный"
     QLineEdit* Edit1 = nullptr;
-    QLabel* Label9 = nullptr;        // "по оси X"
+    QLabel* Label9 = nullptr;  // "по оси X"
     QLineEdit* Edit2 = nullptr;
-    QLabel* Label10 = nullptr;       // "по оси Y"
+    QLabel* Label10 = nullptr;  // "по оси Y"
     QLineEdit* Edit3 = nullptr;
     QGroupBox* GroupBox2 = nullptr;  // "Общие параметры"
     QCheckBox* CheckBox2 = nullptr;  // "использовать параметры окна для графиков"

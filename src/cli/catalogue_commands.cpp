@@ -10,9 +10,12 @@ namespace {
 std::string_view KindName(int imageIndex)
 {
     switch (imageIndex) {
-    case ikUpDir: return "up";
-    case ikSubDir: return "dir";
-    default: return "eqn";
+    case ikUpDir:
+        return "up";
+    case ikSubDir:
+        return "dir";
+    default:
+        return "eqn";
     }
 }
 
@@ -27,7 +30,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err)
     state.SubDir = args.size() == 2 ? args[1] : std::string();
     const TCatalogueListing listing = RefreshRows(state);
     if (!listing.Ok) {
-        err << "dovev-cli: cannot read the directory " << CatalogueDir(state.RootDir, state.SubDir) << "\n";
+        err << "dovev-cli: cannot read the directory " << CatalogueDir(state.RootDir, state.SubDir)
+            << "\n";
         return 1;
     }
     for (const TListRow& row : listing.Rows)

@@ -59,7 +59,8 @@ int RunInto(TExchangeMode mode, const ExchangeArgs& parsed, std::ostream& out)
 {
     bool allDone = true;
     for (const std::string& source : parsed.Files) {
-        const std::string target = AddBackslash(*parsed.Into) + StemOf(source) + "." + std::string(TargetExt(mode));
+        const std::string target =
+            AddBackslash(*parsed.Into) + StemOf(source) + "." + std::string(TargetExt(mode));
         const int code = ConvertOne(mode, source, target, parsed.Title);
         allDone = allDone && code == 0;
         out << source << '\t' << code << '\t' << Message(mode, code, target) << '\n';

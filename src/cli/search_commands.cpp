@@ -25,18 +25,24 @@ bool ParseWhere(std::string_view text, TWhere& where)
         return false;
     where.Value = std::string(text.substr(second + 1));
     return ParseIntArg(text.substr(0, first), where.Field) && where.Field >= 1 &&
-           where.Field <= SearchFieldCount && ParseIntArg(text.substr(first + 1, second - first - 1), where.Op) &&
-           where.Op >= 0 && where.Op < SearchOpCount;
+           where.Field <= SearchFieldCount &&
+           ParseIntArg(text.substr(first + 1, second - first - 1), where.Op) && where.Op >= 0 &&
+           where.Op < SearchOpCount;
 }
 
 std::string_view KindValueHint(TFieldKind kind)
 {
     switch (kind) {
-    case fkInteger: return "a whole number";
-    case fkReal: return "a number";
-    case fkYesNo: return "yes or no";
-    case fkDate: return "a date YYYY-MM-DD from 1990-01-01 to 2099-12-31";
-    default: return "a text";
+    case fkInteger:
+        return "a whole number";
+    case fkReal:
+        return "a number";
+    case fkYesNo:
+        return "yes or no";
+    case fkDate:
+        return "a date YYYY-MM-DD from 1990-01-01 to 2099-12-31";
+    default:
+        return "a text";
     }
 }
 
@@ -53,8 +59,8 @@ bool BuildConditions(const std::vector<std::string>& wheres, TCondArr& conds, st
         const TFieldKind kind = FieldKind(where.Field);
         switch (SetCondFromText(conds[i + 1], where.Field, where.Op, where.Value)) {
         case ccBadOp:
-            err << "dovev-cli: " << label << ": operation " << where.Op << " is not allowed for field "
-                << where.Field << "\n";
+            err << "dovev-cli: " << label << ": operation " << where.Op
+                << " is not allowed for field " << where.Field << "\n";
             return false;
         case ccBadValue:
             err << "dovev-cli: " << label << ": the value is not " << KindValueHint(kind) << "\n";

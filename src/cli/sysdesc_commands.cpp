@@ -18,7 +18,8 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err)
         ReadEqnFile(file, sys, code);
         const bool good = code == rcOk || code == rcBadTail;
         allGood = allGood && good;
-        out << file << '\t' << int(code) << '\t' << (good ? std::string_view("ok") : ReadResultText(code)) << '\n';
+        out << file << '\t' << int(code) << '\t'
+            << (good ? std::string_view("ok") : ReadResultText(code)) << '\n';
     }
     return allGood ? 0 : 1;
 }
@@ -38,7 +39,8 @@ int RunExpr(const Args& args, std::ostream& out, std::ostream& err)
     const TNameTable& vars = StandardVarTable(equations);
     const TExprResult result = CheckExpr(args[i], vars);
     if (result.Code != ExprOk) {
-        out << "error\t" << result.Code << '\t' << result.Position << '\t' << ExprErrorText(result.Code) << '\n';
+        out << "error\t" << result.Code << '\t' << result.Position << '\t'
+            << ExprErrorText(result.Code) << '\n';
         return 1;
     }
     out << "ok\t" << ExprToText(result.Tree.get(), vars) << '\n';

@@ -15,13 +15,18 @@ namespace dovev {
 
 namespace {
 
-int RunConverter(TExchangeMode mode, const std::string& source, const std::string& temp, std::string_view title866)
+int RunConverter(TExchangeMode mode, const std::string& source, const std::string& temp,
+                 std::string_view title866)
 {
     switch (mode) {
-    case TExchangeMode::emImportOde: return ImportOdeFile(source, temp, title866);
-    case TExchangeMode::emExportOde: return ExportOdeFile(source, temp);
-    case TExchangeMode::emImportDs: return ImportDsFile(source, temp, title866);
-    case TExchangeMode::emExportDs: return ExportDsFile(source, temp);
+    case TExchangeMode::emImportOde:
+        return ImportOdeFile(source, temp, title866);
+    case TExchangeMode::emExportOde:
+        return ExportOdeFile(source, temp);
+    case TExchangeMode::emImportDs:
+        return ImportDsFile(source, temp, title866);
+    case TExchangeMode::emExportDs:
+        return ExportDsFile(source, temp);
     }
     return -1;
 }
@@ -29,26 +34,36 @@ int RunConverter(TExchangeMode mode, const std::string& source, const std::strin
 int CannotCreateCode(TExchangeMode mode)
 {
     switch (mode) {
-    case TExchangeMode::emImportOde: return ioCannotCreate;
-    case TExchangeMode::emImportDs: return idCannotCreate;
-    default: return exCannotCreate;
+    case TExchangeMode::emImportOde:
+        return ioCannotCreate;
+    case TExchangeMode::emImportDs:
+        return idCannotCreate;
+    default:
+        return exCannotCreate;
     }
 }
 
 }  // namespace
 
-std::string ExchangeTitle(std::string_view utf8) { return Cut255(AnsiToOemStr(platform::Utf8ToAnsi(utf8))); }
+std::string ExchangeTitle(std::string_view utf8)
+{
+    return Cut255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+}
 
 std::string_view TargetExt(TExchangeMode mode)
 {
     switch (mode) {
-    case TExchangeMode::emExportOde: return "ODE";
-    case TExchangeMode::emExportDs: return "DS";
-    default: return "EQN";
+    case TExchangeMode::emExportOde:
+        return "ODE";
+    case TExchangeMode::emExportDs:
+        return "DS";
+    default:
+        return "EQN";
     }
 }
 
-int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target, std::string_view title866)
+int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target,
+                std::string_view title866)
 {
     const std::string temp = platform::TempPathBeside(target, platform::kTmpConvert);
     const int code = RunConverter(mode, source, temp, title866);
@@ -61,10 +76,14 @@ int ConvertFile(TExchangeMode mode, const std::string& source, const std::string
 std::string_view ExchangeMessage(TExchangeMode mode, int code)
 {
     switch (mode) {
-    case TExchangeMode::emImportOde: return ImportOdeMessage(code);
-    case TExchangeMode::emExportOde: return ExportOdeMessage(code);
-    case TExchangeMode::emImportDs: return ImportDsMessage(code);
-    case TExchangeMode::emExportDs: return ExportDsMessage(code);
+    case TExchangeMode::emImportOde:
+        return ImportOdeMessage(code);
+    case TExchangeMode::emExportOde:
+        return ExportOdeMessage(code);
+    case TExchangeMode::emImportDs:
+        return ImportDsMessage(code);
+    case TExchangeMode::emExportDs:
+        return ExportDsMessage(code);
     }
     return {};
 }

@@ -8,7 +8,12 @@
 
 namespace dovev {
 
-enum class TExchangeMode : unsigned char { emImportOde = 0, emExportOde = 1, emImportDs = 2, emExportDs = 3 };
+enum class TExchangeMode : unsigned char {
+    emImportOde = 0,
+    emExportOde = 1,
+    emImportDs = 2,
+    emExportDs = 3
+};
 
 // The title typed in UTF-8 as the exchange dialog keeps it: code page 866,
 // at most 255 bytes.
@@ -21,7 +26,8 @@ std::string_view TargetExt(TExchangeMode mode);
 // that over `target`. `title866` is used by the imports only. Returns the
 // converter's code; a failed move gives the code for a target that cannot be
 // created. The temporary file never stays behind.
-int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target, std::string_view title866);
+int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target,
+                std::string_view title866);
 
 // The message for a code of the mode's converter (UTF-8, untranslated).
 std::string_view ExchangeMessage(TExchangeMode mode, int code);

@@ -53,7 +53,8 @@ void SetProblemKeys(platform::IniFile& ini, const TDynSys& sys)
 void ReplaceAfter(Lines& lines, std::size_t at, std::size_t removed, const Lines& inserted)
 {
     const auto first = lines.begin() + static_cast<std::ptrdiff_t>(at + 1);
-    const auto last = first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(removed, std::size_t(lines.end() - first)));
+    const auto last = first + static_cast<std::ptrdiff_t>(
+                                  std::min<std::size_t>(removed, std::size_t(lines.end() - first)));
     lines.insert(lines.erase(first, last), inserted.begin(), inserted.end());
 }
 
@@ -97,8 +98,9 @@ void ChangeEquations(Lines& lines, const TDynSys& sys, std::size_t oldOrder)
 
 void ChangeParameters(Lines& lines, const TDynSys& sys, const TUsedParams& used, int oldCount)
 {
-    const auto named = std::find_if(lines.begin(), lines.end(),
-                                    [](const std::string& line) { return IsValueLineNamed(line, "PARAMETERS"); });
+    const auto named = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return IsValueLineNamed(line, "PARAMETERS");
+    });
     if (oldCount <= 0 || named == lines.end())
         return;
     const auto at = std::size_t(named - lines.begin());
@@ -195,7 +197,8 @@ struct TWorkingCopy {
 
 TDsExportPaths DefaultDsExportPaths()
 {
-    return {AddBackslash(platform::ExeDir()) + DsTemplateName, AddBackslash(platform::CurrentDir()) + DsWorkingCopyName};
+    return {AddBackslash(platform::ExeDir()) + DsTemplateName,
+            AddBackslash(platform::CurrentDir()) + DsWorkingCopyName};
 }
 
 int ExportDsFile(const std::string& sourceName, const std::string& targetName)
@@ -203,7 +206,8 @@ int ExportDsFile(const std::string& sourceName, const std::string& targetName)
     return ExportDsFile(sourceName, targetName, DefaultDsExportPaths());
 }
 
-int ExportDsFile(const std::string& sourceName, const std::string& targetName, const TDsExportPaths& paths)
+int ExportDsFile(const std::string& sourceName, const std::string& targetName,
+                 const TDsExportPaths& paths)
 {
     TDynSys sys;
     if (const int code = ReadExportSource(sourceName, sys); code != exOk)
@@ -223,7 +227,8 @@ int ExportDsFile(const std::string& sourceName, const std::string& targetName, c
     if (!ini.LoadFromFile(copy.Path))
         return exNoTemplate;
 
-    const TDsSources src{sys, used, std::size_t(std::max(ini.ReadInteger("Type", "Dimension/Order", 0), 1)),
+    const TDsSources src{sys, used,
+                         std::size_t(std::max(ini.ReadInteger("Type", "Dimension/Order", 0), 1)),
                          ini.ReadInteger("Parameters", "Parameters", 0)};
     SetProblemKeys(ini, sys);
     if (!WriteNewFile(DefaultExt(targetName, "DS"), DsBytes(ini, src)))

@@ -20,6 +20,7 @@ TDsExportPaths DefaultDsExportPaths();
 // extension. Returns an ExportCode (0 to 4). The working copy is removed
 // again however the export ends.
 int ExportDsFile(const std::string& sourceName, const std::string& targetName);
-int ExportDsFile(const std::string& sourceName, const std::string& targetName, const TDsExportPaths& paths);
+int ExportDsFile(const std::string& sourceName, const std::string& targetName,
+                 const TDsExportPaths& paths);
 
 }  // namespace dovev

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,14 +67,20 @@ TBlock BlockAfterHeader(const Lines& lines, std::string_view header, std::size_t
     return BlockAfter(lines, static_cast<std::size_t>(at - lines.begin()), count);
 }
 
-std::string_view NamePart(std::string_view line) { return line.substr(0, line.find('=')); }
+std::string_view NamePart(std::string_view line)
+{
+    return line.substr(0, line.find('='));
+}
 std::string_view ValuePart(std::string_view line)
 {
     const std::size_t eq = line.find('=');
     return eq == std::string_view::npos ? std::string_view{} : line.substr(eq + 1);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return UpStr(a) == UpStr(b); }
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return UpStr(a) == UpStr(b);
+}
 
 // Steps that decide whether the file can be taken at all.
 int ReadProblem(const platform::IniFile& ini, TDsImport& st)
@@ -100,7 +106,8 @@ int ReadProblem(const platform::IniFile& ini, TDsImport& st)
 
 int ReadIndividualNames(const platform::IniFile& ini, TDsImport& st)
 {
-    const TBlock block = BlockAfterHeader(ini.SectionLines("Variables"), "Individual names:", std::size_t(st.Order));
+    const TBlock block =
+        BlockAfterHeader(ini.SectionLines("Variables"), "Individual names:", std::size_t(st.Order));
     if (block.Short)
         return idShortBlock;
     for (const std::string& line : block.Items) {
@@ -113,7 +120,8 @@ int ReadIndividualNames(const platform::IniFile& ini, TDsImport& st)
 int ReadEquations(const platform::IniFile& ini, TDsImport& st)
 {
     const bool single = st.Problem == TProblem::prSingleOde;
-    const TBlock block = BlockAfterHeader(ini.SectionLines("Equations"), "Definitions:", single ? 1 : std::size_t(st.Order));
+    const TBlock block = BlockAfterHeader(ini.SectionLines("Equations"),
+                                          "Definitions:", single ? 1 : std::size_t(st.Order));
     if (block.Short)
         return idShortBlock;
     if (!block.Found)
@@ -143,11 +151,13 @@ int ReadParameters(const platform::IniFile& ini, TDsImport& st)
         return idOk;
     const Lines lines = ini.SectionLines("Parameters");
     const auto named = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find('=') != std::string::npos && EqualsIgnoringCase(NamePart(line), "Parameters");
+        return line.find('=') != std::string::npos &&
+               EqualsIgnoringCase(NamePart(line), "Parameters");
     });
     if (named == lines.end())
         return idShortBlock;
-    const TBlock block = BlockAfter(lines, static_cast<std::size_t>(named - lines.begin()), std::size_t(count));
+    const TBlock block =
+        BlockAfter(lines, static_cast<std::size_t>(named - lines.begin()), std::size_t(count));
     if (block.Short)
         return idShortBlock;
     for (const std::string& line : block.Items) {
@@ -166,8 +176,8 @@ int ReadParameters(const platform::IniFile& ini, TDsImport& st)
 
 int ReadInitialValues(const platform::IniFile& ini, TDsImport& st)
 {
-    const TBlock block =
-        BlockAfterHeader(ini.SectionLines("Initial values"), "Dependent variable(s):", std::size_t(st.Order));
+    const TBlock block = BlockAfterHeader(ini.SectionLines("Initial values"),
+                                          "Dependent variable(s):", std::size_t(st.Order));
     if (block.Short)
         return idShortBlock;
     for (std::size_t k = 1; k <= block.Items.size(); ++k) {
@@ -243,7 +253,8 @@ int ReadSource(const platform::IniFile& ini, TDsImport& st)
 
 }  // namespace
 
-int ImportDsFile(const std::string& sourceName, const std::string& targetName, std::string_view title)
+int ImportDsFile(const std::string& sourceName, const std::string& targetName,
+                 std::string_view title)
 {
     const std::string source = DefaultExt(sourceName, "DS");
     platform::IniFile ini;

@@ -10,6 +10,7 @@ namespace dovev {
 // `sourceName` is the path as the user chose it ("DS" is added when it has no
 // extension), `targetName` gets "EQN" likewise; `title` is in code page 866.
 // Returns an ImportDsCode; nothing is written unless the source was understood.
-int ImportDsFile(const std::string& sourceName, const std::string& targetName, std::string_view title);
+int ImportDsFile(const std::string& sourceName, const std::string& targetName,
+                 std::string_view title);
 
 }  // namespace dovev

@@ -26,7 +26,10 @@ bool WriteNewFile(const std::string& path, std::string_view bytes)
     return written && closed;
 }
 
-std::string Text866(std::string_view utf8) { return AnsiToOemStr(platform::Utf8ToAnsi(utf8)); }
+std::string Text866(std::string_view utf8)
+{
+    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+}
 
 std::string NoteLiteral(std::string_view utf8)
 {
@@ -35,7 +38,10 @@ std::string NoteLiteral(std::string_view utf8)
     return Text866(TranslateMsg(utf8));
 }
 
-std::string FileNameIn866(std::string_view path) { return Text866(NameOfPath(path)); }
+std::string FileNameIn866(std::string_view path)
+{
+    return Text866(NameOfPath(path));
+}
 
 std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<std::string>& items,
                                        std::string_view continuation)
@@ -73,8 +79,9 @@ TUsedParams UsedParams(const TDynSys& sys, const TNameTable& vars)
         if (parsed.Code != ExprOk)
             continue;
         for (int k = 1; k <= MaxParams; ++k)
-            used[static_cast<std::size_t>(k)] = used[static_cast<std::size_t>(k)] ||
-                                                ExprUsesName(parsed.Tree.get(), "C" + IntStr(k), vars);
+            used[static_cast<std::size_t>(k)] =
+                used[static_cast<std::size_t>(k)] ||
+                ExprUsesName(parsed.Tree.get(), "C" + IntStr(k), vars);
         FreeExprTree(parsed.Tree);
     }
     return used;

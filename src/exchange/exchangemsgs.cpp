@@ -17,52 +17,80 @@ constexpr std::string_view UnknownExportError = "Неизвестная ошиб
 std::string_view ImportOdeMessage(int code)
 {
     switch (code) {
-    case ioOk: return ImportDone;
-    case ioCannotOpen: return SourceNotOpened;
-    case ioTooManyFuncParams: return "Слишком много параметров функции";
-    case ioTooManyFuncs: return "Слишком много функций";
-    case ioTooManyVars: return "Слишком много переменных";
-    case ioTooManyParams: return "Слишком много параметров(констант)";
-    case ioCannotCreate: return TargetNotCreated;
-    default: return UnknownImportError;
+    case ioOk:
+        return ImportDone;
+    case ioCannotOpen:
+        return SourceNotOpened;
+    case ioTooManyFuncParams:
+        return "Слишком много параметров функции";
+    case ioTooManyFuncs:
+        return "Слишком много функций";
+    case ioTooManyVars:
+        return "Слишком много переменных";
+    case ioTooManyParams:
+        return "Слишком много параметров(констант)";
+    case ioCannotCreate:
+        return TargetNotCreated;
+    default:
+        return UnknownImportError;
     }
 }
 
 std::string_view ImportDsMessage(int code)
 {
     switch (code) {
-    case idOk: return ImportDone;
-    case idTargetExists: return "Файл уже существует";
-    case idNoEquations: return "Описание системы пусто";
-    case idCannotCreate: return "Не удалось создать вых.файл";
-    case idCannotOpen: return SourceNotOpened;
-    case idBadType: return "Исх.систему этого типа нельзя импортировать";
-    case idBadOrder: return "Неверный порядок исходной системы";
-    case idBadIndependent: return "Неверное описание переменной в исх.системе";
-    case idBadVariableName: return "Неверное имя переменной в исх.системе";
-    case idNotDsFile: return "Кажется,исходный файл-это не файл Dynamics Solver";
-    case idShortBlock: return "Неверная структура исходного файла";
-    default: return UnknownImportError;
+    case idOk:
+        return ImportDone;
+    case idTargetExists:
+        return "Файл уже существует";
+    case idNoEquations:
+        return "Описание системы пусто";
+    case idCannotCreate:
+        return "Не удалось создать вых.файл";
+    case idCannotOpen:
+        return SourceNotOpened;
+    case idBadType:
+        return "Исх.систему этого типа нельзя импортировать";
+    case idBadOrder:
+        return "Неверный порядок исходной системы";
+    case idBadIndependent:
+        return "Неверное описание переменной в исх.системе";
+    case idBadVariableName:
+        return "Неверное имя переменной в исх.системе";
+    case idNotDsFile:
+        return "Кажется,исходный файл-это не файл Dynamics Solver";
+    case idShortBlock:
+        return "Неверная структура исходного файла";
+    default:
+        return UnknownImportError;
     }
 }
 
 std::string_view ExportOdeMessage(int code)
 {
     switch (code) {
-    case exOk: return ExportDone;
-    case exCannotOpen: return SourceNotOpened;
-    case exBadSource: return BadSource;
-    case exCannotCreate: return TargetNotCreated;
-    default: return UnknownExportError;
+    case exOk:
+        return ExportDone;
+    case exCannotOpen:
+        return SourceNotOpened;
+    case exBadSource:
+        return BadSource;
+    case exCannotCreate:
+        return TargetNotCreated;
+    default:
+        return UnknownExportError;
     }
 }
 
 std::string_view ExportDsMessage(int code)
 {
     switch (code) {
-    case exOk: return "Экспорт выполнен, создан файл ";
-    case exNoTemplate: return "Не найден файл-шаблон";
-    default: return ExportOdeMessage(code);
+    case exOk:
+        return "Экспорт выполнен, создан файл ";
+    case exNoTemplate:
+        return "Не найден файл-шаблон";
+    default:
+        return ExportOdeMessage(code);
     }
 }
 

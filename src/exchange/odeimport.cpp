@@ -24,8 +24,8 @@ constexpr int MaxExpansionsPerDefinition = 100;
 
 // Working state of one conversion.
 struct TOdeImport {
-    TNameTable Vars;    // values are the initial values
-    TNameTable Params;  // values are the parameter values
+    TNameTable Vars;                                 // values are the initial values
+    TNameTable Params;                               // values are the parameter values
     Array1<Str255, MaxExtraParams> ExtraParamTexts;  // values of parameters beyond the 30th
     TOdeFuncTable Funcs;
     TDynSys Sys;
@@ -52,9 +52,15 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::string Cut20(std::string_view text) { return std::string(text.substr(0, 20)); }
+std::string Cut20(std::string_view text)
+{
+    return std::string(text.substr(0, 20));
+}
 
-std::string_view Before(std::string_view text, std::size_t pos) { return text.substr(0, pos); }
+std::string_view Before(std::string_view text, std::size_t pos)
+{
+    return text.substr(0, pos);
+}
 std::string_view After(std::string_view text, std::size_t pos)
 {
     return pos >= text.size() ? std::string_view{} : text.substr(pos + 1);
@@ -76,8 +82,8 @@ std::vector<std::string> SplitAtCommas(std::string_view text)
 
 // --- statements -------------------------------------------------------------
 
-void AddDefinition(TOdeImport& st, std::string_view name, std::string_view paramText, bool hasParams,
-                   std::string_view body)
+void AddDefinition(TOdeImport& st, std::string_view name, std::string_view paramText,
+                   bool hasParams, std::string_view body)
 {
     TNameTable params;
     if (hasParams)
@@ -167,7 +173,8 @@ void ReadStatement(TOdeImport& st, std::string_view left, std::string_view rhs)
             const std::string name(Before(left, open));
             ReadInitialValues(st, name + "(0)=" + std::string(rhs), "(0)=");
         } else {
-            AddDefinition(st, TrimStr(Before(left, open)), left.substr(open + 1, close - open - 1), true, rhs);
+            AddDefinition(st, TrimStr(Before(left, open)), left.substr(open + 1, close - open - 1),
+                          true, rhs);
         }
         return;
     }
@@ -185,10 +192,16 @@ void ReadStatement(TOdeImport& st, std::string_view left, std::string_view rhs)
     if (blank != std::string_view::npos && blank >= 2) {
         const std::string firstName = Cut20(TrimStr(After(left, blank)));
         switch (left.front()) {
-        case 'A': return;  // auxiliary quantities are only plotted
-        case 'I': ReadInitialValues(st, firstName + "=" + std::string(rhs), "="); return;
-        case 'P': ReadParameters(st, firstName + "=" + std::string(rhs)); return;
-        default: break;
+        case 'A':
+            return;  // auxiliary quantities are only plotted
+        case 'I':
+            ReadInitialValues(st, firstName + "=" + std::string(rhs), "=");
+            return;
+        case 'P':
+            ReadParameters(st, firstName + "=" + std::string(rhs));
+            return;
+        default:
+            break;
         }
     }
     AddDefinition(st, left, {}, false, rhs);
@@ -197,7 +210,8 @@ void ReadStatement(TOdeImport& st, std::string_view left, std::string_view rhs)
 void ReadLine(TOdeImport& st, std::string_view line)
 {
     const std::string first = UpStr(line.substr(0, PieceLength));
-    const std::string second = line.size() > PieceLength ? UpStr(line.substr(PieceLength, PieceLength)) : "";
+    const std::string second =
+        line.size() > PieceLength ? UpStr(line.substr(PieceLength, PieceLength)) : "";
     if (!first.empty() && first.front() == '@') {
         ReadOptions(st, first);
         return;
@@ -232,7 +246,8 @@ std::string BindArguments(const TOdeFunc& func, const std::vector<std::string>& 
     std::vector<TWordPair> pairs;
     for (int k = 1; k <= func.Params.Count; ++k) {
         const auto index = static_cast<std::size_t>(k);
-        pairs.push_back({func.Params.Items[index].Name.str(), index <= args.size() ? args[index - 1] : ""});
+        pairs.push_back(
+            {func.Params.Items[index].Name.str(), index <= args.size() ? args[index - 1] : ""});
     }
     return ReplaceWords(func.Body, pairs);
 }
@@ -246,10 +261,12 @@ std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
         const std::size_t close = rhs.find(')', open + 1);
         const std::size_t end = close == std::string::npos ? open : close;
         const std::string_view argText =
-            close == std::string::npos ? std::string_view{} : std::string_view(rhs).substr(open + 1, close - open - 1);
+            close == std::string::npos ? std::string_view{}
+                                       : std::string_view(rhs).substr(open + 1, close - open - 1);
         const std::string body = BindArguments(func, SplitAtCommas(argText));
         const bool whole = at == 0 && end + 1 == rhs.size();
-        const bool bracketed = at > 0 && rhs[at - 1] == '(' && end + 1 < rhs.size() && rhs[end + 1] == ')';
+        const bool bracketed =
+            at > 0 && rhs[at - 1] == '(' && end + 1 < rhs.size() && rhs[end + 1] == ')';
         const std::string inserted = whole || bracketed ? body : "(" + body + ")";
         rhs = Cut255(rhs.substr(0, at) + inserted + rhs.substr(end + 1));
         at = FindCall(rhs, func.Name);
@@ -257,7 +274,10 @@ std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
     return rhs;
 }
 
-bool HasOperator(std::string_view text) { return text.find_first_of("+-*/^") != std::string_view::npos; }
+bool HasOperator(std::string_view text)
+{
+    return text.find_first_of("+-*/^") != std::string_view::npos;
+}
 
 void ExpandDefinitions(TOdeImport& st)
 {
@@ -269,7 +289,8 @@ void ExpandDefinitions(TOdeImport& st)
         const TOdeFunc& func = st.Funcs.Items[static_cast<std::size_t>(f)];
         if (func.Params.Count != 0)
             continue;
-        const std::string value = HasOperator(func.Body) ? "(" + func.Body.str() + ")" : func.Body.str();
+        const std::string value =
+            HasOperator(func.Body) ? "(" + func.Body.str() + ")" : func.Body.str();
         for (std::size_t k = 1; k <= sys.EqCount; ++k)
             sys.Eq[k] = ReplaceWord(sys.Eq[k], func.Name, value);
     }
@@ -314,17 +335,20 @@ std::string TargetBytes(const TOdeImport& st, std::string_view sourceName, std::
     AppendEqnLine(out, title.substr(0, 255));
     AppendEqnBody(out, sys, MaxParams);  // always all thirty parameters
 
-    AppendEqnLine(out, Cut255(NoteLiteral("# Импортировано из: ") + UpStr(FileNameIn866(sourceName))));
+    AppendEqnLine(out,
+                  Cut255(NoteLiteral("# Импортировано из: ") + UpStr(FileNameIn866(sourceName))));
     std::vector<std::string> items;
     for (int k = 1; k <= st.Vars.Count; ++k)
-        items.push_back("Y" + IntStr(k) + "=" + st.Vars.Items[static_cast<std::size_t>(k)].Name.str());
+        items.push_back("Y" + IntStr(k) + "=" +
+                        st.Vars.Items[static_cast<std::size_t>(k)].Name.str());
     for (const std::string& line : WrapNoteItems(NoteLiteral("# Переменные: "), items, "#"))
         AppendEqnLine(out, line);
     items.clear();
     for (int k = 1; k <= st.Params.Count; ++k) {
         const std::string name = st.Params.Items[static_cast<std::size_t>(k)].Name.str();
-        const std::string shown = k <= MaxParams ? "c" + IntStr(k)
-                                                 : st.ExtraParamTexts[static_cast<std::size_t>(k - MaxParams)].str();
+        const std::string shown =
+            k <= MaxParams ? "c" + IntStr(k)
+                           : st.ExtraParamTexts[static_cast<std::size_t>(k - MaxParams)].str();
         items.push_back(shown + "=" + name);
     }
     for (const std::string& line : WrapNoteItems(NoteLiteral("# Параметры: "), items, "#"))
@@ -343,7 +367,8 @@ int FindOdeFunc(const TOdeFuncTable& table, std::string_view name)
     return 0;
 }
 
-bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& params, std::string_view body)
+bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& params,
+                std::string_view body)
 {
     if (FindOdeFunc(table, name) != 0)
         return true;
@@ -370,7 +395,8 @@ double GetOptValue(std::string_view line, std::string_view key)
     return StrToReal(text.substr(0, end), value) ? value : 0;
 }
 
-int ImportOdeFile(const std::string& sourceName, const std::string& targetName, std::string_view title)
+int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
+                  std::string_view title)
 {
     const std::string source = DefaultExt(sourceName, "ODE");
     const std::optional<std::string> bytes = platform::ReadFileBytes(source);

@@ -29,7 +29,8 @@ struct TOdeFuncTable {
 int FindOdeFunc(const TOdeFuncTable& table, std::string_view name);
 // True when the name is already there (nothing changes) or was appended;
 // false when the table is full.
-bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& params, std::string_view body);
+bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& params,
+                std::string_view body);
 
 // The number after Key "=" on an options line; 0 when absent or not a number.
 double GetOptValue(std::string_view line, std::string_view key);
@@ -37,6 +38,7 @@ double GetOptValue(std::string_view line, std::string_view key);
 // `sourceName` and `targetName` are paths ("ODE" and "EQN" are added when
 // they have no extension); `title` is in code page 866. Returns an
 // ImportOdeCode. On codes 3 to 6 the statements read so far are still written.
-int ImportOdeFile(const std::string& sourceName, const std::string& targetName, std::string_view title);
+int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
+                  std::string_view title);
 
 }  // namespace dovev

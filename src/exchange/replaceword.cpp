@@ -36,7 +36,8 @@ std::size_t FindWholeWord(std::string_view word, std::string_view text, TNameCha
 
 bool IsNameChar(char c, TNameChars chars)
 {
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool plain =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     return plain || (chars == TNameChars::ncBracket && (c == '[' || c == ']'));
 }
 

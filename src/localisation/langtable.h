@@ -38,7 +38,8 @@ constexpr int lfNoEntries = 3;
 // replaces the default, which writes to standard error.
 using SysMessageFn = std::function<void(std::string_view text, std::string_view title)>;
 
-inline constexpr std::string_view TooManyLangLinesMsg = "Localization error-too many lines in KLV.LNG";
+inline constexpr std::string_view TooManyLangLinesMsg =
+    "Localization error-too many lines in KLV.LNG";
 inline constexpr std::string_view SysMessageTitle = "Error";
 
 // One line of the file as an entry: key before the first separator, text after it.

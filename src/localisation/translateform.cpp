@@ -23,14 +23,16 @@ QString Translated(const QString& text)
     if (text.isEmpty())
         return text;
     const QByteArray utf8 = text.toUtf8();
-    const std::string out = TranslateMsg(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const std::string out =
+        TranslateMsg(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }
 
 QString TranslatedLines(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const std::string out = TranslateStaticText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const std::string out =
+        TranslateStaticText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }
 
@@ -97,7 +99,8 @@ void TranslateForm(QWidget* form)
 
 void ShowSysMessage(std::string_view text, std::string_view title)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title.data(), qsizetype(title.size())),
+    QMessageBox box(QMessageBox::Critical,
+                    QString::fromLatin1(title.data(), qsizetype(title.size())),
                     QString::fromLatin1(text.data(), qsizetype(text.size())), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();

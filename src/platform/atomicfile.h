@@ -12,8 +12,8 @@
 namespace platform {
 
 // The program's temporary names: they stay as they are.
-inline constexpr const char* kTmpSave = "_tmp__.___";     // saves
-inline constexpr const char* kTmpEdit = "_tmp_.___";      // edits and renames
+inline constexpr const char* kTmpSave = "_tmp__.___";      // saves
+inline constexpr const char* kTmpEdit = "_tmp_.___";       // edits and renames
 inline constexpr const char* kTmpConvert = "__tmp__.___";  // conversions
 
 // Flushes the complete file `tempPath` to disk and renames it over `targetPath` (rename(2);
@@ -35,21 +35,21 @@ namespace testing {
 // Fault injection for the tests of the routines above; production code never sets these.
 // An empty hook means no fault.
 struct AtomicHooks {
-  // Asked before each write to the temporary file, with the bytes written so far and the size
-  // of the next piece; answers how many bytes of it the disk takes. Fewer fails the write after
-  // those bytes, as a full disk does.
-  std::function<std::size_t(std::uint64_t written, std::size_t piece)> write;
-  std::function<bool()> sync;    // false: flushing to disk fails
-  std::function<bool()> rename;  // false: the rename fails
+    // Asked before each write to the temporary file, with the bytes written so far and the size
+    // of the next piece; answers how many bytes of it the disk takes. Fewer fails the write after
+    // those bytes, as a full disk does.
+    std::function<std::size_t(std::uint64_t written, std::size_t piece)> write;
+    std::function<bool()> sync;    // false: flushing to disk fails
+    std::function<bool()> rename;  // false: the rename fails
 };
 
 // Sets the hooks for its lifetime.
 class ScopedAtomicHooks {
- public:
-  explicit ScopedAtomicHooks(AtomicHooks hooks);
-  ~ScopedAtomicHooks();
-  ScopedAtomicHooks(const ScopedAtomicHooks&) = delete;
-  ScopedAtomicHooks& operator=(const ScopedAtomicHooks&) = delete;
+public:
+    explicit ScopedAtomicHooks(AtomicHooks hooks);
+    ~ScopedAtomicHooks();
+    ScopedAtomicHooks(const ScopedAtomicHooks&) = delete;
+    ScopedAtomicHooks& operator=(const ScopedAtomicHooks&) = delete;
 };
 
 // The write fails once `n` bytes are in the temporary file.

@@ -44,15 +44,15 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::uintmax_t maxSize = std::uintmax_t(64) << 20);
 
 struct DirEntry {
-  std::string name;        // as the operating system gives it, no directory part
-  bool isDir = false;      // a directory, or a symbolic link to one
-  bool isFile = false;     // a regular file, or a symbolic link to one
-  bool isSymlink = false;  // the entry itself is a symbolic link (walks may want to skip it)
+    std::string name;        // as the operating system gives it, no directory part
+    bool isDir = false;      // a directory, or a symbolic link to one
+    bool isFile = false;     // a regular file, or a symbolic link to one
+    bool isSymlink = false;  // the entry itself is a symbolic link (walks may want to skip it)
 };
 
 struct DirListing {
-  bool ok = false;  // false: the directory could not be read; `entries` is then empty
-  std::vector<DirEntry> entries;
+    bool ok = false;  // false: the directory could not be read; `entries` is then empty
+    std::vector<DirEntry> entries;
 };
 
 // The entries of `dir` in the order the file system returns them, without "." and "..", and

@@ -12,31 +12,34 @@
 
 namespace platform {
 
-inline std::filesystem::path ToFsPath(std::string_view path) {
+inline std::filesystem::path ToFsPath(std::string_view path)
+{
 #ifdef _WIN32
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 #else
-  return std::filesystem::path(std::string(path));
+    return std::filesystem::path(std::string(path));
 #endif
 }
 
-inline std::string FromFsPath(const std::filesystem::path& path) {
+inline std::string FromFsPath(const std::filesystem::path& path)
+{
 #ifdef _WIN32
-  const std::u8string u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
+    const std::u8string u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
 #else
-  return path.native();
+    return path.native();
 #endif
 }
 
 namespace detail {
 
 // For the few calls that need Qt (starting a process). Qt decodes names as UTF-8 off Windows.
-inline QString ToQPath(const std::string& path) {
+inline QString ToQPath(const std::string& path)
+{
 #ifdef _WIN32
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 #else
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 #endif
 }
 

@@ -13,11 +13,15 @@ namespace dovev {
 
 std::string UpperUtf8(std::string_view utf8)
 {
-    const QByteArray upper = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toUtf8();
+    const QByteArray upper =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toUtf8();
     return std::string(upper.constData(), static_cast<std::size_t>(upper.size()));
 }
 
-std::string OemToUtf8(std::string_view oem) { return platform::AnsiToUtf8(OemToAnsiStr(oem)); }
+std::string OemToUtf8(std::string_view oem)
+{
+    return platform::AnsiToUtf8(OemToAnsiStr(oem));
+}
 
 namespace {
 
@@ -26,13 +30,20 @@ template <typename T>
 bool CompareRule(int op, const T& value, const T& operand)
 {
     switch (op) {
-    case soEqual: return value == operand;
-    case soNotEqual: return value != operand;
-    case soGreater: return value > operand;
-    case soLess: return value < operand;
-    case soGreaterEq: return value >= operand;
-    case soLessEq: return value <= operand;
-    default: return false;
+    case soEqual:
+        return value == operand;
+    case soNotEqual:
+        return value != operand;
+    case soGreater:
+        return value > operand;
+    case soLess:
+        return value < operand;
+    case soGreaterEq:
+        return value >= operand;
+    case soLessEq:
+        return value <= operand;
+    default:
+        return false;
     }
 }
 
@@ -57,19 +68,30 @@ bool Contains(std::string_view text, std::string_view operand)
 bool TextRule(int op, std::string_view text, std::string_view operand)
 {
     switch (op) {
-    case soEqual: return !operand.empty() && text.starts_with(operand);
-    case soNotEqual: return operand.empty() || !text.starts_with(operand);
-    case soNotContains: return !Contains(text, operand);
-    case soContains: return Contains(text, operand);
-    default: return CompareRule(op, ByteOrder(text, operand), 0);
+    case soEqual:
+        return !operand.empty() && text.starts_with(operand);
+    case soNotEqual:
+        return operand.empty() || !text.starts_with(operand);
+    case soNotContains:
+        return !Contains(text, operand);
+    case soContains:
+        return Contains(text, operand);
+    default:
+        return CompareRule(op, ByteOrder(text, operand), 0);
     }
 }
 
 // A field text or operand as the text rules compare it: 866 -> UTF-8, upper
 // case, at most 255 bytes.
-std::string UpperOem(std::string_view oem) { return Cut255(UpperUtf8(OemToUtf8(oem))); }
+std::string UpperOem(std::string_view oem)
+{
+    return Cut255(UpperUtf8(OemToUtf8(oem)));
+}
 
-std::string UpperNote(const TDynSys& sys, std::size_t i) { return UpperOem(sys.Notes[i]); }
+std::string UpperNote(const TDynSys& sys, std::size_t i)
+{
+    return UpperOem(sys.Notes[i]);
+}
 
 bool NotesRule(int op, const TDynSys& sys, std::string_view operand)
 {
@@ -105,28 +127,42 @@ std::string PreparedOperand(const TSearchCond& cond)
 }
 
 template <typename Facts>
-bool EvalPrepared(const TSearchCond& c, std::string_view operand, const TDynSys& sys, std::string_view fileName,
-                  int readCode, const std::string& filePath, Facts& facts)
+bool EvalPrepared(const TSearchCond& c, std::string_view operand, const TDynSys& sys,
+                  std::string_view fileName, int readCode, const std::string& filePath,
+                  Facts& facts)
 {
     const TSearchValue& v = c.Value;
     switch (c.Field) {
-    case sfValid: return YesNoRule(c.Op, readCode == rcOk, v.YesNo);
-    case sfOrder: return CompareRule(c.Op, std::int32_t(sys.EqCount), v.Int);
-    case sfAutonomous: return YesNoRule(c.Op, facts.Autonomous(), v.YesNo);
-    case sfFileName: return TextRule(c.Op, Cut255(UpperUtf8(fileName)), operand);
-    case sfTitle: return TextRule(c.Op, UpperOem(TrimStr(sys.Title)), operand);
-    case sfNotes: return NotesRule(c.Op, sys, operand);
-    case sfParamCount: return CompareRule(c.Op, std::int32_t(facts.UsedParams()), v.Int);
-    case sfAnyParam: return AnyParamRule(c.Op, sys, v.Real);
-    case sfPolynomial: return YesNoRule(c.Op, facts.Poly().IsPoly, v.YesNo);
+    case sfValid:
+        return YesNoRule(c.Op, readCode == rcOk, v.YesNo);
+    case sfOrder:
+        return CompareRule(c.Op, std::int32_t(sys.EqCount), v.Int);
+    case sfAutonomous:
+        return YesNoRule(c.Op, facts.Autonomous(), v.YesNo);
+    case sfFileName:
+        return TextRule(c.Op, Cut255(UpperUtf8(fileName)), operand);
+    case sfTitle:
+        return TextRule(c.Op, UpperOem(TrimStr(sys.Title)), operand);
+    case sfNotes:
+        return NotesRule(c.Op, sys, operand);
+    case sfParamCount:
+        return CompareRule(c.Op, std::int32_t(facts.UsedParams()), v.Int);
+    case sfAnyParam:
+        return AnyParamRule(c.Op, sys, v.Real);
+    case sfPolynomial:
+        return YesNoRule(c.Op, facts.Poly().IsPoly, v.YesNo);
     case sfPolyDegree: {
         const TPolyScan poly = facts.Poly();
         return poly.IsPoly && CompareRule(c.Op, std::int32_t(poly.MaxDegree), v.Int);
     }
-    case sfFileDate: return EvalDateCond(filePath, c);
-    case sfStiffMethod: return YesNoRule(c.Op, sys.Dflt6 > 0, v.YesNo);
-    case sfHigherOrder: return YesNoRule(c.Op, IsSingleHigherOrder(sys), v.YesNo);
-    default: return true;
+    case sfFileDate:
+        return EvalDateCond(filePath, c);
+    case sfStiffMethod:
+        return YesNoRule(c.Op, sys.Dflt6 > 0, v.YesNo);
+    case sfHigherOrder:
+        return YesNoRule(c.Op, IsSingleHigherOrder(sys), v.YesNo);
+    default:
+        return true;
     }
 }
 
@@ -135,7 +171,8 @@ bool EvalPrepared(const TSearchCond& c, std::string_view operand, const TDynSys&
 // second never crosses midnight.
 std::int64_t LocalDay(std::chrono::system_clock::time_point time)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     const QDate day = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
     return QDate(1899, 12, 30).daysTo(day);
 }
@@ -155,7 +192,10 @@ bool EvalDateCond(const std::string& filePath, const TSearchCond& cond)
     return CompareRule(cond.Op, order, 0);
 }
 
-bool EvalDateCond(const std::string& filePath, int n) { return EvalDateCond(filePath, SearchConds[std::size_t(n)]); }
+bool EvalDateCond(const std::string& filePath, int n)
+{
+    return EvalDateCond(filePath, SearchConds[std::size_t(n)]);
+}
 
 bool EvalCond(const TSearchCond& cond, const TDynSys& sys, std::string_view fileName, int readCode,
               const std::string& filePath)
@@ -164,7 +204,8 @@ bool EvalCond(const TSearchCond& cond, const TDynSys& sys, std::string_view file
     return EvalPrepared(cond, PreparedOperand(cond), sys, fileName, readCode, filePath, facts);
 }
 
-bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode, const std::string& filePath, int n)
+bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode,
+              const std::string& filePath, int n)
 {
     return EvalCond(SearchConds[std::size_t(n)], sys, fileName, readCode, filePath);
 }

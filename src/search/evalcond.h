@@ -23,7 +23,8 @@ std::string OemToUtf8(std::string_view oem);
 bool EvalCond(const TSearchCond& cond, const TDynSys& sys, std::string_view fileName, int readCode,
               const std::string& filePath);
 // The same for SearchConds[n].
-bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode, const std::string& filePath, int n);
+bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode,
+              const std::string& filePath, int n);
 bool EvalDateCond(const std::string& filePath, const TSearchCond& cond);
 bool EvalDateCond(const std::string& filePath, int n);
 
@@ -34,8 +35,8 @@ class TCondEvaluator {
 public:
     explicit TCondEvaluator(const TCondArr& conds);
     // `trees`: the reader's trees of the right-hand sides, when it kept them.
-    bool Matches(const TDynSys& sys, std::string_view fileName, int readCode, const std::string& filePath,
-                 const TEqnTrees* trees = nullptr) const;
+    bool Matches(const TDynSys& sys, std::string_view fileName, int readCode,
+                 const std::string& filePath, const TEqnTrees* trees = nullptr) const;
 
 private:
     struct TPrepared {

@@ -25,14 +25,8 @@ const Array1<TSearchFieldDef, SearchFieldCount> SearchFields{{{
 }}};
 
 const std::array<std::string_view, SearchOpCount> SearchOps{
-    "=  (равно)",
-    "/= (не равно)",
-    ">  (больше)",
-    "<  (меньше)",
-    ">= (не меньше)",
-    "<= (не больше)",
-    "!$ (не содержит)",
-    "$  (содержит)",
+    "=  (равно)",     "/= (не равно)",  ">  (больше)",      "<  (меньше)",
+    ">= (не меньше)", "<= (не больше)", "!$ (не содержит)", "$  (содержит)",
 };
 
 TCondArr SearchConds;
@@ -66,7 +60,10 @@ void InitCondArr(TCondArr& conds)
         cond = TSearchCond{};
 }
 
-void InitCondArr() { InitCondArr(SearchConds); }
+void InitCondArr()
+{
+    InitCondArr(SearchConds);
+}
 
 bool CondIsEmpty(const TCondArr& conds)
 {
@@ -76,7 +73,10 @@ bool CondIsEmpty(const TCondArr& conds)
     return true;
 }
 
-bool CondIsEmpty() { return CondIsEmpty(SearchConds); }
+bool CondIsEmpty()
+{
+    return CondIsEmpty(SearchConds);
+}
 
 double DateValue(int year, int month, int day)
 {
@@ -86,11 +86,17 @@ double DateValue(int year, int month, int day)
     return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
 }
 
-bool ValidDate(double date) { return date >= DateValue(1990, 1, 1) && date <= DateValue(2099, 12, 31); }
+bool ValidDate(double date)
+{
+    return date >= DateValue(1990, 1, 1) && date <= DateValue(2099, 12, 31);
+}
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool AllDigits(std::string_view text)
 {
@@ -150,11 +156,15 @@ bool ParseRealOperand(std::string_view text, double& value, std::int32_t& decima
         return false;
     value = parsed;
     const std::size_t point = text.find('.');
-    decimals = point == std::string_view::npos ? 0 : static_cast<std::int32_t>(text.size() - point - 1);
+    decimals =
+        point == std::string_view::npos ? 0 : static_cast<std::int32_t>(text.size() - point - 1);
     return true;
 }
 
-Str255 TextOperand(std::string_view utf8) { return Str255(AnsiToOemStr(platform::Utf8ToAnsi(utf8))); }
+Str255 TextOperand(std::string_view utf8)
+{
+    return Str255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+}
 
 TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_view text)
 {
@@ -171,10 +181,18 @@ TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_vie
     TSearchValue& value = cond.Value;
     bool parsed = true;
     switch (kind) {
-    case fkText: value.Text = TextOperand(trimmed); break;
-    case fkInteger: parsed = ParseIntOperand(trimmed, value.Int); break;
-    case fkReal: parsed = ParseRealOperand(trimmed, value.Real, cond.Decimals); break;
-    case fkYesNo: parsed = ParseYesNo(trimmed, value.YesNo); break;
+    case fkText:
+        value.Text = TextOperand(trimmed);
+        break;
+    case fkInteger:
+        parsed = ParseIntOperand(trimmed, value.Int);
+        break;
+    case fkReal:
+        parsed = ParseRealOperand(trimmed, value.Real, cond.Decimals);
+        break;
+    case fkYesNo:
+        parsed = ParseYesNo(trimmed, value.YesNo);
+        break;
     case fkDate: {
         double date = 0;
         parsed = ParseIsoDate(trimmed, date) && ValidDate(date);
@@ -182,7 +200,8 @@ TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_vie
             value.Date = date;
         break;
     }
-    case fkNone: break;
+    case fkNone:
+        break;
     }
     return parsed ? ccOk : ccBadValue;
 }

@@ -70,15 +70,15 @@ bool OpAllowed(TFieldKind kind, int op);
 // for is meaningful; the forms are kept apart so that a form left over from
 // an earlier field can never be read as another type.
 struct TSearchValue {
-    Str255 Text;           // code page 866
+    Str255 Text;  // code page 866
     std::int32_t Int = 0;
     double Real = 0;
     bool YesNo = false;
-    double Date = 0;       // days since 1899-12-30; 0 = no date
+    double Date = 0;  // days since 1899-12-30; 0 = no date
 };
 
 struct TSearchCond {
-    std::int32_t Field = 0;     // 0 = unused row
+    std::int32_t Field = 0;  // 0 = unused row
     std::int32_t Op = 0;
     TSearchValue Value;
     std::int32_t Decimals = 0;  // digits typed after "." of a real operand

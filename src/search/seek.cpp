@@ -21,13 +21,13 @@ class TSeeker {
 public:
     TSeeker(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink)
         : root_(AddBackslash(rootDir)), eval_(conds), sink_(sink)
-    {
-    }
+    {}
 
     void Run()
     {
         std::error_code ec;
-        const std::filesystem::path canonical = std::filesystem::canonical(platform::ToFsPath(root_), ec);
+        const std::filesystem::path canonical =
+            std::filesystem::canonical(platform::ToFsPath(root_), ec);
         if (ec)
             return;
         entered_.insert(canonical);
@@ -70,7 +70,8 @@ private:
         const std::string name = fileName.substr(0, fileName.size() - EqnExt.size() - 1);
         const std::string path = root_ + sub + fileName;
         TDynSys sys;
-        TEqnTrees trees;  // one parse of each right-hand side serves the reader's check and the search
+        TEqnTrees
+            trees;  // one parse of each right-hand side serves the reader's check and the search
         int code = rcCannotOpen;
         if (const auto bytes = platform::ReadFileBytes(path))
             code = ReadEqnBytes(*bytes, sys, &trees);
@@ -91,7 +92,8 @@ int CompareKeys(bool aInSub, std::string_view aKey, bool bInSub, std::string_vie
     const std::size_t common = std::min(aKey.size(), bKey.size());
     for (std::size_t i = 0; i < common; ++i)
         if (aKey[i] != bKey[i])
-            return int(static_cast<unsigned char>(aKey[i])) - int(static_cast<unsigned char>(bKey[i]));
+            return int(static_cast<unsigned char>(aKey[i])) -
+                   int(static_cast<unsigned char>(bKey[i]));
     return int(aKey.size()) - int(bKey.size());
 }
 
@@ -102,7 +104,10 @@ void DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink
     TSeeker(rootDir, conds, sink).Run();
 }
 
-void DoSeek(const std::string& rootDir, const TResultSink& sink) { DoSeek(rootDir, SearchConds, sink); }
+void DoSeek(const std::string& rootDir, const TResultSink& sink)
+{
+    DoSeek(rootDir, SearchConds, sink);
+}
 
 int CompareItems(const TResultRow& a, const TResultRow& b)
 {

@@ -10,9 +10,9 @@
 namespace dovev {
 
 struct TResultRow {
-    std::string Caption;   // "Name" in the root, "/a/b/Name" below it (the platform's separator)
-    bool InSubDir = false; // shown with the folder image
-    std::string Title;     // UTF-8, as stored, not trimmed
+    std::string Caption;    // "Name" in the root, "/a/b/Name" below it (the platform's separator)
+    bool InSubDir = false;  // shown with the folder image
+    std::string Title;      // UTF-8, as stored, not trimmed
 };
 
 using TResultSink = std::function<void(const TResultRow&)>;

@@ -19,7 +19,8 @@ constexpr int FirstWideCIndex = FirstYIndex + MaxEquations;
 // tower such as (Y1^99999)^99999 stays a large degree instead of wrapping.
 int ClampDegree(std::int64_t degree)
 {
-    return static_cast<int>(std::min<std::int64_t>(degree, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<int>(
+        std::min<std::int64_t>(degree, std::numeric_limits<std::int32_t>::max()));
 }
 
 bool RefersToRange(const TExprNode* node, int lo, int hi)

@@ -40,7 +40,9 @@ class TSysFacts {
 public:
     // `trees`, when given, are the trees the reader's check built of the
     // right-hand sides; they are used instead of parsing them again.
-    explicit TSysFacts(const TDynSys& sys, const TEqnTrees* trees = nullptr) : sys_(sys), trees_(trees) {}
+    explicit TSysFacts(const TDynSys& sys, const TEqnTrees* trees = nullptr)
+        : sys_(sys), trees_(trees)
+    {}
 
     bool Autonomous();
     int UsedParams();
@@ -51,7 +53,7 @@ private:
         const TExprNode* Tree = nullptr;  // none on error
         TExprTree Owned;                  // parsed here with X, Y1..Y25, C1..C30
         TIndexSet Used;                   // positions in that wide table
-        bool ParsesInOrder = false;  // parses with only Y1..Y<EqCount>
+        bool ParsesInOrder = false;       // parses with only Y1..Y<EqCount>
     };
 
     const TDynSys& sys_;

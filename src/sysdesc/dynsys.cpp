@@ -13,7 +13,10 @@ namespace dovev {
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 // Reading position over the bytes of a text file, with the line and number
 // reads of the file format. Line ends may be CR LF, LF or CR.
@@ -115,11 +118,21 @@ void ReadDefaultLine(std::string_view line, TDynSys& sys)
             field = 0;
     };
     switch (key) {
-    case '1': realOrZero(sys.Dflt1); break;
-    case '2': realOrZero(sys.Dflt2); break;
-    case '3': realOrZero(sys.Dflt3); break;
-    case '4': sys.Dflt4 = value; break;
-    case '5': sys.Dflt5 = value; break;
+    case '1':
+        realOrZero(sys.Dflt1);
+        break;
+    case '2':
+        realOrZero(sys.Dflt2);
+        break;
+    case '3':
+        realOrZero(sys.Dflt3);
+        break;
+    case '4':
+        sys.Dflt4 = value;
+        break;
+    case '5':
+        sys.Dflt5 = value;
+        break;
     case '6': {
         std::int16_t method = 0;
         if (!StrToInt16(value, method) || method < 0 || method > 2)
@@ -127,7 +140,8 @@ void ReadDefaultLine(std::string_view line, TDynSys& sys)
         sys.Dflt6 = method;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -142,7 +156,8 @@ void ReadTail(TextReader& in, TDynSys& sys)
         else if (line.substr(0, 5) == DefaultMark)
             ReadDefaultLine(line, sys);
     }
-    sys.HasDflt = sys.Dflt1 > 0 && sys.Dflt2 > 0 && sys.Dflt3 > 0 && !sys.Dflt4.empty() && !sys.Dflt5.empty();
+    sys.HasDflt =
+        sys.Dflt1 > 0 && sys.Dflt2 > 0 && sys.Dflt3 > 0 && !sys.Dflt4.empty() && !sys.Dflt5.empty();
 }
 
 // Steps 4 to 11 of the reader; returns the first failure's code.
@@ -443,13 +458,20 @@ void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& c
 std::string_view ReadResultText(int code)
 {
     switch (code) {
-    case rcCannotOpen: return "файл не найден";
-    case rcBadCount: return "неверная структура файла";
-    case rcBadEquations: return "неверные уравнения";
-    case rcBadInitial: return "неверные начальные условия";
-    case rcBadParams: return "неверные параметры(константы) системы";
-    case rcCheckFailed: return "синтаксические ошибки в уравнениях";
-    default: return "";
+    case rcCannotOpen:
+        return "файл не найден";
+    case rcBadCount:
+        return "неверная структура файла";
+    case rcBadEquations:
+        return "неверные уравнения";
+    case rcBadInitial:
+        return "неверные начальные условия";
+    case rcBadParams:
+        return "неверные параметры(константы) системы";
+    case rcCheckFailed:
+        return "синтаксические ошибки в уравнениях";
+    default:
+        return "";
     }
 }
 

@@ -16,19 +16,37 @@ struct Keyword {
 
 // Tried in this order; synonyms share a code.
 constexpr std::array<Keyword, 18> Keywords{{
-    {"COS", TExprFunc::efCos},   {"SIN", TExprFunc::efSin},     {"EXP", TExprFunc::efExp},
-    {"LN", TExprFunc::efLn},     {"SQRT", TExprFunc::efSqrt},   {"ABS", TExprFunc::efAbs},
-    {"IF", TExprFunc::efIf},     {"ATAN", TExprFunc::efAtan},   {"SH", TExprFunc::efSh},
-    {"SINH", TExprFunc::efSh},   {"CH", TExprFunc::efCh},       {"COSH", TExprFunc::efCh},
-    {"TH", TExprFunc::efTh},     {"TANH", TExprFunc::efTh},     {"TG", TExprFunc::efTg},
-    {"HYPOT", TExprFunc::efHypot}, {"SQR", TExprFunc::efSqr},   {"LG", TExprFunc::efLg},
+    {"COS", TExprFunc::efCos},
+    {"SIN", TExprFunc::efSin},
+    {"EXP", TExprFunc::efExp},
+    {"LN", TExprFunc::efLn},
+    {"SQRT", TExprFunc::efSqrt},
+    {"ABS", TExprFunc::efAbs},
+    {"IF", TExprFunc::efIf},
+    {"ATAN", TExprFunc::efAtan},
+    {"SH", TExprFunc::efSh},
+    {"SINH", TExprFunc::efSh},
+    {"CH", TExprFunc::efCh},
+    {"COSH", TExprFunc::efCh},
+    {"TH", TExprFunc::efTh},
+    {"TANH", TExprFunc::efTh},
+    {"TG", TExprFunc::efTg},
+    {"HYPOT", TExprFunc::efHypot},
+    {"SQR", TExprFunc::efSqr},
+    {"LG", TExprFunc::efLg},
 }};
 
 constexpr int MaxNameLength = 10;
 constexpr int MaxDecimalMagnitude = 35;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLatinLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 TExprTree MakeNode(TNodeKind kind)
 {
@@ -39,7 +57,8 @@ TExprTree MakeNode(TNodeKind kind)
 
 class Checker {
 public:
-    Checker(std::string_view text, const TNameTable& vars) : text_(text.substr(0, 255)), vars_(vars) {}
+    Checker(std::string_view text, const TNameTable& vars) : text_(text.substr(0, 255)), vars_(vars)
+    {}
 
     TExprResult Run()
     {
@@ -119,13 +138,21 @@ private:
         TExprOp op;
         if (look_ == '<') {
             NextChar();
-            if (look_ == '=') { op = TExprOp::eoLessEq; NextChar(); }
-            else if (look_ == '>') { op = TExprOp::eoNotEqual; NextChar(); }
-            else op = TExprOp::eoLess;
+            if (look_ == '=') {
+                op = TExprOp::eoLessEq;
+                NextChar();
+            } else if (look_ == '>') {
+                op = TExprOp::eoNotEqual;
+                NextChar();
+            } else
+                op = TExprOp::eoLess;
         } else if (look_ == '>') {
             NextChar();
-            if (look_ == '=') { op = TExprOp::eoGreaterEq; NextChar(); }
-            else op = TExprOp::eoGreater;
+            if (look_ == '=') {
+                op = TExprOp::eoGreaterEq;
+                NextChar();
+            } else
+                op = TExprOp::eoGreater;
         } else if (look_ == '=') {
             NextChar();
             op = TExprOp::eoEqual;
@@ -158,13 +185,15 @@ private:
     // simple = term { ("+" | "-" | "!") term }
     TExprTree SimpleExpression()
     {
-        return LeftChain(&Checker::Term, "+-!", std::array{TExprOp::eoAdd, TExprOp::eoSub, TExprOp::eoOr});
+        return LeftChain(&Checker::Term, "+-!",
+                         std::array{TExprOp::eoAdd, TExprOp::eoSub, TExprOp::eoOr});
     }
 
     // term = power { ("*" | "/" | "&") power }
     TExprTree Term()
     {
-        return LeftChain(&Checker::Power, "*/&", std::array{TExprOp::eoMul, TExprOp::eoDiv, TExprOp::eoAnd});
+        return LeftChain(&Checker::Power, "*/&",
+                         std::array{TExprOp::eoMul, TExprOp::eoDiv, TExprOp::eoAnd});
     }
 
     // power = factor { "^" factor }   (left-associative: 2^3^2 is (2^3)^2)
@@ -329,9 +358,15 @@ bool TreeHasIndex(const TExprNode* node, int index)
 
 }  // namespace
 
-TExprResult CheckExpr(std::string_view text, const TNameTable& vars) { return Checker(text, vars).Run(); }
+TExprResult CheckExpr(std::string_view text, const TNameTable& vars)
+{
+    return Checker(text, vars).Run();
+}
 
-bool ExprIsValid(std::string_view text, const TNameTable& vars) { return CheckExpr(text, vars).Code == ExprOk; }
+bool ExprIsValid(std::string_view text, const TNameTable& vars)
+{
+    return CheckExpr(text, vars).Code == ExprOk;
+}
 
 void MakeVarTable(int n, TNameTable& vars)
 {
@@ -360,36 +395,51 @@ bool ExprUsesName(const TExprNode* tree, std::string_view name, const TNameTable
     return index != 0 && TreeHasIndex(tree, index);
 }
 
-void FreeExprTree(TExprTree& tree) { tree.reset(); }
+void FreeExprTree(TExprTree& tree)
+{
+    tree.reset();
+}
 
 std::string_view ExprErrorText(int code)
 {
     switch (code) {
-    case ExprOk: return "ошибок нет";
-    case ExprDigitExpected: return "ожидается цифра";
-    case ExprNameTooLong: return "слишком длинное имя";
-    case ExprBadElement: return "неверный элемент";
-    case ExprLeftParenExpected: return "ожидается левая скобка";
-    case ExprRightParenExpected: return "ожидается правая скобка";
-    case ExprUnfinished: return "неоконченное выражение";
-    case ExprUnknownVariable: return "переменная не существует";
-    case ExprCommaExpected: return "ожидается запятая";
-    case ExprExponentTooLarge: return "слишком большая степень";
-    default: return "";
+    case ExprOk:
+        return "ошибок нет";
+    case ExprDigitExpected:
+        return "ожидается цифра";
+    case ExprNameTooLong:
+        return "слишком длинное имя";
+    case ExprBadElement:
+        return "неверный элемент";
+    case ExprLeftParenExpected:
+        return "ожидается левая скобка";
+    case ExprRightParenExpected:
+        return "ожидается правая скобка";
+    case ExprUnfinished:
+        return "неоконченное выражение";
+    case ExprUnknownVariable:
+        return "переменная не существует";
+    case ExprCommaExpected:
+        return "ожидается запятая";
+    case ExprExponentTooLarge:
+        return "слишком большая степень";
+    default:
+        return "";
     }
 }
 
 std::string_view FuncKeyword(TExprFunc func)
 {
-    static constexpr std::array<std::string_view, 15> names{
-        "SIN", "COS", "EXP", "LN", "SQRT", "ABS", "IF", "ATAN", "SH", "CH", "TH", "TG", "HYPOT", "SQR", "LG"};
+    static constexpr std::array<std::string_view, 15> names{"SIN", "COS", "EXP",   "LN",  "SQRT",
+                                                            "ABS", "IF",  "ATAN",  "SH",  "CH",
+                                                            "TH",  "TG",  "HYPOT", "SQR", "LG"};
     return names[static_cast<std::size_t>(func)];
 }
 
 std::string_view OpSymbol(TExprOp op)
 {
-    static constexpr std::array<std::string_view, 13> symbols{
-        "+", "-", "/", "*", "^", "!", "&", "<", "<=", ">", ">=", "=", "<>"};
+    static constexpr std::array<std::string_view, 13> symbols{"+", "-",  "/", "*",  "^", "!", "&",
+                                                              "<", "<=", ">", ">=", "=", "<>"};
     return symbols[static_cast<std::size_t>(op)];
 }
 

@@ -15,13 +15,37 @@ namespace dovev {
 enum class TNodeKind : std::uint8_t { nkNumber = 0, nkVar = 1, nkFunc = 2, nkNeg = 3, nkBinOp = 4 };
 
 enum class TExprFunc : std::uint8_t {
-    efSin = 0, efCos = 1, efExp = 2, efLn = 3, efSqrt = 4, efAbs = 5, efIf = 6, efAtan = 7,
-    efSh = 8, efCh = 9, efTh = 10, efTg = 11, efHypot = 12, efSqr = 13, efLg = 14,
+    efSin = 0,
+    efCos = 1,
+    efExp = 2,
+    efLn = 3,
+    efSqrt = 4,
+    efAbs = 5,
+    efIf = 6,
+    efAtan = 7,
+    efSh = 8,
+    efCh = 9,
+    efTh = 10,
+    efTg = 11,
+    efHypot = 12,
+    efSqr = 13,
+    efLg = 14,
 };
 
 enum class TExprOp : std::uint8_t {
-    eoAdd = 0, eoSub = 1, eoDiv = 2, eoMul = 3, eoPow = 4, eoOr = 5, eoAnd = 6,
-    eoLess = 7, eoLessEq = 8, eoGreater = 9, eoGreaterEq = 10, eoEqual = 11, eoNotEqual = 12,
+    eoAdd = 0,
+    eoSub = 1,
+    eoDiv = 2,
+    eoMul = 3,
+    eoPow = 4,
+    eoOr = 5,
+    eoAnd = 6,
+    eoLess = 7,
+    eoLessEq = 8,
+    eoGreater = 9,
+    eoGreaterEq = 10,
+    eoEqual = 11,
+    eoNotEqual = 12,
 };
 
 // Error codes of a run; 0 means the text is correct.
@@ -47,10 +71,10 @@ using TExprTree = std::unique_ptr<TExprNode>;
 
 struct TExprNode {
     TNodeKind Kind = TNodeKind::nkNumber;
-    double Value = 0;                     // nkNumber
-    std::uint8_t Index = 0;               // nkVar: 1-based index in the variable table
-    TExprFunc Func = TExprFunc::efSin;    // nkFunc
-    TExprOp Op = TExprOp::eoAdd;          // nkBinOp
+    double Value = 0;                   // nkNumber
+    std::uint8_t Index = 0;             // nkVar: 1-based index in the variable table
+    TExprFunc Func = TExprFunc::efSin;  // nkFunc
+    TExprOp Op = TExprOp::eoAdd;        // nkBinOp
     // nkFunc: Arg1..Arg3; nkNeg: Arg1; nkBinOp: Arg1 = left, Arg2 = right.
     TExprTree Arg1, Arg2, Arg3;
 
@@ -60,9 +84,9 @@ struct TExprNode {
 };
 
 struct TExprResult {
-    TExprTree Tree;                // none when Code != 0
+    TExprTree Tree;  // none when Code != 0
     std::int16_t Code = ExprOk;
-    std::int16_t Position = 0;     // 1-based, set only when Code != 0
+    std::int16_t Position = 0;  // 1-based, set only when Code != 0
 };
 
 // `text` is cut to 255 bytes and used untrimmed.

@@ -22,7 +22,8 @@ void AppendShortestNumber(std::string& out, double value)
 
 // KEYWORD(arg, arg, ...), each argument appended by `appendArg`.
 template <typename AppendArg>
-void AppendCall(std::string& out, const TExprNode* node, std::string_view separator, AppendArg appendArg)
+void AppendCall(std::string& out, const TExprNode* node, std::string_view separator,
+                AppendArg appendArg)
 {
     const TExprNode* args[] = {node->Arg1.get(), node->Arg2.get(), node->Arg3.get()};
     out += FuncKeyword(node->Func);
@@ -98,7 +99,8 @@ constexpr int MaxDecimalMagnitude = 35;  // integer digits + exponent, as the ch
 void ShortestDigits(double value, std::string& digits, int& power)
 {
     std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
     const std::string sci(buf.data(), res.ptr);
     const std::size_t e = sci.find('e');
     digits = sci.substr(0, e);
@@ -140,8 +142,10 @@ std::string CheckableNumber(double value)
     if (1 + std::abs(power) <= MaxDecimalMagnitude)
         forms.push_back(pointed + "e" + std::to_string(power));
     else if (power < 0)  // tiny: 0.000ddd e-34 keeps within the limit
-        forms.push_back("0." + std::string(static_cast<std::size_t>(-power - 1 - (MaxDecimalMagnitude - 1)), '0') +
-                        digits + "e-" + std::to_string(MaxDecimalMagnitude - 1));
+        forms.push_back(
+            "0." +
+            std::string(static_cast<std::size_t>(-power - 1 - (MaxDecimalMagnitude - 1)), '0') +
+            digits + "e-" + std::to_string(MaxDecimalMagnitude - 1));
     // Only a value rounded up to 1e35 is left: 35 nines round to it as well.
     if (forms.empty())
         forms.push_back(std::string(MaxDecimalMagnitude, '9'));

@@ -1,9 +1,11 @@
 #include "nametable.h"
 
-
 namespace dovev {
 
-void ClearNames(TNameTable& table) { table = TNameTable{}; }
+void ClearNames(TNameTable& table)
+{
+    table = TNameTable{};
+}
 
 int FindName(const TNameTable& table, std::string_view name)
 {
@@ -11,7 +13,8 @@ int FindName(const TNameTable& table, std::string_view name)
     char key[20];
     const std::size_t length = name.size() < sizeof key ? name.size() : sizeof key;
     for (std::size_t i = 0; i < length; ++i)
-        key[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+        key[i] =
+            (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
     const std::string_view upper(key, length);
     for (int i = 1; i <= table.Count; ++i)
         if (table.Items[static_cast<std::size_t>(i)].Name.view() == upper)

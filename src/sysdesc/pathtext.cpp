@@ -2,7 +2,10 @@
 
 namespace dovev {
 
-bool IsPathDelimiter(char c) { return PathDelimiters.find(c) != std::string_view::npos; }
+bool IsPathDelimiter(char c)
+{
+    return PathDelimiters.find(c) != std::string_view::npos;
+}
 
 namespace {
 

@@ -21,7 +21,7 @@ bool IsPathDelimiter(char c);
 // `pointPos` is the 1-based position of that last point, 0 when there is none.
 bool HasExt(std::string_view path, std::size_t& pointPos);
 bool HasExt(std::string_view path);
-std::string ExtOfPath(std::string_view path);     // at most 3 bytes
+std::string ExtOfPath(std::string_view path);  // at most 3 bytes
 std::string DefaultExt(std::string_view path, std::string_view ext);
 std::string NameOfPath(std::string_view path);
 std::string DirOfPath(std::string_view path);

@@ -22,12 +22,24 @@ public:
 
     ShortString() = default;
     ShortString(std::string_view text) { assign(text); }  // NOLINT: cutting conversion is the point
-    ShortString(const char* text) { assign(text); }        // NOLINT
-    ShortString(const std::string& text) { assign(text); } // NOLINT
+    ShortString(const char* text) { assign(text); }       // NOLINT
+    ShortString(const std::string& text) { assign(text); }  // NOLINT
 
-    ShortString& operator=(std::string_view text) { assign(text); return *this; }
-    ShortString& operator=(const char* text) { assign(text); return *this; }
-    ShortString& operator=(const std::string& text) { assign(text); return *this; }
+    ShortString& operator=(std::string_view text)
+    {
+        assign(text);
+        return *this;
+    }
+    ShortString& operator=(const char* text)
+    {
+        assign(text);
+        return *this;
+    }
+    ShortString& operator=(const std::string& text)
+    {
+        assign(text);
+        return *this;
+    }
 
     void assign(std::string_view text)
     {
@@ -45,7 +57,10 @@ public:
     bool empty() const { return len_ == 0; }
     char operator[](std::size_t i) const { return data_[i]; }
 
-    friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
+    friend bool operator==(const ShortString& a, const ShortString& b)
+    {
+        return a.view() == b.view();
+    }
     friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const ShortString& a, const std::string& b) { return a.view() == b; }
     friend bool operator==(const ShortString& a, const char* b) { return a.view() == b; }

@@ -11,7 +11,10 @@ namespace dovev {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string_view TrimmedTrailingBlanks(std::string_view text)
 {
@@ -88,20 +91,19 @@ long DecimalMagnitude(std::string_view body)
 
 }  // namespace
 
-const std::string_view AnsiLetters(
-    "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
-    "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"
-    "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
-    "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF"
-    "\xAA\xBA\xAF\xBF\xB2\xB3\xA8\xB8",
-    72);
-const std::string_view OemLetters(
-    "\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF"
-    "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
-    "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
-    "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F"
-    "\xF2\xF3\xF4\xF5\xF6\xF7\xF0\xF1",
-    72);
+const std::string_view
+    AnsiLetters("\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"
+                "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+                "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF"
+                "\xAA\xBA\xAF\xBF\xB2\xB3\xA8\xB8",
+                72);
+const std::string_view OemLetters("\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF"
+                                  "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                                  "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
+                                  "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F"
+                                  "\xF2\xF3\xF4\xF5\xF6\xF7\xF0\xF1",
+                                  72);
 
 std::string TrimStr(std::string_view text)
 {
@@ -185,7 +187,10 @@ std::string OemToAnsiStr(std::string_view text)
     return ApplyByteMap(text, map);
 }
 
-std::string IntStr(std::int32_t value) { return std::to_string(value); }
+std::string IntStr(std::int32_t value)
+{
+    return std::to_string(value);
+}
 
 std::string RealStr(double value, int width, int decimals)
 {
@@ -194,8 +199,8 @@ std::string RealStr(double value, int width, int decimals)
     // to_chars is independent of the process locale (a Qt program sets the
     // user's locale, which may use "," as decimal separator).
     std::array<char, 700> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                             std::chars_format::fixed, decimals);
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
+                             decimals);
     std::string digits(buf.data(), res.ec == std::errc() ? res.ptr : buf.data());
     if (decimals > 0 && std::isfinite(value) && digits.find('.') == std::string::npos)
         digits += '.' + std::string(static_cast<std::size_t>(decimals), '0');
@@ -289,9 +294,12 @@ bool StrToInt16(std::string_view text, std::int16_t& value)
         base = 8, ++i;
 
     auto digitValue = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return 99;
     };
     if (i >= text.size())

@@ -9,10 +9,10 @@
 
 namespace dovev {
 
-std::string TrimStr(std::string_view text);      // drops bytes below 33 at both ends
-std::string DelBlanks(std::string_view text);    // drops every blank (code 32)
-std::string UpStr(std::string_view text);        // a..z -> A..Z only
-std::string LowStr(std::string_view text);       // A..Z -> a..z only
+std::string TrimStr(std::string_view text);    // drops bytes below 33 at both ends
+std::string DelBlanks(std::string_view text);  // drops every blank (code 32)
+std::string UpStr(std::string_view text);      // a..z -> A..Z only
+std::string LowStr(std::string_view text);     // A..Z -> a..z only
 std::string CharStr(char ch, int count);
 std::string PadStr(std::string_view text, int width);
 std::string XlatStr(std::string_view text, std::string_view source, std::string_view target);
@@ -20,8 +20,8 @@ std::string XlatStr(std::string_view text, std::string_view source, std::string_
 std::string CutUtf8(std::string_view text, std::size_t limit);
 
 // The 72 Cyrillic letters in the order а..я, А..Я, Є є Ї ї І і Ё ё.
-extern const std::string_view AnsiLetters;  // code page 1251
-extern const std::string_view OemLetters;   // code page 866
+extern const std::string_view AnsiLetters;        // code page 1251
+extern const std::string_view OemLetters;         // code page 866
 std::string AnsiToOemStr(std::string_view text);  // 1251 -> 866
 std::string OemToAnsiStr(std::string_view text);  // 866 -> 1251
 

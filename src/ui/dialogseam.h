@@ -40,8 +40,8 @@ struct TFileChoice {
     QString Filter;       // "description|pattern|description|pattern..."
     int FilterIndex = 0;  // 0-based entry of Filter chosen; updated on a choice
     QString InitialDir;
-    QString DefaultExt;   // without its dot; added to a name typed without an extension
-    QString FileName;     // proposed; on a choice, the full path chosen
+    QString DefaultExt;  // without its dot; added to a name typed without an extension
+    QString FileName;    // proposed; on a choice, the full path chosen
 };
 
 class TDialogSeam {

@@ -9,7 +9,8 @@ namespace dovev {
 
 namespace {
 
-constexpr std::size_t MaxMessageBytes = 255;  // a message is a short string, cut at a whole character
+constexpr std::size_t MaxMessageBytes =
+    255;  // a message is a short string, cut at a whole character
 
 QString ToQString(const std::string& utf8)
 {
@@ -19,10 +20,14 @@ QString ToQString(const std::string& utf8)
 std::string_view CaptionWord(TMsgType type)
 {
     switch (type) {
-    case mtWarning: return "предупреждение";
-    case mtInformation: return "информация";
-    case mtError: return "ошибка!";
-    case mtConfirmation: return "подтверждение";
+    case mtWarning:
+        return "предупреждение";
+    case mtInformation:
+        return "информация";
+    case mtError:
+        return "ошибка!";
+    case mtConfirmation:
+        return "подтверждение";
     }
     return {};
 }

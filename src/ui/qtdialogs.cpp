@@ -13,10 +13,14 @@ namespace {
 QMessageBox::Icon IconOf(TMsgType type)
 {
     switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtInformation: return QMessageBox::Information;
-    case mtError: return QMessageBox::Critical;
-    case mtConfirmation: return QMessageBox::Question;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtConfirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -26,10 +30,14 @@ QMessageBox::Icon IconOf(TMsgType type)
 QMessageBox::StandardButton StandardButtonOf(int result)
 {
     switch (result) {
-    case mrYes: return QMessageBox::Yes;
-    case mrNo: return QMessageBox::No;
-    case mrCancel: return QMessageBox::Cancel;
-    default: return QMessageBox::Ok;
+    case mrYes:
+        return QMessageBox::Yes;
+    case mrNo:
+        return QMessageBox::No;
+    case mrCancel:
+        return QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
     }
 }
 

@@ -23,9 +23,9 @@ public:
     int ShowMessageBox(const TMessageBox& box) override;
     bool ChooseFile(TFileChoice& choice) override;
 
-    std::vector<TMessageBox> Shown;        // every box, in order
-    std::vector<TFileChoice> Choosers;     // every chooser as it was opened
-    int UnansweredQuestions = 0;           // questions that found no scripted answer
+    std::vector<TMessageBox> Shown;     // every box, in order
+    std::vector<TFileChoice> Choosers;  // every chooser as it was opened
+    int UnansweredQuestions = 0;        // questions that found no scripted answer
 
 private:
     std::deque<int> answers_;

@@ -16,7 +16,10 @@ TListRow System(const std::string& caption, const std::string& title)
 {
     return {caption, title, ikSystem};
 }
-TListRow SubDir(const std::string& name) { return {name, "", ikSubDir}; }
+TListRow SubDir(const std::string& name)
+{
+    return {name, "", ikSubDir};
+}
 
 std::vector<std::string> Captions(const std::vector<TListRow>& rows)
 {
@@ -34,16 +37,16 @@ TEST(CompareListTextsTest, OrdersByUpperCaseBytes)
         int sign;  // expected sign of CompareListTexts(a, b)
     };
     const Case cases[] = {
-        {"alpha", "Beta", -1},      // case does not count
+        {"alpha", "Beta", -1},  // case does not count
         {"ALPHA", "alpha", 0},
-        {"ёж", "ЁЖ", 0},            // Cyrillic upper-cased too
-        {"Ёж", "Аист", -1},         // Ё (D0 81) before А (D0 90)
-        {"zebra", "аист", -1},      // Latin before Cyrillic
-        {"abc", "ab", 1},           // a prefix comes first
+        {"ёж", "ЁЖ", 0},        // Cyrillic upper-cased too
+        {"Ёж", "Аист", -1},     // Ё (D0 81) before А (D0 90)
+        {"zebra", "аист", -1},  // Latin before Cyrillic
+        {"abc", "ab", 1},       // a prefix comes first
         {"", "a", -1},
-        {"straße", "STRASSE", 0},   // full upper-casing: ß becomes SS
+        {"straße", "STRASSE", 0},  // full upper-casing: ß becomes SS
         {"b", "a_", 1},
-        {"a_", "aB", 1},            // "_" (5F) sorts after the letters once they are upper case
+        {"a_", "aB", 1},  // "_" (5F) sorts after the letters once they are upper case
     };
     for (const Case& c : cases) {
         const int r = CompareListTexts(c.a, c.b);
@@ -78,7 +81,7 @@ TEST(CompareItemsTest, SystemsByTitleOnColumnOneByCaptionOnColumnZero)
 
 TEST(SortListRowsTest, SortsLikeCompareItems)
 {
-    std::vector<TListRow> rows = {System("b", "alpha"), SubDir("beta"), System("a", "Beta"),
+    std::vector<TListRow> rows = {System("b", "alpha"), SubDir("beta"),      System("a", "Beta"),
                                   SubDir("Alpha"),      {"..", "", ikUpDir}, System("c", "Ёж"),
                                   System("d", "аист"),  System("e", "")};
     SortListRows(rows, scTitle);

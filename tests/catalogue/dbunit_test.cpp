@@ -2,19 +2,19 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDragEnterEvent>
-#include <QElapsedTimer>
-#include <QMimeData>
-#include <QThread>
-#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, DoubleClickAndKeysMoveThroughDirectories)
     EXPECT_EQ(form.State().SubDir, "");
     EXPECT_EQ(RowOf(form, ".."), -1);
     // Enter on the row the keyboard stands on, selected or not.
-    List(form)->setCurrentItem(List(form)->topLevelItem(RowOf(form, "Механика")),
-                               0, QItemSelectionModel::NoUpdate);
+    List(form)->setCurrentItem(List(form)->topLevelItem(RowOf(form, "Механика")), 0,
+                               QItemSelectionModel::NoUpdate);
     ASSERT_TRUE(List(form)->selectedItems().isEmpty());
     Key(form, Qt::Key_Enter);
     EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
@@ -227,7 +227,8 @@ TEST_F(MainWindowTest, RefreshCommandShowsNewFilesAndSelectsNothing)
     Select(form, "a");
     Write("new.EQN", "Aardvark\r\n");
     form.findChild<QAction*>("MenuItem2")->trigger();
-    EXPECT_EQ(Column(form, 0), (std::vector<std::string>{"chaos", "Механика", "new", "b", "a", "pend"}));
+    EXPECT_EQ(Column(form, 0),
+              (std::vector<std::string>{"chaos", "Механика", "new", "b", "a", "pend"}));
     EXPECT_TRUE(List(form)->selectedItems().isEmpty());
 }
 
@@ -247,15 +248,16 @@ TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
-    for (const char* name : {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9",
-                             "MenuItem10", "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24",
-                             "MenuItem30", "MenuItem14", "MenuItem16", "MenuItem18", "MenuItem20",
-                             "MenuItem23", "MenuItem21"}) {
+    for (const char* name :
+         {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9", "MenuItem10",
+          "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24", "MenuItem30", "MenuItem14",
+          "MenuItem16", "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     EXPECT_EQ(form.findChild<QAction*>("MenuItem25")->shortcut(), QKeySequence(Qt::Key_F7));
-    EXPECT_EQ(form.findChild<QAction*>("MenuItem24")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    EXPECT_EQ(form.findChild<QAction*>("MenuItem24")->shortcut(),
+              QKeySequence(Qt::SHIFT | Qt::Key_F7));
     EXPECT_EQ(form.findChild<QAction*>("MenuItem12")->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_TRUE(form.findChild<QPushButton*>("BitBtn2")->isEnabled());
     for (const char* name : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
@@ -314,14 +316,16 @@ TEST_F(MainWindowTest, LanguageFileTranslatesTheWindowAndNarrowsTheButtons)
 class StandInSolver {
 public:
     explicit StandInSolver(const std::string& recordDir, bool executable = true)
-        : path_(platform::ExeDir() + "/KLV.EXE"), args_(recordDir + "/args.txt"), cfg_(recordDir + "/cfg.copy")
+        : path_(platform::ExeDir() + "/KLV.EXE"), args_(recordDir + "/args.txt"),
+          cfg_(recordDir + "/cfg.copy")
     {
         std::ofstream(path_, std::ios::binary)
             << "#!/bin/sh\n"
             << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args_ << ".part'\n"
             << "cp _default.cfg '" << cfg_ << "' 2>/dev/null\n"
             << "mv '" << args_ << ".part' '" << args_ << "'\n";
-        fs::permissions(path_, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(path_, executable ? fs::perms::owner_all
+                                          : fs::perms::owner_read | fs::perms::owner_write);
     }
     ~StandInSolver() { fs::remove(path_); }
 
@@ -427,7 +431,8 @@ TEST_F(SolverLaunchTest, ConfigurationThatCannotBeCreatedStillStartsTheSolver)
 TEST_F(SolverLaunchTest, EveryWayInWarnsOfTheMissingSolver)
 {
     ASSERT_FALSE(fs::exists(platform::ExeDir() + "/KLV.EXE"));
-    const std::string warning = "Не найдено приложение для исследования систем " + platform::ExeDir() + "/KLV.EXE";
+    const std::string warning =
+        "Не найдено приложение для исследования систем " + platform::ExeDir() + "/KLV.EXE";
     const std::function<void(TForm1&)> ways[] = {
         [](TForm1& form) { form.findChild<QPushButton*>("BitBtn2")->click(); },
         [](TForm1& form) { DoubleClick(form, "pend"); },
@@ -469,7 +474,8 @@ TEST_F(SolverLaunchTest, VanishedSystemAndUnstartableSolverAreReported)
     form.RunKlv();
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
-    EXPECT_EQ(ShownText(0), "Не удалось запустить приложение для исследования систем " + solver.Path());
+    EXPECT_EQ(ShownText(0),
+              "Не удалось запустить приложение для исследования систем " + solver.Path());
 
     fs::remove(root_ + "/pend.EQN");
     form.RunKlv();
@@ -481,9 +487,11 @@ TEST_F(SolverLaunchTest, VanishedSystemAndUnstartableSolverAreReported)
 template <typename Event>
 bool SendDrag(QWidget* target, const QMimeData* data)
 {
-    Event event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    Event event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
-    EXPECT_TRUE(!event.isAccepted() || event.dropAction() == Qt::CopyAction) << "a drop must not move the row";
+    EXPECT_TRUE(!event.isAccepted() || event.dropAction() == Qt::CopyAction)
+        << "a drop must not move the row";
     return event.isAccepted();
 }
 
@@ -512,7 +520,8 @@ TEST_F(SolverLaunchTest, RowDroppedOnTheButtonRunsTheSolver)
     QCoreApplication::processEvents();
     const auto args = solver.WaitForArguments();
     ASSERT_TRUE(args.has_value());
-    EXPECT_EQ(*args, (std::vector<std::string>{"/NW", "/IG640", "/C_default.cfg", root_ + "/pend.EQN"}));
+    EXPECT_EQ(*args,
+              (std::vector<std::string>{"/NW", "/IG640", "/C_default.cfg", root_ + "/pend.EQN"}));
     EXPECT_EQ(solver.CfgCopy(), BuildDefaultCfg(form.State().Grf));
     EXPECT_EQ(Column(form, 0), rows) << "the row stays in the list";
 }
@@ -521,9 +530,10 @@ TEST_F(SolverLaunchTest, RowDroppedOnTheButtonRunsTheSolver)
 
 TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
 {
-    Write("dovev.ini", "; kept\r\n[DOVEV]\r\nGrfMode=1\r\nGrfColor=99\r\nGrfGrid=false\r\nUseGrfParm=0\r\n"
-                       "GrfHdrX=\xC2\xF0\xE5\xEC\xFF\r\nHeight=400\r\nWidth=560\r\n"
-                       "ListView1.Columns0.Width=120\r\nListView1.Columns1.Width=abc\r\n");
+    Write("dovev.ini",
+          "; kept\r\n[DOVEV]\r\nGrfMode=1\r\nGrfColor=99\r\nGrfGrid=false\r\nUseGrfParm=0\r\n"
+          "GrfHdrX=\xC2\xF0\xE5\xEC\xFF\r\nHeight=400\r\nWidth=560\r\n"
+          "ListView1.Columns0.Width=120\r\nListView1.Columns1.Width=abc\r\n");
     {
         TForm1 form;
         form.show();

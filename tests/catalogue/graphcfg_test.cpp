@@ -34,7 +34,9 @@ std::string ExampleFileBytes()
         out[at] = char(v & 0xFF);
         out[at + 1] = char((v >> 8) & 0xFF);
     };
-    const auto putDouble = [&out](std::size_t at, double v) { std::memcpy(out.data() + at, &v, 8); };
+    const auto putDouble = [&out](std::size_t at, double v) {
+        std::memcpy(out.data() + at, &v, 8);
+    };
     const auto putTitle = [&out](std::size_t at, const std::string& oem) {
         out[at] = char(oem.size());
         out.replace(at + 1, oem.size(), oem);
@@ -49,7 +51,7 @@ std::string ExampleFileBytes()
     put16(70, 15);
     out[72] = 1;
     putTitle(73, "\x8A\x85\x8B\x82\x8E \xA2\xA5\xE0\xE1\xA8\xEF 3.0");  // "КЕЛВО версия 3.0"
-    putTitle(154, "\x8E\xE1\xEC X");                                      // "Ось X"
+    putTitle(154, "\x8E\xE1\xEC X");                                    // "Ось X"
     putTitle(235, "\x8E\xE1\xEC Y");
     put16(320 + 0, 10);
     put16(320 + 2, 1);
@@ -83,7 +85,7 @@ TEST(GraphModes, LargestModeThatFits)
 {
     const struct {
         int w, h, mode;
-    } cases[] = {{640, 480, 1}, {800, 600, 2}, {1024, 768, 3}, {1280, 1024, 4}, {1366, 768, 2},
+    } cases[] = {{640, 480, 1},   {800, 600, 2},  {1024, 768, 3}, {1280, 1024, 4}, {1366, 768, 2},
                  {1920, 1080, 4}, {2560, 700, 2}, {1280, 800, 3}, {100, 100, 1}};
     for (const auto& c : cases) {
         int mode = 0;
@@ -104,7 +106,8 @@ TEST(DefaultCfg, WorkedExampleByteForByte)
     ASSERT_EQ(cfg.size(), 360u);
     const std::string expected = ExampleFileBytes();
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(int(static_cast<unsigned char>(cfg[i])), int(static_cast<unsigned char>(expected[i])))
+        EXPECT_EQ(int(static_cast<unsigned char>(cfg[i])),
+                  int(static_cast<unsigned char>(expected[i])))
             << "byte " << i;
     EXPECT_EQ(Int16At(cfg, 4), 0);  // readable spot checks of the same layout
     EXPECT_EQ(DoubleAt(cfg, 24), 100.0);
@@ -172,9 +175,10 @@ TEST(GrfSettingsFile, DefaultsOnAFreshStart)
 
 TEST(GrfSettingsFile, StoredValuesAndBadValues)
 {
-    const platform::IniFile ini("[dovev]\r\nGrfMode=4\r\ngrfgrid=0\r\nUseGrfParm=abc\r\nGrfColor=99\r\n"
-                                "GrfBkColor=-3\r\nGrfLineWidth=x\r\nGrfDelay=500\r\nGrfHdrX=   \r\n"
-                                "GrfHdrY=\xCE\xF1\xFC Z\r\nGrfFrColor=False\r\n");
+    const platform::IniFile ini(
+        "[dovev]\r\nGrfMode=4\r\ngrfgrid=0\r\nUseGrfParm=abc\r\nGrfColor=99\r\n"
+        "GrfBkColor=-3\r\nGrfLineWidth=x\r\nGrfDelay=500\r\nGrfHdrX=   \r\n"
+        "GrfHdrY=\xCE\xF1\xFC Z\r\nGrfFrColor=False\r\n");
     TGrfSettings grf;
     RestoreGrfSettings(ini, grf, 1024, 768);
     EXPECT_EQ(grf.GrfMode, 2);  // 4 does not fit 1024x768: one below the largest
@@ -227,7 +231,8 @@ TEST(GrfSettingsFile, UnreadableContentGivesTheDefaults)
 {
     TGrfSettings grf;
     grf.UseGrfParm = false;
-    RestoreGrfSettings(platform::IniFile(std::string("\x00\xFF\x01[DOVEV\n=\x00\n\xFE", 12)), grf, 800, 600);
+    RestoreGrfSettings(platform::IniFile(std::string("\x00\xFF\x01[DOVEV\n=\x00\n\xFE", 12)), grf,
+                       800, 600);
     EXPECT_EQ(grf.GrfMaxMode, 2);
     EXPECT_EQ(grf.GrfMode, 1);
     EXPECT_EQ(grf.GrfColor, 10);

@@ -100,9 +100,10 @@ TEST_F(SettingsWindowTest, ControlsAsDesigned)
     EXPECT_EQ(Text(Find<QPushButton>("BitBtn1")->text()), "&Сохранить");
     EXPECT_EQ(Text(Find<QPushButton>("BitBtn2")->text()), "&Значения по умолчанию");
     EXPECT_EQ(Text(Find<QPushButton>("BitBtn3")->text()), "Отказаться");
-    EXPECT_EQ(Text(Find<QCheckBox>("CheckBox3")->text()), "параметры основного окна по умолчанию при след.запуске");
-    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8",
-                             "Label9", "Label10"})
+    EXPECT_EQ(Text(Find<QCheckBox>("CheckBox3")->text()),
+              "параметры основного окна по умолчанию при след.запуске");
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                             "Label8", "Label9", "Label10"})
         Find<QLabel>(name);
 }
 
@@ -198,7 +199,8 @@ TEST_F(SettingsWindowTest, DefaultsAskAndTakeEffectAtOnce)
     dialogs_.AnswerNext(mrNo);
     Find<QPushButton>("BitBtn2")->click();
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
-    EXPECT_EQ(Text(dialogs_.Shown[0].Text), "Установить значения по умолчанию для параметров граф.окна?");
+    EXPECT_EQ(Text(dialogs_.Shown[0].Text),
+              "Установить значения по умолчанию для параметров граф.окна?");
     EXPECT_EQ(dialogs_.Shown[0].Type, mtConfirmation);
     EXPECT_EQ(state_.Grf.GrfColor, 4);
     EXPECT_EQ(Find<QComboBox>("ColorBox1")->currentIndex(), 4);

@@ -14,8 +14,9 @@ using test::CliRun;
 using test::RunCli;
 using CliFiles = test::CliTempDir;
 
-const std::string Good = "T\r\n1\r\nY1\r\n 0.00000000000000E+000\r\n 1.00000000000000E+000\r\n"
-                         " 2.00000000000000E+000\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+const std::string Good =
+    "T\r\n1\r\nY1\r\n 0.00000000000000E+000\r\n 1.00000000000000E+000\r\n"
+    " 2.00000000000000E+000\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
 
 }  // namespace
 
@@ -46,8 +47,8 @@ TEST_F(CliFiles, CheckReportsEachFile)
     EXPECT_EQ(r.out, good + "\t0\tok\n");
     r = RunCli("check", {good, bad, missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, good + "\t0\tok\n" + bad + "\t10\tсинтаксические ошибки в уравнениях\n" + missing +
-                         "\t1\tфайл не найден\n");
+    EXPECT_EQ(r.out, good + "\t0\tok\n" + bad + "\t10\tсинтаксические ошибки в уравнениях\n" +
+                         missing + "\t1\tфайл не найден\n");
 }
 
 TEST_F(CliFiles, FormatRewritesInTheFileLayout)

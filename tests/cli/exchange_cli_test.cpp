@@ -26,17 +26,20 @@ protected:
 
 TEST_F(CliExchange, ImportsOneFileThroughTheTemporaryFile)
 {
-    const ExchangeRun r = RunExchangeCommand("import-ode", {Put("osc.ode", "x'=-x\n"), P("osc.EQN"), "--title", "Осциллятор"});
+    const ExchangeRun r = RunExchangeCommand(
+        "import-ode", {Put("osc.ode", "x'=-x\n"), P("osc.EQN"), "--title", "Осциллятор"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "0\tИмпорт выполнен\n");
-    EXPECT_EQ(Get("osc.EQN").substr(0, 12), "\x8E\xE1\xE6\xA8\xAB\xAB\xEF\xE2\xAE\xE0\r\n");  // the title in code page 866
+    EXPECT_EQ(Get("osc.EQN").substr(0, 12),
+              "\x8E\xE1\xE6\xA8\xAB\xAB\xEF\xE2\xAE\xE0\r\n");  // the title in code page 866
     EXPECT_FALSE(fs::exists(dir / "__tmp__.___"));
 }
 
 TEST_F(CliExchange, AFailedConversionKeepsTheTarget)
 {
     Put("old.EQN", "old");
-    const ExchangeRun r = RunExchangeCommand("import-ds", {P("missing.ds"), P("old.EQN"), "--title", "T"});
+    const ExchangeRun r =
+        RunExchangeCommand("import-ds", {P("missing.ds"), P("old.EQN"), "--title", "T"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "101\tОшибка при открытии исходного файла\n");
     EXPECT_EQ(Get("old.EQN"), "old");
@@ -59,14 +62,18 @@ TEST_F(CliExchange, ImportsASetIntoAFolder)
     EXPECT_FALSE(fs::exists(dir / "out" / "many.EQN"));
     EXPECT_FALSE(fs::exists(dir / "out" / "__tmp__.___"));
 
-    const ExchangeRun titled = RunExchangeCommand("import-ode", {good, "--into", P("out"), "--title", "Same"});
+    const ExchangeRun titled =
+        RunExchangeCommand("import-ode", {good, "--into", P("out"), "--title", "Same"});
     EXPECT_EQ(titled.status, 0);
     EXPECT_EQ(Get("out/osc.EQN").substr(0, 6), "Same\r\n");
 }
 
 TEST_F(CliExchange, ExportsBothFormats)
 {
-    ASSERT_EQ(RunExchangeCommand("import-ode", {Put("osc.ode", "x'=-k*x\npar k=2\n"), P("osc"), "--title", "T"}).status, 0);
+    ASSERT_EQ(RunExchangeCommand("import-ode",
+                                 {Put("osc.ode", "x'=-k*x\npar k=2\n"), P("osc"), "--title", "T"})
+                  .status,
+              0);
     ExchangeRun r = RunExchangeCommand("export-ode", {P("osc.EQN"), P("osc2")});
     EXPECT_EQ(r.out, "0\tЭкспорт выполнен\n");
     EXPECT_NE(Get("osc2.ODE").find("PARAM c1=2.00000000000000E+00"), std::string::npos);

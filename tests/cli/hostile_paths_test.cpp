@@ -61,7 +61,8 @@ TEST_F(HostilePaths, ListCheckFormatAndSearch)
     for (const std::string& name : HostileNames) {
         SCOPED_TRACE(name);
         EXPECT_NE(listed.out.find("dir\t" + name + "\t\n"), std::string::npos);
-        EXPECT_EQ(RunCli("list", {dir.string(), name}).out, "up\t..\t\neqn\t" + name + "\tOscillator\n");
+        EXPECT_EQ(RunCli("list", {dir.string(), name}).out,
+                  "up\t..\t\neqn\t" + name + "\tOscillator\n");
         EXPECT_EQ(RunCli("check", {Eqn(name, ".EQN")}).status, 0);
         const auto formatted = RunCli("format", {Eqn(name, ".EQN"), Eqn(name, " copy.EQN")});
         EXPECT_EQ(formatted.out, "read\t0\nwrite\t0\n");
@@ -70,7 +71,8 @@ TEST_F(HostilePaths, ListCheckFormatAndSearch)
     const auto found = RunCli("search", {dir.string(), "--where", "5:0:Oscillator"});
     EXPECT_EQ(found.status, 0);
     for (const std::string& name : HostileNames)
-        EXPECT_NE(found.out.find("/" + name + "/" + name + "\tOscillator\n"), std::string::npos) << name;
+        EXPECT_NE(found.out.find("/" + name + "/" + name + "\tOscillator\n"), std::string::npos)
+            << name;
 }
 
 TEST_F(HostilePaths, ConvertBothWays)
@@ -78,9 +80,13 @@ TEST_F(HostilePaths, ConvertBothWays)
     for (const std::string& name : HostileNames) {
         SCOPED_TRACE(name);
         EXPECT_EQ(RunCli("export-ode", {Eqn(name, ".EQN"), Eqn(name, ".ode")}).status, 0);
-        EXPECT_EQ(RunCli("import-ode", {Eqn(name, ".ode"), Eqn(name, " back.EQN"), "--title", name}).status, 0);
+        EXPECT_EQ(RunCli("import-ode", {Eqn(name, ".ode"), Eqn(name, " back.EQN"), "--title", name})
+                      .status,
+                  0);
         EXPECT_EQ(RunCli("export-ds", {Eqn(name, ".EQN"), Eqn(name, ".ds")}).status, 0);
-        EXPECT_EQ(RunCli("import-ds", {Eqn(name, ".ds"), Eqn(name, " ds.EQN"), "--title", name}).status, 0);
+        EXPECT_EQ(
+            RunCli("import-ds", {Eqn(name, ".ds"), Eqn(name, " ds.EQN"), "--title", name}).status,
+            0);
         for (const char* suffix : {" back.EQN", " ds.EQN"}) {
             TDynSys sys;
             std::uint8_t code = 99;

@@ -13,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // "Выход" and "Exit" as a line of a language file (code page 866, byte 253 between them).
-const std::string ExitLine = "\x82\xEB\xE5\xAE\xA4\xFD" "Exit\r\n";
+const std::string ExitLine = "\x82\xEB\xE5\xAE\xA4\xFD"
+                             "Exit\r\n";
 
 class TranslateCommand : public ::testing::Test {
 protected:
@@ -21,7 +22,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     int Run(const Args& args) { return RunTranslate(args, out, err); }
 
-    fs::path dir = fs::temp_directory_path() / ("dovev-cli-translate-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("dovev-cli-translate-" + std::to_string(::getpid()));
     std::ostringstream out, err;
 };
 

@@ -18,7 +18,8 @@ protected:
 TEST_F(Convert, ReplacesTheTargetOnlyOnSuccess)
 {
     const std::string target = Write("osc.EQN", "old system");
-    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Path("missing.ode"), target, "T"), ioCannotOpen);
+    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Path("missing.ode"), target, "T"),
+              ioCannotOpen);
     EXPECT_EQ(ReadBytes(target), "old system");
     EXPECT_FALSE(TempLeft());
 
@@ -26,21 +27,26 @@ TEST_F(Convert, ReplacesTheTargetOnlyOnSuccess)
     std::string manyVars;
     for (int k = 1; k <= 26; ++k)
         manyVars += "v" + std::to_string(k) + "'=1\n";
-    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("many.ode", manyVars), target, "T"), ioTooManyVars);
+    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("many.ode", manyVars), target, "T"),
+              ioTooManyVars);
     EXPECT_EQ(ReadBytes(target), "old system");
     EXPECT_FALSE(TempLeft());
 
-    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("osc.ode", "x'=-x\n"), target, "T"), ioOk);
+    EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("osc.ode", "x'=-x\n"), target, "T"),
+              ioOk);
     EXPECT_EQ(ReadBytes(target).substr(0, 9), "T\r\n1\r\n-Y1");
     EXPECT_FALSE(TempLeft());
 }
 
 TEST_F(Convert, RunsEveryMode)
 {
-    ASSERT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("a.ode", "x'=-k*x\npar k=2\n"), Path("a.EQN"), "T"), 0);
+    ASSERT_EQ(ConvertFile(TExchangeMode::emImportOde, Write("a.ode", "x'=-k*x\npar k=2\n"),
+                          Path("a.EQN"), "T"),
+              0);
     EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, Path("a.EQN"), Path("b.ode"), ""), exOk);
     EXPECT_NE(ReadBytes(dir / "b.ode").find("Y1' = -c1*Y1"), std::string::npos);
-    // The build puts the template beside the test program; the working copy goes to the current folder.
+    // The build puts the template beside the test program; the working copy goes to the current
+    // folder.
     EXPECT_EQ(ConvertFile(TExchangeMode::emExportDs, Path("a.EQN"), Path("c.ds"), ""), exOk);
     EXPECT_EQ(ConvertFile(TExchangeMode::emImportDs, Path("c.ds"), Path("d.EQN"), "T"), idOk);
     EXPECT_FALSE(fs::exists(fs::current_path() / DsWorkingCopyName));
@@ -69,7 +75,8 @@ TEST_F(Convert, AFailedReplaceKeepsTheOldTarget)
         {
             platform::testing::ScopedAtomicHooks hooks(f.hooks);
             EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, source, target, "T"), ioCannotCreate);
-            EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, system, exported, ""), exCannotCreate);
+            EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, system, exported, ""),
+                      exCannotCreate);
         }
         EXPECT_EQ(ReadBytes(target), "old system");
         EXPECT_EQ(ReadBytes(exported), "old export");
@@ -92,7 +99,8 @@ TEST(ExchangeMessage, EveryModeHasItsTable)
 {
     EXPECT_EQ(ExchangeMessage(TExchangeMode::emImportOde, 5), "Слишком много переменных");
     EXPECT_EQ(ExchangeMessage(TExchangeMode::emImportOde, 2), "Неизвестная ошибка при импорте");
-    EXPECT_EQ(ExchangeMessage(TExchangeMode::emImportDs, 107), "Неверная структура исходного файла");
+    EXPECT_EQ(ExchangeMessage(TExchangeMode::emImportDs, 107),
+              "Неверная структура исходного файла");
     EXPECT_EQ(ExchangeMessage(TExchangeMode::emImportDs, 3), "Не удалось создать вых.файл");
     EXPECT_EQ(ExchangeMessage(TExchangeMode::emExportOde, 4), "Неизвестная ошибка при экспорте");
     EXPECT_EQ(ExchangeMessage(TExchangeMode::emExportDs, 4), "Не найден файл-шаблон");

@@ -21,11 +21,15 @@ class Corpus : public TempDirTest {};
 
 bool IsOdeImportCode(int code)
 {
-    static const std::set<int> codes{ioOk, ioCannotOpen, ioTooManyFuncParams, ioTooManyFuncs, ioTooManyVars, ioTooManyParams};
+    static const std::set<int> codes{ioOk,           ioCannotOpen,  ioTooManyFuncParams,
+                                     ioTooManyFuncs, ioTooManyVars, ioTooManyParams};
     return codes.contains(code);
 }
 
-bool IsDsImportCode(int code) { return code == idOk || (code >= idCannotOpen && code <= idShortBlock); }
+bool IsDsImportCode(int code)
+{
+    return code == idOk || (code >= idCannotOpen && code <= idShortBlock);
+}
 
 TEST_F(Corpus, EveryFileImportsWithoutHarm)
 {
@@ -41,13 +45,16 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
         const std::string source = entry.path().string();
         const bool isDs = platform::HasExtensionCI(source, "ds");
         const std::string target = Path("sys.EQN");
-        const int code = ConvertFile(isDs ? TExchangeMode::emImportDs : TExchangeMode::emImportOde, source, target, "T");
+        const int code = ConvertFile(isDs ? TExchangeMode::emImportDs : TExchangeMode::emImportOde,
+                                     source, target, "T");
         EXPECT_TRUE(isDs ? IsDsImportCode(code) : IsOdeImportCode(code)) << source << ": " << code;
         EXPECT_FALSE(fs::exists(dir / platform::kTmpConvert)) << source;
         // The other importer must cope with a file it does not understand.
-        const int otherCode = ConvertFile(isDs ? TExchangeMode::emImportOde : TExchangeMode::emImportDs, source,
-                                          Path("other.EQN"), "T");
-        EXPECT_TRUE(isDs ? IsOdeImportCode(otherCode) : IsDsImportCode(otherCode)) << source << ": " << otherCode;
+        const int otherCode =
+            ConvertFile(isDs ? TExchangeMode::emImportOde : TExchangeMode::emImportDs, source,
+                        Path("other.EQN"), "T");
+        EXPECT_TRUE(isDs ? IsOdeImportCode(otherCode) : IsDsImportCode(otherCode))
+            << source << ": " << otherCode;
         EXPECT_FALSE(fs::exists(dir / platform::kTmpConvert)) << source;
         if (code != 0)
             continue;
@@ -59,8 +66,8 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
         fs::remove(target);
     }
     EXPECT_GT(files, 0);
-    std::cout << "corpus: " << files << " files, " << imported << " imported with code 0, " << readBack
-              << " of those read back with code 0\n";
+    std::cout << "corpus: " << files << " files, " << imported << " imported with code 0, "
+              << readBack << " of those read back with code 0\n";
     RecordProperty("files", files);
     RecordProperty("imported", imported);
     RecordProperty("readBack", readBack);

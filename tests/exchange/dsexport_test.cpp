@@ -51,7 +51,8 @@ TEST_F(DsExport, FillsTheTemplateExactly)
 {
     paths.Template = (fs::path(DOVEV_EXCHANGE_DATA) / "template3.ds").string();
     ASSERT_EQ(ExportDsFile(Path("osc"), Path("out"), paths), exOk);  // both extensions by default
-    EXPECT_EQ(ReadBytes(dir / "out.DS"), ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "template3_out.ds"));
+    EXPECT_EQ(ReadBytes(dir / "out.DS"),
+              ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "template3_out.ds"));
     EXPECT_FALSE(fs::exists(paths.WorkingCopy));
     EXPECT_TRUE(fs::exists(paths.Template));
 }
@@ -60,18 +61,20 @@ TEST_F(DsExport, TheShippedTemplateGivesTheExpectedBlocks)
 {
     ASSERT_EQ(ExportDsFile(Path("osc.EQN"), Path("out.ds"), paths), exOk);
     const std::string out = ReadBytes(dir / "out.ds");
-    for (const char* part : {"Version = 187\r\nIdentifier = ZT\r\n;\r\n[",
-                             "Definitions:\r\n-c1*y1+y2\r\ny1-c2*y2*X\r\n[",
-                             "Parameters = 2\r\nc1 = 5.00000000000000E-01\r\nc2 = 2.00000000000000E+00\r\n[",
-                             "Individual names:\r\ny1\r\ny2\r\nIndividual names(0):\r\ny1_0\r\ny2_0\r\n\r\n\r\n",
-                             "Min. X = -1.00000000000000E+00\r\nMax. X = 2.00000000000000E+01\r\n"})
+    for (const char* part :
+         {"Version = 187\r\nIdentifier = ZT\r\n;\r\n[",
+          "Definitions:\r\n-c1*y1+y2\r\ny1-c2*y2*X\r\n[",
+          "Parameters = 2\r\nc1 = 5.00000000000000E-01\r\nc2 = 2.00000000000000E+00\r\n[",
+          "Individual names:\r\ny1\r\ny2\r\nIndividual names(0):\r\ny1_0\r\ny2_0\r\n\r\n\r\n",
+          "Min. X = -1.00000000000000E+00\r\nMax. X = 2.00000000000000E+01\r\n"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
     EXPECT_EQ(out.find("c3 ="), std::string::npos);
 }
 
 TEST_F(DsExport, AZeroParameterCountLeavesTheParametersAlone)
 {
-    const std::string out = ExportWith("[Type]\nSystem of ODEs=Yes\n[Parameters]\nParameters = 0\nkeep = 1\n");
+    const std::string out =
+        ExportWith("[Type]\nSystem of ODEs=Yes\n[Parameters]\nParameters = 0\nkeep = 1\n");
     EXPECT_NE(out.find("[Parameters]\nParameters=0\nkeep=1\n"), std::string::npos) << out;
 }
 
@@ -86,7 +89,8 @@ TEST_F(DsExport, MissingHeaderLinesLeaveTheirBlocks)
 TEST_F(DsExport, ReportsWhatItCannotDo)
 {
     EXPECT_EQ(ExportDsFile(Path("missing.EQN"), Path("out.ds"), paths), exCannotOpen);
-    EXPECT_EQ(ExportDsFile(Write("bad.EQN", "t\r\n1\r\nY5\r\n"), Path("out.ds"), paths), exBadSource);
+    EXPECT_EQ(ExportDsFile(Write("bad.EQN", "t\r\n1\r\nY5\r\n"), Path("out.ds"), paths),
+              exBadSource);
     TDsExportPaths noTemplate{Path("none.ds"), Path("_temp_.ds")};
     EXPECT_EQ(ExportDsFile(Path("osc.EQN"), Path("out.ds"), noTemplate), exNoTemplate);
     TDsExportPaths noCopy{DOVEV_TEMPLATE_DS, Path("no/folder/_temp_.ds")};

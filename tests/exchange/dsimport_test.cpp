@@ -23,9 +23,9 @@ struct DsParts {
 
     std::string Text() const
     {
-        return "Version = 187\n;\n[Type]\n" + type + "[Variables]\n" + variables + "[Equations]\n" + equations +
-               "[Parameters]\n" + parameters + "[Initial values]\n" + initial + "[Range]\n" + range + "[Notes]\n" +
-               notes;
+        return "Version = 187\n;\n[Type]\n" + type + "[Variables]\n" + variables + "[Equations]\n" +
+               equations + "[Parameters]\n" + parameters + "[Initial values]\n" + initial +
+               "[Range]\n" + range + "[Notes]\n" + notes;
     }
 };
 
@@ -36,7 +36,10 @@ struct DsImported {
 
 class DsImport : public TempDirTest {
 protected:
-    DsImported Import(const DsParts& parts, std::string_view title = "T") { return ImportText(parts.Text(), title); }
+    DsImported Import(const DsParts& parts, std::string_view title = "T")
+    {
+        return ImportText(parts.Text(), title);
+    }
 
     DsImported ImportText(std::string_view text, std::string_view title = "T")
     {
@@ -76,7 +79,8 @@ TEST_F(DsImport, NamesEverySourceName)
     single.variables = "Independent variable=t\nDependent variable(s)=x\n";
     single.equations = "Definitions:\n-x-0.1*x[1]\n";
     DsParts individual;
-    individual.variables = "Independent variable=t\nDependent variable(s)=\nIndividual names:\np\nq\n";
+    individual.variables =
+        "Independent variable=t\nDependent variable(s)=\nIndividual names:\np\nq\n";
     individual.equations = "Definitions:\nq\n-p\n";
     DsParts quoted = individual;
     quoted.equations = "Definitions:\n\"q*t\"\n-p\\n\n";
@@ -113,27 +117,42 @@ TEST_F(DsImport, RefusesWhatItCannotTake)
         return parts;
     };
     const CodeCase cases[] = {
-        {"map", with([](DsParts& p) { p.type = "System of ODEs=No\nSingle ODE=No\nMap=Yes\nDimension/Order=2\n"; }), idBadType},
-        {"lower-case yes", with([](DsParts& p) { p.type = "System of ODEs=yes\nDimension/Order=2\n"; }), idBadType},
-        {"order 26", with([](DsParts& p) { p.type = "System of ODEs=Yes\nDimension/Order=26\n"; }), idBadOrder},
+        {"map", with([](DsParts& p) {
+             p.type = "System of ODEs=No\nSingle ODE=No\nMap=Yes\nDimension/Order=2\n";
+         }),
+         idBadType},
+        {"lower-case yes",
+         with([](DsParts& p) { p.type = "System of ODEs=yes\nDimension/Order=2\n"; }), idBadType},
+        {"order 26", with([](DsParts& p) { p.type = "System of ODEs=Yes\nDimension/Order=26\n"; }),
+         idBadOrder},
         {"order missing", with([](DsParts& p) { p.type = "System of ODEs=Yes\n"; }), idBadOrder},
-        {"no system key", with([](DsParts& p) { p.type = "Single ODE=Yes\nDimension/Order=2\n"; }), idNotDsFile},
-        {"no independent", with([](DsParts& p) { p.variables = "Dependent variable(s)=u\n"; }), idBadIndependent},
-        {"blank name", with([](DsParts& p) { p.variables = "Independent variable=t\nIndividual names:\np\n\"\"\n"; }),
+        {"no system key", with([](DsParts& p) { p.type = "Single ODE=Yes\nDimension/Order=2\n"; }),
+         idNotDsFile},
+        {"no independent", with([](DsParts& p) { p.variables = "Dependent variable(s)=u\n"; }),
+         idBadIndependent},
+        {"blank name", with([](DsParts& p) {
+             p.variables = "Independent variable=t\nIndividual names:\np\n\"\"\n";
+         }),
          idBadVariableName},
-        {"short names", with([](DsParts& p) { p.variables = "Independent variable=t\nIndividual names:\np\n"; }),
+        {"short names",
+         with([](DsParts& p) { p.variables = "Independent variable=t\nIndividual names:\np\n"; }),
          idShortBlock},
-        {"short equations", with([](DsParts& p) { p.equations = "Definitions:\nu[2]\n"; }), idShortBlock},
-        {"short parameters", with([](DsParts& p) { p.parameters = "Parameters=3\na=1\n"; }), idShortBlock},
-        {"short initial values", with([](DsParts& p) { p.initial = "Dependent variable(s):\n1\n"; }), idShortBlock},
-        {"huge parameter count", with([](DsParts& p) { p.parameters = "Parameters=2147483647\na=1\n"; }), idShortBlock},
+        {"short equations", with([](DsParts& p) { p.equations = "Definitions:\nu[2]\n"; }),
+         idShortBlock},
+        {"short parameters", with([](DsParts& p) { p.parameters = "Parameters=3\na=1\n"; }),
+         idShortBlock},
+        {"short initial values",
+         with([](DsParts& p) { p.initial = "Dependent variable(s):\n1\n"; }), idShortBlock},
+        {"huge parameter count",
+         with([](DsParts& p) { p.parameters = "Parameters=2147483647\na=1\n"; }), idShortBlock},
     };
     for (const CodeCase& c : cases) {
         EXPECT_EQ(Import(c.parts).code, c.expected) << c.label;
         EXPECT_FALSE(fs::exists(dir / "out.EQN")) << c.label;
     }
     EXPECT_EQ(ImportDsFile(Path("missing.ds"), Path("out.EQN"), "T"), idCannotOpen);
-    EXPECT_EQ(ImportDsFile(Write("src.ds", DsParts{}.Text()), Path("no/folder/out.EQN"), "T"), idCannotCreate);
+    EXPECT_EQ(ImportDsFile(Write("src.ds", DsParts{}.Text()), Path("no/folder/out.EQN"), "T"),
+              idCannotCreate);
 }
 
 TEST_F(DsImport, ChoosesTheInterval)
@@ -143,7 +162,7 @@ TEST_F(DsImport, ChoosesTheInterval)
         double x0, x1;
     };
     const RangeCase cases[] = {
-        {"First value=2\nLast value=5\n", 2, 5},    {"First value=2\nLast value=0\n", 2, 22},
+        {"First value=2\nLast value=5\n", 2, 5},     {"First value=2\nLast value=0\n", 2, 22},
         {"First value=1\nLast value=1001\n", 1, 21}, {"Last value=-1000\n", 0, -1000},
         {"First value=x\nLast value=y\n", 0, 20},
     };
@@ -225,8 +244,10 @@ TEST_F(DsImport, SurvivesHostileInput)
     DsParts hugeLine;
     hugeLine.equations = "Definitions:\n" + std::string(1 << 20, 'u') + "\n-u[1]\n";
     DsParts nested;
-    nested.equations = "Definitions:\n" + std::string(10000, '(') + "u[1]" + std::string(10000, ')') + "\nu[2]\n";
-    for (const std::string& text : {binary, hugeLine.Text(), nested.Text(), std::string(), std::string("[Type]\n")}) {
+    nested.equations =
+        "Definitions:\n" + std::string(10000, '(') + "u[1]" + std::string(10000, ')') + "\nu[2]\n";
+    for (const std::string& text :
+         {binary, hugeLine.Text(), nested.Text(), std::string(), std::string("[Type]\n")}) {
         const DsImported r = ImportText(text);
         EXPECT_TRUE(r.code == idOk || (r.code >= idCannotOpen && r.code <= idShortBlock)) << r.code;
         EXPECT_LE(r.sys.Eq[1].size(), 255u);

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "sysdesc/textutil.h"
 #include "platform/codepage1251.h"
+#include "sysdesc/textutil.h"
 
 namespace dovev::testing {
 
@@ -30,8 +30,14 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes)
 }
 
 // UTF-8 literals in the code pages the files use.
-inline std::string In866(std::string_view utf8) { return AnsiToOemStr(platform::Utf8ToAnsi(utf8)); }
-inline std::string In1251(std::string_view utf8) { return platform::Utf8ToAnsi(utf8); }
+inline std::string In866(std::string_view utf8)
+{
+    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+}
+inline std::string In1251(std::string_view utf8)
+{
+    return platform::Utf8ToAnsi(utf8);
+}
 
 // A fresh folder per test, removed afterwards.
 class TempDirTest : public ::testing::Test {
@@ -41,7 +47,8 @@ protected:
     void SetUp() override
     {
         std::random_device rd;
-        dir = fs::temp_directory_path() / ("dovev_exchange_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+        dir = fs::temp_directory_path() /
+              ("dovev_exchange_" + std::to_string(rd()) + "_" + std::to_string(rd()));
         fs::create_directories(dir);
     }
     void TearDown() override

@@ -45,19 +45,27 @@ TEST_F(OdeExport, WritesTheExactFile)
 {
     fs::copy_file(fs::path(DOVEV_EXCHANGE_DATA) / "oscexport.EQN", dir / "osc.EQN");
     ASSERT_EQ(ExportOdeFile(Path("osc"), Path("osc")), exOk);  // both extensions by default
-    EXPECT_EQ(ReadBytes(dir / "osc.ODE"), WithPlatformLineEnds(ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "oscexport.ode")));
+    EXPECT_EQ(ReadBytes(dir / "osc.ODE"),
+              WithPlatformLineEnds(ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "oscexport.ode")));
 }
 
 TEST(ExportNumbers, LongAndShortFormats)
 {
     const std::pair<double, const char*> longCases[] = {
-        {0.5, "5.00000000000000E-01"}, {0, "0.00000000000000E+00"}, {-3, "-3.00000000000000E+00"},
-        {12.5, "1.25000000000000E+01"}, {1e-100, "1.00000000000000E-100"}, {1.0 / 3, "3.33333333333333E-01"},
+        {0.5, "5.00000000000000E-01"},     {0, "0.00000000000000E+00"},
+        {-3, "-3.00000000000000E+00"},     {12.5, "1.25000000000000E+01"},
+        {1e-100, "1.00000000000000E-100"}, {1.0 / 3, "3.33333333333333E-01"},
     };
     for (const auto& [value, text] : longCases)
         EXPECT_EQ(LongRealStr(value), text);
     const std::pair<double, const char*> shortCases[] = {
-        {20, "20"}, {0, "0"}, {-3, "-3"}, {12.5, "12.5"}, {0.123456, "0.12346"}, {1.000001, "1"}, {-0.000001, "0"},
+        {20, "20"},
+        {0, "0"},
+        {-3, "-3"},
+        {12.5, "12.5"},
+        {0.123456, "0.12346"},
+        {1.000001, "1"},
+        {-0.000001, "0"},
         {1e15, "1000000000000000"},
     };
     for (const auto& [value, text] : shortCases)
@@ -100,7 +108,8 @@ TEST_F(OdeExport, DeclaresOnlyUsedParametersAndRenamesX)
         fs::remove(dir / "sys.EQN");
         const std::string out = Export(OneEquation(c.eq));
         EXPECT_NE(out.find(c.expectedEq), std::string::npos) << c.eq;
-        EXPECT_EQ(out.find("PARAM c1=3.00000000000000E+00") != std::string::npos, c.declared) << c.eq;
+        EXPECT_EQ(out.find("PARAM c1=3.00000000000000E+00") != std::string::npos, c.declared)
+            << c.eq;
         EXPECT_EQ(out.find("PARAM c2"), std::string::npos) << c.eq;
     }
 }

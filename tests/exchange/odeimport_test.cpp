@@ -19,7 +19,8 @@ struct Imported {
 
 class OdeImport : public TempDirTest {
 protected:
-    Imported Import(std::string_view source, std::string_view title = "T", std::string_view name = "src.ode")
+    Imported Import(std::string_view source, std::string_view title = "T",
+                    std::string_view name = "src.ode")
     {
         Imported r;
         r.code = ImportOdeFile(Write(name, source), Path("out.EQN"), title);
@@ -126,9 +127,14 @@ TEST(GetOptValue, ReadsTheNumberAfterTheKey)
         double expected;
     };
     const OptCase cases[] = {
-        {"@ TOTAL=50, T0=1", "TOTAL", 50}, {"@ TOTAL=50, T0=1", "T0", 1}, {"@ TOTAL=50 T0=1", "TOTAL", 50},
-        {"@ TOTAL=50 T0=1", "t0", 1},      {"@ T0=1 TOTAL=50,DT=0.1", "T0", 0}, {"@ total=2.5e1", "TOTAL", 25},
-        {"@ DT=0.1", "TOTAL", 0},          {"@ TOTAL=abc", "TOTAL", 0},
+        {"@ TOTAL=50, T0=1", "TOTAL", 50},
+        {"@ TOTAL=50, T0=1", "T0", 1},
+        {"@ TOTAL=50 T0=1", "TOTAL", 50},
+        {"@ TOTAL=50 T0=1", "t0", 1},
+        {"@ T0=1 TOTAL=50,DT=0.1", "T0", 0},
+        {"@ total=2.5e1", "TOTAL", 25},
+        {"@ DT=0.1", "TOTAL", 0},
+        {"@ TOTAL=abc", "TOTAL", 0},
     };
     for (const OptCase& c : cases)
         EXPECT_EQ(GetOptValue(c.line, c.key), c.expected) << c.line << " / " << c.key;
@@ -172,7 +178,8 @@ TEST_F(OdeImport, NoteLiteralsFollowTheLanguageFile)
     SetSysMessageHandler([](std::string_view, std::string_view) {});
     StartLocalisationFrom(Path("none.lng"));  // back to the built-in texts
     SetSysMessageHandler({});
-    EXPECT_EQ(NoteLines(r), (std::vector<std::string>{" Imported from: SRC.ODE", " Variables: Y1=X", " Parameters: c1=K"}));
+    EXPECT_EQ(NoteLines(r), (std::vector<std::string>{" Imported from: SRC.ODE", " Variables: Y1=X",
+                                                      " Parameters: c1=K"}));
 }
 
 TEST_F(OdeImport, EmptySourceGivesAnEmptySystem)
@@ -220,7 +227,8 @@ TEST_F(OdeImport, ReportsFilesThatCannotBeUsed)
 
 TEST_F(OdeImport, SelfCallingDefinitionsEnd)
 {
-    for (const char* source : {"f(a)=f(a)+1\nx'=f(x)\n", "f(a)=g(a)\ng(a)=f(a)\nx'=f(x)\n", "f(a)=f(f(a))\nx'=f(x)\n"}) {
+    for (const char* source :
+         {"f(a)=f(a)+1\nx'=f(x)\n", "f(a)=g(a)\ng(a)=f(a)\nx'=f(x)\n", "f(a)=f(f(a))\nx'=f(x)\n"}) {
         const Imported r = Import(source);
         EXPECT_EQ(r.code, ioOk) << source;
         EXPECT_LE(r.sys.Eq[1].size(), 255u);
@@ -240,9 +248,11 @@ TEST_F(OdeImport, SurvivesHostileInput)
     nested += "x" + std::string(5000, ')') + "\nf(a)=(a+1)\n";
     std::string deepDefs;
     for (int k = 1; k <= 30; ++k)
-        deepDefs += "d" + std::to_string(k) + "(a)=d" + std::to_string(k + 1) + "(a)+d" + std::to_string(k + 1) + "(a)\n";
+        deepDefs += "d" + std::to_string(k) + "(a)=d" + std::to_string(k + 1) + "(a)+d" +
+                    std::to_string(k + 1) + "(a)\n";
     deepDefs += "x'=d1(x)\n";
-    const std::string cases[] = {binary, hugeLine, nested, deepDefs, std::string(3000, '='), "\r\r\n\n@", "=\n'=\n(0)=\n"};
+    const std::string cases[] = {
+        binary, hugeLine, nested, deepDefs, std::string(3000, '='), "\r\r\n\n@", "=\n'=\n(0)=\n"};
     for (const std::string& source : cases) {
         const Imported r = Import(source);
         EXPECT_NE(r.code, ioCannotOpen);

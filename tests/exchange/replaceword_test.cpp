@@ -18,12 +18,13 @@ struct FindCase {
 TEST(FindNthPos, CountsNonOverlappingOccurrences)
 {
     const FindCase cases[] = {
-        {"AB", "xABxAB", 1, 2},  {"AB", "xABxAB", 0, 2},  {"AB", "xABxAB", -3, 2}, {"AB", "xABxAB", 2, 5},
-        {"AB", "xABxAB", 3, 0},  {"AA", "AAAA", 2, 3},    {"AA", "AAA", 2, 0},     {"x", "", 1, 0},
-        {"ab", "AB", 1, 0},  // case-sensitive
+        {"AB", "xABxAB", 1, 2}, {"AB", "xABxAB", 0, 2}, {"AB", "xABxAB", -3, 2},
+        {"AB", "xABxAB", 2, 5}, {"AB", "xABxAB", 3, 0}, {"AA", "AAAA", 2, 3},
+        {"AA", "AAA", 2, 0},    {"x", "", 1, 0},        {"ab", "AB", 1, 0},  // case-sensitive
     };
     for (const FindCase& c : cases)
-        EXPECT_EQ(FindNthPos(c.word, c.text, c.n), c.expected) << c.word << " in " << c.text << " #" << c.n;
+        EXPECT_EQ(FindNthPos(c.word, c.text, c.n), c.expected)
+            << c.word << " in " << c.text << " #" << c.n;
 }
 
 struct ReplaceCase {
@@ -45,12 +46,13 @@ TEST(ReplaceWord, ReplacesWholeWordsOnly)
         {"x*x[1]", "x", "Y1", bracket, "Y1*x[1]"},
         {"x[1]*x[12]-ax[1]", "x[1]", "Y1", bracket, "Y1*x[12]-ax[1]"},
         {"AAA+AA", "AA", "B", plain, "AAA+B"},
-        {"a+A", "A", "c1", plain, "a+c1"},  // case-sensitive
-        {"X+X", "", "Z", plain, "X+X"},      // an empty word changes nothing
+        {"a+A", "A", "c1", plain, "a+c1"},    // case-sensitive
+        {"X+X", "", "Z", plain, "X+X"},       // an empty word changes nothing
         {"V", "V", "(V+1)", plain, "(V+1)"},  // the replacement is not searched again
     };
     for (const ReplaceCase& c : cases)
-        EXPECT_EQ(ReplaceWord(c.text, c.word, c.replacement, c.chars), c.expected) << c.text << " / " << c.word;
+        EXPECT_EQ(ReplaceWord(c.text, c.word, c.replacement, c.chars), c.expected)
+            << c.text << " / " << c.word;
 }
 
 TEST(ReplaceWord, CutsTheResultAt255)

@@ -51,9 +51,15 @@ std::string ReadLiteralBody(std::string_view src, std::size_t& pos)
         }
         c = src[pos++];
         switch (c) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             int value = 0;
             while (pos < src.size() && HexValue(src[pos]) >= 0)
@@ -64,7 +70,8 @@ std::string ReadLiteralBody(std::string_view src, std::size_t& pos)
         default:
             if (c >= '0' && c <= '7') {
                 int value = c - '0';
-                for (int k = 0; k < 2 && pos < src.size() && src[pos] >= '0' && src[pos] <= '7'; ++k)
+                for (int k = 0; k < 2 && pos < src.size() && src[pos] >= '0' && src[pos] <= '7';
+                     ++k)
                     value = value * 8 + (src[pos++] - '0');
                 out += char(value);
             } else {
@@ -221,7 +228,8 @@ TEST_F(EnglishEdition, LoadsWithinTheLimits)
     int lineNo = 0;
     for (std::string line; std::getline(file, line);) {
         ++lineNo;
-        ASSERT_FALSE(line.empty() || line.back() != '\r') << "line " << lineNo << " must end in CR LF";
+        ASSERT_FALSE(line.empty() || line.back() != '\r')
+            << "line " << lineNo << " must end in CR LF";
         line.pop_back();
         if (line.front() == LangCommentMark)
             continue;
@@ -274,7 +282,8 @@ TEST(StringLiterals, FindsEveryLiteralOnceAndNothingElse)
         auto c = R"x(четыре "в кавычках")x";
         auto d = QStringLiteral("пять");
     )src";
-    const std::vector<std::string> expected = {"раздва", "три\nAA\"", "четыре \"в кавычках\"", "пять"};
+    const std::vector<std::string> expected = {"раздва", "три\nAA\"", "четыре \"в кавычках\"",
+                                               "пять"};
     EXPECT_EQ(StringLiterals(src), expected);
     EXPECT_EQ(ShownLines("один\r\nдва\n"), (std::vector<std::string>{"один", "два"}));
 }

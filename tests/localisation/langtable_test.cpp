@@ -32,11 +32,12 @@ TEST(ParseLangLine, SplitsAtTheFirstSeparatorAndCutsBothPartsAt80Bytes)
         std::string line, key, text;
     } cases[] = {
         {LangLine("Выход", "Exit"), Oem("Выход"), "Exit"},
-        {Oem("Выход"), Oem("Выход"), ""},                         // no separator: empty text
-        {"a" + Sep + "b" + Sep + "c", "a", "b" + Sep + "c"},      // the second one is text
+        {Oem("Выход"), Oem("Выход"), ""},                     // no separator: empty text
+        {"a" + Sep + "b" + Sep + "c", "a", "b" + Sep + "c"},  // the second one is text
         {"", "", ""},
         {Sep + "x", "", "x"},
-        {std::string(90, 'k') + Sep + std::string(90, 't'), std::string(80, 'k'), std::string(80, 't')},
+        {std::string(90, 'k') + Sep + std::string(90, 't'), std::string(80, 'k'),
+         std::string(80, 't')},
     };
     for (const Case& c : cases) {
         const TLangEntry entry = ParseLangLine(c.line);
@@ -48,8 +49,8 @@ TEST(ParseLangLine, SplitsAtTheFirstSeparatorAndCutsBothPartsAt80Bytes)
 TEST(LoadLangFile, SkipsCommentsTakesEveryOtherLineAndAcceptsBothLineEnds)
 {
     TempDir dir;
-    const std::string bytes = "# header\r\n" + LangLine("Выход", "Exit") + "\r\n" + "\n" +
-                              "#" + LangLine("Файл", "File") + "\n" + LangLine("Да", "Yes");
+    const std::string bytes = "# header\r\n" + LangLine("Выход", "Exit") + "\r\n" + "\n" + "#" +
+                              LangLine("Файл", "File") + "\n" + LangLine("Да", "Yes");
     const std::string file = dir.Write("KLV.LNG", bytes);
     TLangTable table;
     Messages messages;
@@ -58,7 +59,7 @@ TEST(LoadLangFile, SkipsCommentsTakesEveryOtherLineAndAcceptsBothLineEnds)
     EXPECT_EQ(table.Entries[0].Key, Oem("Выход"));
     EXPECT_EQ(table.Entries[0].Text, "Exit");  // no CR left on the text
     EXPECT_TRUE(table.Entries[1].Key.empty());
-    EXPECT_EQ(table.Entries[2].Text, "Yes");   // last line without a line end
+    EXPECT_EQ(table.Entries[2].Text, "Yes");  // last line without a line end
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -83,7 +84,8 @@ TEST(LoadLangFile, ReportsErrorCodes)
     TempDir dir;
     TLangTable table;
     EXPECT_EQ(LoadLangFile(dir.Path() + "/missing.lng", table, {}), lfCannotOpen);
-    EXPECT_EQ(LoadLangFile(dir.Write("comments.lng", "# one\r\n# two\r\n"), table, {}), lfNoEntries);
+    EXPECT_EQ(LoadLangFile(dir.Write("comments.lng", "# one\r\n# two\r\n"), table, {}),
+              lfNoEntries);
     EXPECT_EQ(LoadLangFile(dir.Write("empty.lng", ""), table, {}), lfNoEntries);
     // A directory opens as a file here but cannot be read.
     EXPECT_EQ(LoadLangFile(dir.Path(), table, {}), lfReadError);
@@ -136,7 +138,8 @@ TEST(FindTranslation, FindsExactKeysInByteOrderOnly)
     TLangTable table;
     for (const std::string& line :
          {LangLine("Ось X", "X axis"), LangLine("Ось", "Axis"), std::string("Zoo") + Sep + "zoo",
-          LangLine("Выход", ""), std::string("dup") + Sep + "first", std::string("dup") + Sep + "second"})
+          LangLine("Выход", ""), std::string("dup") + Sep + "first",
+          std::string("dup") + Sep + "second"})
         table.Entries.push_back(ParseLangLine(line));
     SortLangTable(table);
     // Cyrillic keys (bytes above 127) sort after ASCII ones; a prefix sorts first.
@@ -144,7 +147,7 @@ TEST(FindTranslation, FindsExactKeysInByteOrderOnly)
     EXPECT_EQ(FindTranslation(table, Oem("Ось")), "Axis");
     EXPECT_EQ(FindTranslation(table, Oem("Ось X")), "X axis");
     EXPECT_EQ(FindTranslation(table, "Zoo"), "zoo");
-    EXPECT_EQ(FindTranslation(table, "dup"), "first");  // the earlier line of the file wins
+    EXPECT_EQ(FindTranslation(table, "dup"), "first");    // the earlier line of the file wins
     EXPECT_EQ(FindTranslation(table, Oem("Выход")), "");  // empty text: not found
     EXPECT_EQ(FindTranslation(table, Oem("Ос")), "");
     EXPECT_EQ(FindTranslation(table, "Zoo "), "");

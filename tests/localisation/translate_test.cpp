@@ -79,7 +79,7 @@ TEST_F(TranslateTest, TheCopyrightMarkStopsTranslation)
 {
     StartWith({LangLine("©Выход", "Exit"), LangLine("Выход", "Exit")});
     EXPECT_EQ(TranslateMsg("©Выход"), "©Выход");
-    EXPECT_EQ(TranslateMsg("© Ђ"), "© Ђ");  // not even through the code pages
+    EXPECT_EQ(TranslateMsg("© Ђ"), "© Ђ");        // not even through the code pages
     EXPECT_EQ(TranslateMsg(" ©Выход"), " Exit");  // only as the very first character
     // Elsewhere "©" is byte A9, which code page 866 reads as a letter, so it comes back as
     // that letter like any other such byte.
@@ -93,9 +93,9 @@ TEST_F(TranslateTest, EveryTextPassesThroughCodePages1251And866)
             StartWith({LangLine("Выход", "Exit")});
         else
             StartLocalisationFrom(dir.Path() + "/none");
-        EXPECT_EQ(TranslateMsg("Ђ"), "А");       // 1251 byte 80 is "А" in 866
-        EXPECT_EQ(TranslateMsg("€ 5"), "И 5");   // 1251 byte 88 is "И" in 866
-        EXPECT_EQ(TranslateMsg("中文"), "??");   // not in code page 1251
+        EXPECT_EQ(TranslateMsg("Ђ"), "А");                    // 1251 byte 80 is "А" in 866
+        EXPECT_EQ(TranslateMsg("€ 5"), "И 5");                // 1251 byte 88 is "И" in 866
+        EXPECT_EQ(TranslateMsg("中文"), "??");                // not in code page 1251
         EXPECT_EQ(TranslateMsg("Ёжик ї є і"), "Ёжик ї є і");  // all 72 letters survive
         EXPECT_EQ(TranslateMsg("AbC 1.5e3"), "AbC 1.5e3");
     }
@@ -120,7 +120,8 @@ TEST_F(TranslateTest, TooManyLinesIsReportedButTheFileIsUsed)
         bytes += LangLine("Строка " + std::to_string(i), "Line " + std::to_string(i)) + "\r\n";
     bytes += LangLine("Выход", "Exit") + "\r\n";
     StartLocalisationFrom(dir.Write("KLV.LNG", bytes));
-    EXPECT_EQ(shown, std::vector<std::string>{"Error: Localization error-too many lines in KLV.LNG"});
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Error: Localization error-too many lines in KLV.LNG"});
     EXPECT_EQ(LangMode(), lmLangFile);
     EXPECT_EQ(TranslateMsg("Строка 899"), "Line 899");
     EXPECT_EQ(TranslateMsg("Выход"), "Выход");  // the 901st entry was dropped

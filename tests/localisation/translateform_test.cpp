@@ -13,8 +13,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -67,9 +67,10 @@ protected:
     static void SetUpTestSuite()
     {
         testing::TempDir dir;
-        StartLocalisationFrom(dir.WriteLines(
-            "KLV.LNG", {LangLine("Файл", "File"), LangLine("&Файл", "&File"), LangLine("Выход", "Exit"),
-                        LangLine("&Запомнить", "&Save"), LangLine("Параметры", "Parameters")}));
+        StartLocalisationFrom(
+            dir.WriteLines("KLV.LNG", {LangLine("Файл", "File"), LangLine("&Файл", "&File"),
+                                       LangLine("Выход", "Exit"), LangLine("&Запомнить", "&Save"),
+                                       LangLine("Параметры", "Parameters")}));
         ASSERT_EQ(LangMode(), lmLangFile);
     }
     static void TearDownTestSuite()

@@ -25,43 +25,56 @@ constexpr const char* kRecorder =
     "pwd > \"$d/cwd.tmp\" && mv \"$d/cwd.tmp\" \"$d/cwd\"\n"
     "printf '%s\\0' \"$@\" > \"$d/args.tmp\" && mv \"$d/args.tmp\" \"$d/args\"\n";
 
-TEST(Process, EveryArgumentArrivesWholeAndNoShellSeesIt) {
-  QTemporaryDir tmp;
-  ASSERT_TRUE(tmp.isValid());
-  const fs::path root = tmp.path().toStdString();
-  // The program's own path has blanks, quotes and "$()" as well.
-  const fs::path bin = root / "bin dir 'q' $(touch pwned)";
-  const fs::path work = root / "work dir;`touch pwned`";
-  fs::create_directories(bin);
-  fs::create_directories(work);
-  const fs::path script = bin / "rec -x.sh";
-  platform_test::WriteBytes(script, kRecorder);
-  fs::permissions(script, fs::perms::owner_all);
+TEST(Process, EveryArgumentArrivesWholeAndNoShellSeesIt)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const fs::path root = tmp.path().toStdString();
+    // The program's own path has blanks, quotes and "$()" as well.
+    const fs::path bin = root / "bin dir 'q' $(touch pwned)";
+    const fs::path work = root / "work dir;`touch pwned`";
+    fs::create_directories(bin);
+    fs::create_directories(work);
+    const fs::path script = bin / "rec -x.sh";
+    platform_test::WriteBytes(script, kRecorder);
+    fs::permissions(script, fs::perms::owner_all);
 
-  const std::vector<std::string> args = {
-      "/NW",          "with blank",      "\"double quoted\"", "'single'", "$(touch pwned)",
-      "`touch pwned`", "a;touch pwned",  "-leading-dash",     "--x=1",    "",
-      "back\\slash",  "*",               "Ёлка 日本",         "/C_default.cfg",
-      (root / "sys dir/Lorenz system.EQN").string()};
-  ASSERT_TRUE(StartDetached(script.string(), args, work.string()));
+    const std::vector<std::string> args = {"/NW",
+                                           "with blank",
+                                           "\"double quoted\"",
+                                           "'single'",
+                                           "$(touch pwned)",
+                                           "`touch pwned`",
+                                           "a;touch pwned",
+                                           "-leading-dash",
+                                           "--x=1",
+                                           "",
+                                           "back\\slash",
+                                           "*",
+                                           "Ёлка 日本",
+                                           "/C_default.cfg",
+                                           (root / "sys dir/Lorenz system.EQN").string()};
+    ASSERT_TRUE(StartDetached(script.string(), args, work.string()));
 
-  const fs::path out = bin / "args";
-  for (int i = 0; i < 200 && !fs::exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(out)) << "the recorder did not run";
-  std::vector<std::string> got;
-  const std::string bytes = Slurp(out);
-  for (std::size_t start = 0, nul; (nul = bytes.find('\0', start)) != std::string::npos;
-       start = nul + 1)
-    got.push_back(bytes.substr(start, nul - start));
-  EXPECT_EQ(got, args);
-  EXPECT_EQ(Slurp(bin / "cwd"), work.string() + "\n");
-  for (const fs::path& dir : {root, bin, work}) EXPECT_FALSE(fs::exists(dir / "pwned")) << dir;
+    const fs::path out = bin / "args";
+    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(out)) << "the recorder did not run";
+    std::vector<std::string> got;
+    const std::string bytes = Slurp(out);
+    for (std::size_t start = 0, nul; (nul = bytes.find('\0', start)) != std::string::npos;
+         start = nul + 1)
+        got.push_back(bytes.substr(start, nul - start));
+    EXPECT_EQ(got, args);
+    EXPECT_EQ(Slurp(bin / "cwd"), work.string() + "\n");
+    for (const fs::path& dir : {root, bin, work})
+        EXPECT_FALSE(fs::exists(dir / "pwned")) << dir;
 }
 
-TEST(Process, AMissingProgramIsReported) {
-  QTemporaryDir tmp;
-  EXPECT_FALSE(StartDetached(tmp.path().toStdString() + "/KLV.EXE", {"/NW"}, {}));
+TEST(Process, AMissingProgramIsReported)
+{
+    QTemporaryDir tmp;
+    EXPECT_FALSE(StartDetached(tmp.path().toStdString() + "/KLV.EXE", {"/NW"}, {}));
 }
 
 #endif

@@ -37,14 +37,15 @@ struct Case {
     bool Result;
 };
 
-void ExpectCases(const TDynSys& sys, std::string_view fileName, int readCode, std::initializer_list<Case> cases,
-                 const char* what)
+void ExpectCases(const TDynSys& sys, std::string_view fileName, int readCode,
+                 std::initializer_list<Case> cases, const char* what)
 {
     int row = 0;
     for (const Case& c : cases) {
         ++row;
         EXPECT_EQ(EvalCond(c.Cond, sys, fileName, readCode, ""), c.Result)
-            << what << ", case " << row << " (field " << c.Cond.Field << ", op " << c.Cond.Op << ")";
+            << what << ", case " << row << " (field " << c.Cond.Field << ", op " << c.Cond.Op
+            << ")";
     }
 }
 
@@ -83,13 +84,14 @@ TEST(EvalCond, FileNameTextRules)
     EXPECT_TRUE(name("N1", greaterM));
     EXPECT_TRUE(name("MA", greaterM));
     EXPECT_FALSE(name("M", greaterM));
-    EXPECT_TRUE(name("ma", greaterM));                        // both sides upper-cased
+    EXPECT_TRUE(name("ma", greaterM));                                  // both sides upper-cased
     EXPECT_TRUE(name("Lorenz", Cond(sfFileName, soLess, "lorenz84")));  // a prefix is smaller
     EXPECT_TRUE(name("маятник", Cond(sfFileName, soEqual, "МАЯТ")));
     EXPECT_FALSE(name("маятник", Cond(sfFileName, soEqual, "ЯТ")));
     EXPECT_TRUE(name("маятник", Cond(sfFileName, soContains, "ЯТ")));
-    EXPECT_TRUE(name("Ёлка", Cond(sfFileName, soEqual, "ёл")));  // beyond the 72 letters of the 866 table too
-    EXPECT_TRUE(name("Б", Cond(sfFileName, soLess, "я")));      // byte order of the UTF-8 texts
+    EXPECT_TRUE(name(
+        "Ёлка", Cond(sfFileName, soEqual, "ёл")));  // beyond the 72 letters of the 866 table too
+    EXPECT_TRUE(name("Б", Cond(sfFileName, soLess, "я")));  // byte order of the UTF-8 texts
 
     // An empty operand is found nowhere.
     TSearchCond empty = RawCond(sfFileName, soEqual);
@@ -107,7 +109,8 @@ TEST(EvalCond, TitleIsTrimmedConvertedAndUpperCased)
     TDynSys pendulum, doublePendulum;
     pendulum.Title = Oem("  Маятник ");
     doublePendulum.Title = Oem("Двойной маятник");
-    const TSearchCond starts = Cond(sfTitle, soEqual, "маят"), has = Cond(sfTitle, soContains, "маят");
+    const TSearchCond starts = Cond(sfTitle, soEqual, "маят"),
+                      has = Cond(sfTitle, soContains, "маят");
     EXPECT_TRUE(EvalCond(starts, pendulum, "P", rcOk, ""));
     EXPECT_FALSE(EvalCond(starts, doublePendulum, "P", rcOk, ""));
     EXPECT_TRUE(EvalCond(has, pendulum, "P", rcOk, ""));
@@ -193,8 +196,10 @@ TEST(EvalCond, StiffMethodFlag)
     for (int dflt6 : {-1, 0, 1, 2}) {
         TDynSys sys;
         sys.Dflt6 = static_cast<std::int16_t>(dflt6);
-        EXPECT_EQ(EvalCond(Cond(sfStiffMethod, soEqual, "yes"), sys, "F", rcOk, ""), dflt6 > 0) << dflt6;
-        EXPECT_EQ(EvalCond(Cond(sfStiffMethod, soNotEqual, "yes"), sys, "F", rcOk, ""), dflt6 <= 0) << dflt6;
+        EXPECT_EQ(EvalCond(Cond(sfStiffMethod, soEqual, "yes"), sys, "F", rcOk, ""), dflt6 > 0)
+            << dflt6;
+        EXPECT_EQ(EvalCond(Cond(sfStiffMethod, soNotEqual, "yes"), sys, "F", rcOk, ""), dflt6 <= 0)
+            << dflt6;
     }
 }
 

@@ -16,7 +16,10 @@ namespace {
 
 using cli::test::CliRun;
 
-CliRun RunSearch(const cli::Args& args) { return cli::test::RunCli("search", args); }
+CliRun RunSearch(const cli::Args& args)
+{
+    return cli::test::RunCli("search", args);
+}
 
 class SearchCli : public ::testing::Test {
 protected:
@@ -61,7 +64,8 @@ TEST_F(SearchCli, ConditionsCombineAndNoMatchGivesStatusOne)
     r = RunSearch({root.string(), "--where", "8:0:1e3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    r = RunSearch({root.string(), "--where", "5:7:   "});  // an empty operand leaves the condition unused
+    r = RunSearch(
+        {root.string(), "--where", "5:7:   "});  // an empty operand leaves the condition unused
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
@@ -109,6 +113,7 @@ TEST_F(SearchCli, CommandLineFaults)
 TEST(SearchCliRegistration, TheCommandIsKnown)
 {
     const auto commands = cli::AllCommands();
-    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
-                            [](const cli::Command& c) { return c.Name == "search" && c.Run == cli::RunSearch; }));
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const cli::Command& c) {
+        return c.Name == "search" && c.Run == cli::RunSearch;
+    }));
 }

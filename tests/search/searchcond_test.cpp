@@ -14,11 +14,20 @@ TEST(SearchCond, OperationsAllowedByKind)
         bool Allowed;
     };
     const Case cases[] = {
-        {fkText, soEqual, true},     {fkText, soContains, true},    {fkNone, soNotContains, true},
-        {fkInteger, soLessEq, true}, {fkInteger, soNotContains, false}, {fkReal, soGreater, true},
-        {fkReal, soContains, false}, {fkDate, soLessEq, true},      {fkDate, soNotContains, false},
-        {fkYesNo, soNotEqual, true}, {fkYesNo, soGreater, false},   {fkYesNo, soLess, false},
-        {fkText, -1, false},         {fkText, 8, false},
+        {fkText, soEqual, true},
+        {fkText, soContains, true},
+        {fkNone, soNotContains, true},
+        {fkInteger, soLessEq, true},
+        {fkInteger, soNotContains, false},
+        {fkReal, soGreater, true},
+        {fkReal, soContains, false},
+        {fkDate, soLessEq, true},
+        {fkDate, soNotContains, false},
+        {fkYesNo, soNotEqual, true},
+        {fkYesNo, soGreater, false},
+        {fkYesNo, soLess, false},
+        {fkText, -1, false},
+        {fkText, 8, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OpAllowed(c.Kind, c.Op), c.Allowed) << c.Kind << " op " << c.Op;
@@ -70,7 +79,8 @@ TEST(SearchCond, OperandTextsAreCheckedAndStoredByKind)
     };
     for (const Case& c : cases) {
         TSearchCond cond;
-        EXPECT_EQ(SetCondFromText(cond, c.Field, c.Op, c.Text), c.Check) << c.Field << ":" << c.Op << ":" << c.Text;
+        EXPECT_EQ(SetCondFromText(cond, c.Field, c.Op, c.Text), c.Check)
+            << c.Field << ":" << c.Op << ":" << c.Text;
         EXPECT_EQ(cond.Field, c.FieldAfter) << c.Field << ":" << c.Op << ":" << c.Text;
     }
 }

@@ -45,7 +45,8 @@ std::vector<std::string> Captions(const std::vector<TResultRow>& rows)
 class SeekTree : public ::testing::Test {
 protected:
     fs::path root = fs::temp_directory_path() /
-                    ("dovev-seek-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("dovev-seek-" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     void SetUp() override
     {
@@ -159,11 +160,15 @@ TEST_F(SeekTree, MissingRootGivesNothing)
 
 TEST(SeekOrder, RootRowsFirstThenCaptionsInUpperCase)
 {
-    const auto row = [](const char* caption, bool inSub) { return TResultRow{Sep(caption), inSub, ""}; };
-    std::vector<TResultRow> rows = {row("/x/c", true), row("b", false), row("A", false), row("/A/z", true),
-                                    row("a", false),   row("я", false), row("Б", false), row("ab", false)};
+    const auto row = [](const char* caption, bool inSub) {
+        return TResultRow{Sep(caption), inSub, ""};
+    };
+    std::vector<TResultRow> rows = {row("/x/c", true), row("b", false), row("A", false),
+                                    row("/A/z", true), row("a", false), row("я", false),
+                                    row("Б", false),   row("ab", false)};
     SortResults(rows);
-    EXPECT_EQ(Captions(rows), (std::vector<std::string>{"A", "a", "ab", "b", "Б", "я", Sep("/A/z"), Sep("/x/c")}));
+    EXPECT_EQ(Captions(rows),
+              (std::vector<std::string>{"A", "a", "ab", "b", "Б", "я", Sep("/A/z"), Sep("/x/c")}));
 
     EXPECT_EQ(CompareItems(row("z", false), row("/a/a", true)), -1);
     EXPECT_EQ(CompareItems(row("/a/a", true), row("z", false)), 1);
@@ -179,7 +184,8 @@ protected:
     std::vector<std::string> Reference(const fs::path& top, const TCondArr& conds)
     {
         std::vector<std::string> out;
-        for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(top);
+             it != fs::recursive_directory_iterator(); ++it) {
             const std::string name = it->path().filename().string();
             if (name[0] == '.') {
                 if (it->is_directory())
@@ -217,10 +223,11 @@ protected:
     static std::vector<TCondArr> ConditionSets()
     {
         const char* wheres[][3] = {
-            {"1", "0", "yes"}, {"1", "0", "no"},  {"2", "2", "2"},        {"3", "0", "yes"},   {"3", "1", "yes"},
-            {"4", "7", "1"},   {"5", "0", "Маят"}, {"5", "7", "лоренц"},   {"5", "3", "Н"},     {"6", "7", "HTTP"},
-            {"6", "6", "Прим"}, {"7", "0", "2"},  {"7", "2", "3"},        {"7", "5", "1"},     {"8", "0", "0.5"},
-            {"8", "2", "1.5"}, {"9", "0", "yes"}, {"9", "0", "no"},       {"10", "0", "1"},    {"10", "2", "2"},
+            {"1", "0", "yes"}, {"1", "0", "no"},          {"2", "2", "2"},    {"3", "0", "yes"},
+            {"3", "1", "yes"}, {"4", "7", "1"},           {"5", "0", "Маят"}, {"5", "7", "лоренц"},
+            {"5", "3", "Н"},   {"6", "7", "HTTP"},        {"6", "6", "Прим"}, {"7", "0", "2"},
+            {"7", "2", "3"},   {"7", "5", "1"},           {"8", "0", "0.5"},  {"8", "2", "1.5"},
+            {"9", "0", "yes"}, {"9", "0", "no"},          {"10", "0", "1"},   {"10", "2", "2"},
             {"10", "5", "3"},  {"11", "4", "1990-01-01"}, {"12", "0", "yes"}, {"13", "0", "yes"},
         };
         std::vector<TCondArr> sets;
@@ -245,7 +252,8 @@ TEST_F(SeekAgrees, OnTheSampleCatalogue)
     std::size_t total = 0;
     for (const TCondArr& conds : ConditionSets()) {
         const std::vector<std::string> fast = Fast(catalogue, conds);
-        EXPECT_EQ(fast, Reference(catalogue, conds)) << "field " << conds[1].Field << " op " << conds[1].Op;
+        EXPECT_EQ(fast, Reference(catalogue, conds))
+            << "field " << conds[1].Field << " op " << conds[1].Op;
         total += fast.size();
     }
     EXPECT_GT(total, 0u);
@@ -261,7 +269,8 @@ TEST_F(SeekAgrees, OnGeneratedSystems)
     }
     for (const TCondArr& conds : ConditionSets()) {
         const std::vector<std::string> fast = Fast(root, conds);
-        EXPECT_EQ(fast, Reference(root, conds)) << "field " << conds[1].Field << " op " << conds[1].Op;
+        EXPECT_EQ(fast, Reference(root, conds))
+            << "field " << conds[1].Field << " op " << conds[1].Op;
         if (conds[1].Field != sfFileDate) {  // each other condition must tell files apart
             EXPECT_GT(fast.size(), 0u) << "field " << conds[1].Field << " op " << conds[1].Op;
             EXPECT_LT(fast.size(), 400u) << "field " << conds[1].Field << " op " << conds[1].Op;

@@ -32,14 +32,30 @@ TEST(SysFields, PolyDegreeByNode)
         int Degree;
     };
     const Case cases[] = {
-        {"Y1*Y2+C1", 2},        {"X^2*Y1", 1},           {"Y1^3", 3},
-        {"C1^2", 0},            {"Y1/Y2", -1},           {"SIN(Y1)", -1},
-        {"SIN(X)*Y1", 1},       {"Y1^0.5", -1},          {"Y1/2", 1},
-        {"2/Y1", -1},           {"-Y1^2", 2},            {"(Y1^2)^3", 6},
-        {"Y1^C1", -1},          {"Y1^X", -1},            {"ABS(Y1*Y2)", 2},
-        {"ABS(SIN(Y1))", -1},   {"HYPOT(X,C1)", 0},      {"HYPOT(X,Y2)", -1},
-        {"IF(Y1>0,Y1,Y2*Y2)", 2}, {"IF(Y1*Y2>0,1,2)", -1}, {"IF(X>0,Y1,SIN(Y2))", -1},
-        {"Y1<Y2*Y2", 2},        {"Y1&Y2!3", 1},          {"Y1^1E-11", 0},
+        {"Y1*Y2+C1", 2},
+        {"X^2*Y1", 1},
+        {"Y1^3", 3},
+        {"C1^2", 0},
+        {"Y1/Y2", -1},
+        {"SIN(Y1)", -1},
+        {"SIN(X)*Y1", 1},
+        {"Y1^0.5", -1},
+        {"Y1/2", 1},
+        {"2/Y1", -1},
+        {"-Y1^2", 2},
+        {"(Y1^2)^3", 6},
+        {"Y1^C1", -1},
+        {"Y1^X", -1},
+        {"ABS(Y1*Y2)", 2},
+        {"ABS(SIN(Y1))", -1},
+        {"HYPOT(X,C1)", 0},
+        {"HYPOT(X,Y2)", -1},
+        {"IF(Y1>0,Y1,Y2*Y2)", 2},
+        {"IF(Y1*Y2>0,1,2)", -1},
+        {"IF(X>0,Y1,SIN(Y2))", -1},
+        {"Y1<Y2*Y2", 2},
+        {"Y1&Y2!3", 1},
+        {"Y1^1E-11", 0},
         {"(Y1^99999)^99999", 2147483647},
     };
     for (const Case& c : cases)
@@ -54,9 +70,15 @@ TEST(SysFields, IntConstantsAreWholeNumbersWithin32Bits)
         std::int32_t Int;
     };
     const Case cases[] = {
-        {3, true, 3},      {2.5, false, 0},          {2147483647, true, 2147483647},
-        {2147483648.0, false, 0}, {-2147483647, true, -2147483647}, {-2147483648.0, false, 0},
-        {1e-11, true, 0},  {2.00000000001, true, 2}, {2.0000001, false, 0},
+        {3, true, 3},
+        {2.5, false, 0},
+        {2147483647, true, 2147483647},
+        {2147483648.0, false, 0},
+        {-2147483647, true, -2147483647},
+        {-2147483648.0, false, 0},
+        {1e-11, true, 0},
+        {2.00000000001, true, 2},
+        {2.0000001, false, 0},
     };
     for (const Case& c : cases) {
         const TExprNode node = Number(c.Value);
@@ -77,8 +99,8 @@ TEST(SysFields, Autonomy)
     EXPECT_TRUE(IsAutonomous(TDynSys{}));
     EXPECT_TRUE(IsAutonomous(MakeSys({"Y2", "-Y1"})));
     EXPECT_FALSE(IsAutonomous(MakeSys({"Y2", "SIN(x)"})));
-    EXPECT_TRUE(IsAutonomous(MakeSys({"X+", "Y1"})));      // a syntax error does not count
-    EXPECT_TRUE(IsAutonomous(MakeSys({"Y3*X", "Y1"})));    // Y3 does not exist in a system of order 2
+    EXPECT_TRUE(IsAutonomous(MakeSys({"X+", "Y1"})));    // a syntax error does not count
+    EXPECT_TRUE(IsAutonomous(MakeSys({"Y3*X", "Y1"})));  // Y3 does not exist in a system of order 2
 }
 
 TEST(SysFields, SingleHigherOrderChain)

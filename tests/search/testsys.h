@@ -14,7 +14,10 @@
 namespace dovev::test {
 
 // UTF-8 to code page 866, as texts stand in a record.
-inline std::string Oem(std::string_view utf8) { return AnsiToOemStr(platform::Utf8ToAnsi(utf8)); }
+inline std::string Oem(std::string_view utf8)
+{
+    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+}
 
 inline TDynSys MakeSys(std::initializer_list<const char*> equations)
 {
@@ -45,8 +48,10 @@ public:
                 sys.C[std::size_t(k)] = Pick(0, 4) * 0.5;
         sys.HasDflt = Pick(0, 1) == 1;
         sys.Dflt6 = static_cast<std::int16_t>(Pick(0, 2));
-        sys.Title = Oem(Pick(0, 1) ? "Маятник " + IntStr(Pick(0, 99)) : "Система Лоренца " + IntStr(Pick(0, 99)));
-        sys.Notes[std::size_t(Pick(1, 10))] = Oem(Pick(0, 1) ? "см. http://example.org" : "Примечание");
+        sys.Title = Oem(Pick(0, 1) ? "Маятник " + IntStr(Pick(0, 99))
+                                   : "Система Лоренца " + IntStr(Pick(0, 99)));
+        sys.Notes[std::size_t(Pick(1, 10))] =
+            Oem(Pick(0, 1) ? "см. http://example.org" : "Примечание");
         return sys;
     }
 
@@ -58,11 +63,16 @@ private:
     std::string Atom(int n)
     {
         switch (Pick(0, 5)) {
-        case 0: return "X";
-        case 1: return "C" + IntStr(Pick(1, 30));
-        case 2: return IntStr(Pick(0, 3)) + (Pick(0, 3) == 0 ? ".5" : "");
-        case 3: return "Y" + IntStr(Pick(1, n + (Pick(0, 6) == 0 ? 2 : 0)));  // sometimes beyond n
-        default: return (Pick(0, 4) == 0 ? "y" : "Y") + IntStr(Pick(1, n));
+        case 0:
+            return "X";
+        case 1:
+            return "C" + IntStr(Pick(1, 30));
+        case 2:
+            return IntStr(Pick(0, 3)) + (Pick(0, 3) == 0 ? ".5" : "");
+        case 3:
+            return "Y" + IntStr(Pick(1, n + (Pick(0, 6) == 0 ? 2 : 0)));  // sometimes beyond n
+        default:
+            return (Pick(0, 4) == 0 ? "y" : "Y") + IntStr(Pick(1, n));
         }
     }
 
@@ -72,15 +82,24 @@ private:
             return Atom(n);
         const std::string a = Expression(n, depth - 1);
         switch (Pick(0, 9)) {
-        case 0: return a + "+" + Expression(n, depth - 1);
-        case 1: return a + "*" + Expression(n, depth - 1);
-        case 2: return a + "/" + Expression(n, depth - 1);
-        case 3: return "(" + a + ")^" + (Pick(0, 2) ? IntStr(Pick(0, 3)) : Atom(n));
-        case 4: return "-" + a;
-        case 5: return (Pick(0, 1) ? "SIN(" : "ABS(") + a + ")";
-        case 6: return "IF(" + a + ">0," + Expression(n, depth - 1) + "," + Atom(n) + ")";
-        case 7: return "HYPOT(" + a + "," + Atom(n) + ")";
-        default: return a;
+        case 0:
+            return a + "+" + Expression(n, depth - 1);
+        case 1:
+            return a + "*" + Expression(n, depth - 1);
+        case 2:
+            return a + "/" + Expression(n, depth - 1);
+        case 3:
+            return "(" + a + ")^" + (Pick(0, 2) ? IntStr(Pick(0, 3)) : Atom(n));
+        case 4:
+            return "-" + a;
+        case 5:
+            return (Pick(0, 1) ? "SIN(" : "ABS(") + a + ")";
+        case 6:
+            return "IF(" + a + ">0," + Expression(n, depth - 1) + "," + Atom(n) + ")";
+        case 7:
+            return "HYPOT(" + a + "," + Atom(n) + ")";
+        default:
+            return a;
         }
     }
 };

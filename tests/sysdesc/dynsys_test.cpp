@@ -31,21 +31,23 @@ TDynSys PendulumSystem()
     return sys;
 }
 
-const std::string PendulumBytes =
-    Pendulum866 + "\r\n2\r\nY2\r\n-C1*SIN(Y1)-C2*Y2\r\n"
-    " 0.00000000000000E+000\r\n 1.00000000000000E+002\r\n"
-    " 1.00000000000000E+000\r\n 0.00000000000000E+000\r\n"
-    "9\r\n 9.81000000000000E+000\r\n 1.00000000000000E-001\r\n"
-    "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n#" + Note866 + "\r\n";
+const std::string PendulumBytes = Pendulum866 +
+                                  "\r\n2\r\nY2\r\n-C1*SIN(Y1)-C2*Y2\r\n"
+                                  " 0.00000000000000E+000\r\n 1.00000000000000E+002\r\n"
+                                  " 1.00000000000000E+000\r\n 0.00000000000000E+000\r\n"
+                                  "9\r\n 9.81000000000000E+000\r\n 1.00000000000000E-001\r\n"
+                                  "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n#" +
+                                  Note866 + "\r\n";
 
 class TempDir : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("dovev-sysdesc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("dovev-sysdesc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -63,7 +65,10 @@ protected:
     }
 };
 
-std::uint8_t Read(const std::string& bytes, TDynSys& sys) { return ReadEqnBytes(bytes, sys); }
+std::uint8_t Read(const std::string& bytes, TDynSys& sys)
+{
+    return ReadEqnBytes(bytes, sys);
+}
 
 const std::string Head2 = "T\r\n2\r\nY2\r\n-Y1\r\n0\r\n10\r\n1\r\n0\r\n";
 
@@ -136,7 +141,8 @@ TEST(EqnFormat, ParameterCountRule)
     EXPECT_NE(bytes.find("\r\n12\r\n"), std::string::npos);
     sys.C = {};
     bytes = EqnFileBytes(sys);
-    EXPECT_NE(bytes.find("\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n#"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n#"),
+              std::string::npos);
 }
 
 TEST(EqnFormat, NotesCloseUpAndDefaultsFollowTheRules)
@@ -182,7 +188,8 @@ TEST(EqnReader, ResultCodes)
         {"parameter not a number", Head2 + "2\r\n1\r\nx\r\n", rcBadParams},
         {"syntax error", "T\r\n1\r\nY1+\r\n0\r\n1\r\n2\r\n", rcCheckFailed},
         {"Y beyond the count", "T\r\n1\r\nY2\r\n0\r\n1\r\n2\r\n", rcCheckFailed},
-        {"blank second of three", "T\r\n3\r\nY1\r\n \r\nY3\r\n0\r\n1\r\n1\r\n2\r\n3\r\n", rcCheckFailed},
+        {"blank second of three", "T\r\n3\r\nY1\r\n \r\nY3\r\n0\r\n1\r\n1\r\n2\r\n3\r\n",
+         rcCheckFailed},
         {"NUL bytes", std::string("T\0\r\n1\r\nY1\r\n\0\r\n", 14), rcBadInitial},
     };
     for (const ReadCase& c : cases) {
@@ -195,7 +202,8 @@ TEST(EqnReader, FieldsAndLimits)
 {
     TDynSys sys;
     // A 100-byte title, parameters on one line, 35 parameter lines, 11 notes.
-    std::string bytes = std::string(100, 'A') + "\r\n" + Head2.substr(3) + "3\r\n1 2\t3 junk\r\n#n1\r\n";
+    std::string bytes =
+        std::string(100, 'A') + "\r\n" + Head2.substr(3) + "3\r\n1 2\t3 junk\r\n#n1\r\n";
     ASSERT_EQ(Read(bytes, sys), rcOk);
     EXPECT_EQ(sys.Title.view(), std::string(80, 'A'));
     EXPECT_EQ(sys.C[1], 1);
@@ -219,8 +227,9 @@ TEST(EqnReader, FieldsAndLimits)
 
 TEST(EqnReader, DefaultLines)
 {
-    const std::string full = Head2 + "0\r\n\r\n$DFLT1 0.1\r\n$DFLT2 1e-6\r\n$DFLT3 5\r\n$DFLT4 Y1  \r\n"
-                                     "$DFLT5 Y2\r\n$DFLT6 2\r\n$DFLT7 1\r\n$DFLTx 1\r\n$dflt1 9\r\n";
+    const std::string full = Head2 +
+                             "0\r\n\r\n$DFLT1 0.1\r\n$DFLT2 1e-6\r\n$DFLT3 5\r\n$DFLT4 Y1  \r\n"
+                             "$DFLT5 Y2\r\n$DFLT6 2\r\n$DFLT7 1\r\n$DFLTx 1\r\n$dflt1 9\r\n";
     TDynSys sys;
     ASSERT_EQ(Read(full, sys), rcOk);
     EXPECT_TRUE(sys.HasDflt);
@@ -376,8 +385,9 @@ TEST_F(TempDir, ReaderFindsTheExtensionAndLeavesTheRecordOnMissingFiles)
 
 TEST_F(TempDir, PathsWithUnusualCharacters)
 {
-    for (const std::string& name : std::vector<std::string>{"with blank 'quote' $(x) `y`; -dash.EQN", "Σύστημα λ.EQN",
-                                   std::string(240, 'n') + ".EQN"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"with blank 'quote' $(x) `y`; -dash.EQN", "Σύστημα λ.EQN",
+                                  std::string(240, 'n') + ".EQN"}) {
         std::uint8_t code = 99;
         WriteEqnFile(Path(name), PendulumSystem(), code);
         ASSERT_EQ(code, wcOk) << name;

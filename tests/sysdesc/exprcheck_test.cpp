@@ -92,14 +92,36 @@ TEST(ExprChecker, ErrorsAndPositions)
         int code;
         int position;
     } cases[] = {
-        {"Y3", 7, 2},       {"C31", 7, 3},      {"", 3, 0},          {"   ", 3, 1},
-        {"X+", 3, 2},       {"*X", 3, 1},       {"(X", 5, 2},        {"X)", 6, 2},
-        {"2X", 6, 2},       {"SIN X", 7, 5},    {"SIN", 4, 3},       {"HYPOT(X)", 13, 8},
-        {"IF(X>0,1)", 13, 9}, {"IF(X>0,1,Q)", 7, 11}, {"HYPOT(X Y)", 7, 10},
-        {"ABCDEFGHIJK", 2, 11}, {"ABCDEFGHIJ", 7, 10}, {"1E35", -1, 4}, {"1E-35", -1, 5},
-        {"123E33", -1, 6},  {"1E", 1, 2},       {"2EX", 1, 3},       {"X<Y1<Y2", 6, 5},
-        {".5", 3, 1},       {"+X", 3, 1},       {"X=<1", 3, 3},      {"X==1", 3, 3},
-        {"X +   ", 3, 3},   {"SIN(X", 5, 5},    {"1000000000000000000000000000000000000", -1, 37},
+        {"Y3", 7, 2},
+        {"C31", 7, 3},
+        {"", 3, 0},
+        {"   ", 3, 1},
+        {"X+", 3, 2},
+        {"*X", 3, 1},
+        {"(X", 5, 2},
+        {"X)", 6, 2},
+        {"2X", 6, 2},
+        {"SIN X", 7, 5},
+        {"SIN", 4, 3},
+        {"HYPOT(X)", 13, 8},
+        {"IF(X>0,1)", 13, 9},
+        {"IF(X>0,1,Q)", 7, 11},
+        {"HYPOT(X Y)", 7, 10},
+        {"ABCDEFGHIJK", 2, 11},
+        {"ABCDEFGHIJ", 7, 10},
+        {"1E35", -1, 4},
+        {"1E-35", -1, 5},
+        {"123E33", -1, 6},
+        {"1E", 1, 2},
+        {"2EX", 1, 3},
+        {"X<Y1<Y2", 6, 5},
+        {".5", 3, 1},
+        {"+X", 3, 1},
+        {"X=<1", 3, 3},
+        {"X==1", 3, 3},
+        {"X +   ", 3, 3},
+        {"SIN(X", 5, 5},
+        {"1000000000000000000000000000000000000", -1, 37},
     };
     const TNameTable vars = Table(2);
     for (const auto& c : cases) {
@@ -155,9 +177,9 @@ bool SameTree(const TExprNode* a, const TExprNode* b)
 {
     if (!a || !b)
         return a == b;
-    return a->Kind == b->Kind && a->Value == b->Value && a->Index == b->Index && a->Func == b->Func &&
-           a->Op == b->Op && SameTree(a->Arg1.get(), b->Arg1.get()) && SameTree(a->Arg2.get(), b->Arg2.get()) &&
-           SameTree(a->Arg3.get(), b->Arg3.get());
+    return a->Kind == b->Kind && a->Value == b->Value && a->Index == b->Index &&
+           a->Func == b->Func && a->Op == b->Op && SameTree(a->Arg1.get(), b->Arg1.get()) &&
+           SameTree(a->Arg2.get(), b->Arg2.get()) && SameTree(a->Arg3.get(), b->Arg3.get());
 }
 
 }  // namespace

@@ -76,10 +76,11 @@ struct RealCase {
 TEST(NumberTexts, StrToRealAcceptsTheSyntaxAndReportsTheFailurePosition)
 {
     const RealCase cases[] = {
-        {"  1.5E3  ", true, 1500}, {"5", true, 5}, {"5.", true, 5}, {".5", true, 0.5},
-        {"-5.25", true, -5.25},    {"+2e-2", true, 0.02}, {"\t7", true, 7},
-        {"1,5", false, 2},         {"", false, 1}, {"   ", false, 1}, {".", false, 2},
-        {"1E", false, 3},          {"1E+", false, 4}, {"--1", false, 2}, {"1 2", false, 2},
+        {"  1.5E3  ", true, 1500}, {"5", true, 5},         {"5.", true, 5},
+        {".5", true, 0.5},         {"-5.25", true, -5.25}, {"+2e-2", true, 0.02},
+        {"\t7", true, 7},          {"1,5", false, 2},      {"", false, 1},
+        {"   ", false, 1},         {".", false, 2},        {"1E", false, 3},
+        {"1E+", false, 4},         {"--1", false, 2},      {"1 2", false, 2},
         {"1e999", false, 1},       {"1e-999", true, 0},
     };
     for (const RealCase& c : cases) {
@@ -96,9 +97,9 @@ TEST(NumberTexts, StrToInt16BasesAndFailurePositions)
         bool ok;
         int value;
     } cases[] = {
-        {"12 ", true, 12}, {" -7", true, -7}, {"$1F", true, 31}, {"x10", true, 16}, {"0x10", true, 16},
-        {"%101", true, 5}, {"&17", true, 15}, {"1A", false, 2}, {"", false, 1}, {"-", false, 2},
-        {"%2", false, 2},  {"12 3", false, 3},
+        {"12 ", true, 12},  {" -7", true, -7}, {"$1F", true, 31}, {"x10", true, 16},
+        {"0x10", true, 16}, {"%101", true, 5}, {"&17", true, 15}, {"1A", false, 2},
+        {"", false, 1},     {"-", false, 2},   {"%2", false, 2},  {"12 3", false, 3},
     };
     for (const auto& c : cases) {
         std::int16_t value = -1;
