@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "exprcheck.h"
@@ -355,6 +356,11 @@ void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code)
 
 std::string EqnRealStr(double value)
 {
+    // Fifteen digits of the largest doubles round up past the largest double, a text no reader
+    // takes back; such values are written as the largest fifteen-digit text that reads.
+    constexpr double largestWritten = 1.79769313486231e308;
+    if (std::fabs(value) > largestWritten && std::isfinite(value))
+        value = std::copysign(largestWritten, value);
     std::array<char, 64> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
                                    std::chars_format::scientific, 14);

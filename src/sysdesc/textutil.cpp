@@ -192,23 +192,100 @@ std::string IntStr(std::int32_t value)
     return std::to_string(value);
 }
 
+namespace {
+
+// A finite value as its shortest decimal digits that read back as the same double, without
+// sign: value = 0.<Digits> * 10^IntDigits, so 0.15 is {"15", 0} and 250 is {"25", 3}.
+struct TDecimalDigits {
+    std::string Digits;
+    int IntDigits = 0;
+};
+
+TDecimalDigits ShortestDigits(double value)
+{
+    // to_chars is independent of the process locale (a Qt program sets the user's locale,
+    // which may use "," as decimal separator); "d.ddde+XX" without a precision is the
+    // shortest text that reads back.
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                   std::chars_format::scientific);
+    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const std::size_t e = text.find('e');
+    TDecimalDigits d;
+    for (char c : text.substr(0, e))
+        if (IsDigit(c))
+            d.Digits += c;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    d.IntDigits = exponent + 1;
+    return d;
+}
+
+// Keeps `decimals` digits after the point, the first digit dropped deciding: 5 or more
+// rounds the kept ones up (half away from zero, since the sign is not in the digits).
+void RoundToDecimals(TDecimalDigits& d, int decimals)
+{
+    const long keep = static_cast<long>(d.IntDigits) + decimals;
+    if (keep >= static_cast<long>(d.Digits.size()))
+        return;
+    if (keep < 0) {
+        d.Digits.clear();  // even the first digit lies beyond the second place dropped
+        return;
+    }
+    const bool roundUp = d.Digits[static_cast<std::size_t>(keep)] >= '5';
+    d.Digits.resize(static_cast<std::size_t>(keep));
+    if (!roundUp)
+        return;
+    std::size_t i = d.Digits.size();
+    while (i > 0 && d.Digits[i - 1] == '9')
+        d.Digits[--i] = '0';
+    if (i > 0) {
+        ++d.Digits[i - 1];
+    } else {
+        d.Digits.insert(d.Digits.begin(), '1');  // 9.96 -> 10.0: one more integer digit
+        ++d.IntDigits;
+    }
+}
+
+// The digit `p` places after the first of Digits (negative: the zeros that open a small
+// fraction), 0 beyond the digits kept.
+char DigitAt(const TDecimalDigits& d, long p)
+{
+    return p >= 0 && p < static_cast<long>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(p)]
+                                                            : '0';
+}
+
+}  // namespace
+
 std::string RealStr(double value, int width, int decimals)
 {
     if (decimals < 0)
         decimals = 0;
-    // to_chars is independent of the process locale (a Qt program sets the
-    // user's locale, which may use "," as decimal separator).
-    std::array<char, 700> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
-                             decimals);
-    std::string digits(buf.data(), res.ec == std::errc() ? res.ptr : buf.data());
-    if (decimals > 0 && std::isfinite(value) && digits.find('.') == std::string::npos)
-        digits += '.' + std::string(static_cast<std::size_t>(decimals), '0');
+    std::string out;
+    if (!std::isfinite(value)) {
+        std::array<char, 16> buf{};
+        const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+        out.assign(buf.data(), res.ptr);
+    } else {
+        TDecimalDigits d = ShortestDigits(value);
+        RoundToDecimals(d, decimals);
+        if (std::signbit(value))
+            out += '-';
+        if (d.IntDigits <= 0)
+            out += '0';
+        for (long p = 0; p < d.IntDigits; ++p)
+            out += DigitAt(d, p);
+        if (decimals > 0)
+            out += '.';
+        for (long p = d.IntDigits; p < static_cast<long>(d.IntDigits) + decimals; ++p)
+            out += DigitAt(d, p);
+    }
     if (width > 255)
         width = 255;
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    return digits;
+    if (static_cast<int>(out.size()) < width)
+        out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+    return out;
 }
 
 std::size_t ParseDecimalReal(std::string_view token, double& value)

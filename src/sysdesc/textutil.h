@@ -26,7 +26,9 @@ std::string AnsiToOemStr(std::string_view text);  // 1251 -> 866
 std::string OemToAnsiStr(std::string_view text);  // 866 -> 1251
 
 std::string IntStr(std::int32_t value);
-// Fixed-point text, never an exponent, right-aligned in `width`; not cut when longer.
+// Fixed-point text, never an exponent, right-aligned in `width`; not cut when longer. The last
+// digit is rounded as a reader expects: the shortest decimal text that reads back as `value`
+// (0.15, not 0.1499999...) is rounded half away from zero.
 std::string RealStr(double value, int width, int decimals);
 
 // On failure the result flag is false and `value` holds the 1-based position of

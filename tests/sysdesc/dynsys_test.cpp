@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -82,6 +84,28 @@ TEST(EqnFormat, RealsHaveTwentyTwoCharacters)
     EXPECT_EQ(EqnRealStr(-0.0), " 0.00000000000000E+000");
     EXPECT_EQ(EqnRealStr(1e-300), " 1.00000000000000E-300");
     EXPECT_EQ(EqnRealStr(1.0 / 3), " 3.33333333333333E-001");
+}
+
+TEST(EqnFormat, ValuesAtBothEndsOfTheRangeReadBack)
+{
+    constexpr double big = std::numeric_limits<double>::max();
+    constexpr double tiny = std::numeric_limits<double>::denorm_min();
+    constexpr double smallest = std::numeric_limits<double>::min();
+    EXPECT_EQ(EqnRealStr(big), " 1.79769313486231E+308");
+    EXPECT_EQ(EqnRealStr(-big), "-1.79769313486231E+308");
+    for (const double value : {big, -big, 1.797693134862315e308, tiny, -tiny, smallest}) {
+        TDynSys sys = PendulumSystem();
+        sys.X0 = value;
+        sys.Y0[2] = value;
+        sys.C[30] = value;
+        sys.HasDflt = true;
+        sys.Dflt1 = std::fabs(value);
+        TDynSys back;
+        ASSERT_EQ(Read(EqnFileBytes(sys), back), rcOk) << value;
+        for (const double read : {back.X0, back.Y0[2], back.C[30]})
+            EXPECT_NEAR(read, value, std::fabs(value) * 1e-14) << value;
+        EXPECT_NEAR(back.Dflt1, std::fabs(value), std::fabs(value) * 1e-14) << value;
+    }
 }
 
 TEST(EqnFormat, WritesThePendulumExactly)

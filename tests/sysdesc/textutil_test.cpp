@@ -67,6 +67,32 @@ TEST(NumberTexts, RealStrIsFixedPointRightAligned)
     EXPECT_EQ(IntStr(-42), "-42");
 }
 
+TEST(NumberTexts, RealStrRoundsTheShortestTextHalfAwayFromZero)
+{
+    const struct {
+        double value;
+        int width, decimals;
+        std::string text;
+    } cases[] = {
+        {2.5, 1, 0, "3"},       // a tie goes away from zero, not to the even 2
+        {-2.5, 0, 0, "-3"},     //
+        {0.125, 4, 2, "0.13"},  //
+        {0.15, 3, 1, "0.2"},    // the double below 0.15 still reads as the 0.15 typed
+        {1.0 / 2048, 18, 10, "      0.0004882813"},
+        {9.96, 0, 1, "10.0"},      // the carry adds an integer digit
+        {0.5, 0, 0, "1"},          //
+        {0.05, 0, 1, "0.1"},       // rounding up into a place that was a leading zero
+        {0.04, 0, 1, "0.0"},       //
+        {0.0004, 0, 2, "0.00"},    // every digit lies beyond the places kept
+        {-0.0001, 0, 2, "-0.00"},  //
+        {1e-300, 0, 3, "0.000"},   //
+        {1.7976931348623157e308, 0, 0, "17976931348623157" + std::string(292, '0')},
+        {123.456, 0, 5, "123.45600"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RealStr(c.value, c.width, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
 struct RealCase {
     const char* text;
     bool ok;
