@@ -9,15 +9,20 @@
 
 namespace dovev {
 
+std::string ShortestRealText(double value)
+{
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    return std::string(buf.data(), res.ptr);
+}
+
 namespace {
 
 // --- fully bracketed -------------------------------------------------------
 
 void AppendShortestNumber(std::string& out, double value)
 {
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    out.append(buf.data(), res.ptr);
+    out += ShortestRealText(value);
 }
 
 // KEYWORD(arg, arg, ...), each argument appended by `appendArg`.

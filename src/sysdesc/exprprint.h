@@ -7,6 +7,10 @@
 
 namespace dovev {
 
+// The shortest text that reads back as the same double ("0.1", "1e+300",
+// "-0"), independent of the locale. Non-finite values give "inf" / "nan".
+std::string ShortestRealText(double value);
+
 // Fully bracketed, numbers in shortest round-trip form: "((Y1 * SIN(X)) + C3)",
 // "(-(X ^ 2))". Names come from `vars`. Meant for people and scripts.
 std::string ExprToText(const TExprNode* tree, const TNameTable& vars);

@@ -1,0 +1,71 @@
+#pragma once
+// Integration of a system with SUNDIALS: method 0 an explicit Runge-Kutta
+// 5(4) (Dormand-Prince, ARKODE), method 1 BDF (CVODE), method 2 a diagonally
+// implicit Runge-Kutta (ARKODE); the stiff ones solve with a dense Jacobian
+// by finite differences. Points go to a sink at X0, X0 + h, X0 + 2h, ... and
+// at X1 exactly; the integrator never steps outside [X0, X1] (X1 < X0 runs
+// backwards).
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sysdesc/dynsys.h"
+
+namespace dovev {
+
+struct TSolveOptions {
+    double X0 = 0, X1 = 0;
+    double InitialStep = 0;  // 0: the integrator's own estimate
+    double RelTol = 1e-8;    // the absolute tolerance is RelTol * 1e-3
+    double OutputStep = 0;   // distance in X between points sent to the sink
+    int Method = 0;          // 0, 1 or 2
+    std::string AxisX, AxisY;
+};
+
+// The options a system asks for: its interval and the meaning of its
+// default lines (Dflt1 initial step, Dflt2 tolerance, Dflt3 output step,
+// Dflt4/Dflt5 axes, Dflt6 method), each taken when it is set; otherwise
+// tolerance 1e-8, output step (X1 - X0)/2000, axes X-Y1 for one equation and
+// Y1-Y2 for more, method 0.
+TSolveOptions DefaultSolveOptions(const TDynSys& sys);
+
+struct TSolveOutcome {
+    enum TKind {
+        soDone,               // X1 reached
+        soDomainError,        // a value left the reals: Equation, XReached
+        soIntegratorFailure,  // too much work, step too small ...: XReached
+        soStopped,            // the sink asked to stop
+        soBadInput,           // options out of range or a system that does not compile
+    };
+    TKind Kind = soDone;
+    int Equation = 0;     // 1-based, for soDomainError
+    double XReached = 0;  // the last X computed
+    std::string Message;  // empty for soDone; otherwise a Russian text built on SolveFaultText
+};
+
+// The fixed text of each kind (Russian; the windows pass it through the
+// language table), and a whole message with the equation and X appended.
+std::string_view SolveFaultText(TSolveOutcome::TKind kind);
+std::string SolveMessage(std::string_view faultText, int equation, double x,
+                         std::string_view detail);
+
+// Returns false to stop the integration.
+using TPointSink = std::function<bool(double x, std::span<const double> y)>;
+
+TSolveOutcome Integrate(const TDynSys& sys, const TSolveOptions& options, const TPointSink& sink);
+
+// A right-hand side given as a plain function: dy := Y'(x, y); returns 0, or
+// the 1-based number of an equation whose value left the reals.
+struct TRhs {
+    int EqCount = 0;
+    int (*Function)(void* context, double x, const double* y, double* dy) = nullptr;
+    void* Context = nullptr;
+};
+
+// The same integrator over any right-hand side, from `y0` at options.X0.
+TSolveOutcome IntegrateRhs(const TRhs& rhs, std::span<const double> y0,
+                           const TSolveOptions& options, const TPointSink& sink);
+
+}  // namespace dovev
