@@ -13,6 +13,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -76,6 +78,24 @@ bool DirIsEmpty(const std::string& path)
     std::error_code ec;
     fs::directory_iterator it(ToFsPath(path), ec);
     return !ec && it == fs::directory_iterator();
+}
+
+bool FileWritable(const std::string& path)
+{
+    const fs::path p = ToFsPath(path);
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (ec || !fs::is_regular_file(st))
+        return false;
+    constexpr fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((st.permissions() & anyWrite) == fs::perms::none)
+        return false;
+#ifdef _WIN32
+    return true;
+#else
+    return ::access(p.c_str(), W_OK) == 0;
+#endif
 }
 
 bool CopyFileOver(const std::string& from, const std::string& to)

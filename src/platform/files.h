@@ -32,6 +32,11 @@ bool RemoveEmptyDir(const std::string& path);
 // included (DirIsEmpty).
 bool DirIsEmpty(const std::string& path);
 
+// False for a write-protected file: no write permission bit set (the read-only attribute on
+// Windows), or one we may not write. A replace through a rename would get past both, so a
+// saver that must respect the protection asks first.
+bool FileWritable(const std::string& path);
+
 // Copies a regular file over `to` (replacing it). Used for working copies such as "_temp_.ds".
 bool CopyFileOver(const std::string& from, const std::string& to);
 

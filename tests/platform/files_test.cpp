@@ -248,6 +248,18 @@ TEST_F(FilesTest, CopyFileOverReplacesTheTarget)
     EXPECT_FALSE(CopyFileOver(Path("none"), Path("x")));
 }
 
+TEST_F(FilesTest, WritableIsFalseForWriteProtectedFilesAndNonFiles)
+{
+    Touch("f.TXT");
+    EXPECT_TRUE(FileWritable(Path("f.TXT")));
+    fs::permissions(Path("f.TXT"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(FileWritable(Path("f.TXT")));  // even for a user the system lets write it
+    EXPECT_FALSE(FileWritable(Path("absent.TXT")));
+    EXPECT_FALSE(FileWritable(tmp_.path().toStdString()));
+}
+
 TEST(Files, HasExtensionCI)
 {
     const struct {
