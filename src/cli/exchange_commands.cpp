@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "exchange/batchconvert.h"
 #include "exchange/convert.h"
 #include "sysdesc/pathtext.h"
 
@@ -33,14 +34,6 @@ bool ParseExchangeArgs(const Args& args, ExchangeArgs& parsed, std::string& prob
     return true;
 }
 
-// "osc" for ".../osc.ode".
-std::string StemOf(std::string_view path)
-{
-    const std::string name = NameOfPath(path);
-    std::size_t point = 0;
-    return HasExt(name, point) ? name.substr(0, point - 1) : name;
-}
-
 std::string Message(TExchangeMode mode, int code, const std::string& target)
 {
     std::string text(ExchangeMessage(mode, code));
@@ -52,15 +45,15 @@ std::string Message(TExchangeMode mode, int code, const std::string& target)
 int ConvertOne(TExchangeMode mode, const std::string& source, const std::string& target,
                const std::optional<std::string>& title)
 {
-    return ConvertFile(mode, source, target, ExchangeTitle(title ? *title : StemOf(source)));
+    return ConvertFile(mode, source, target,
+                       ExchangeTitle(title ? *title : NameWithoutExt(source)));
 }
 
 int RunInto(TExchangeMode mode, const ExchangeArgs& parsed, std::ostream& out)
 {
     bool allDone = true;
     for (const std::string& source : parsed.Files) {
-        const std::string target =
-            AddBackslash(*parsed.Into) + StemOf(source) + "." + std::string(TargetExt(mode));
+        const std::string target = BatchTargetName(mode, source, *parsed.Into);
         const int code = ConvertOne(mode, source, target, parsed.Title);
         allDone = allDone && code == 0;
         out << source << '\t' << code << '\t' << Message(mode, code, target) << '\n';

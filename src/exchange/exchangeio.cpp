@@ -31,6 +31,11 @@ std::string Text866(std::string_view utf8)
     return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
 }
 
+std::string Utf8Of866(std::string_view oem)
+{
+    return platform::AnsiToUtf8(OemToAnsiStr(oem));
+}
+
 std::string NoteLiteral(std::string_view utf8)
 {
     // TranslateMsg looks the text up in code page 866 with the loaded table;

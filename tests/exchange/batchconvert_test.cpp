@@ -1,0 +1,91 @@
+#include "exchange/batchconvert.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange_testutil.h"
+#include "platform/atomicfile.h"
+
+using namespace dovev;
+using namespace dovev::testing;
+
+namespace {
+
+constexpr TExchangeMode ImportOde = TExchangeMode::emImportOde;
+
+class BatchImport : public TempDirTest {
+protected:
+    fs::path out;
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        out = dir / "out";
+        fs::create_directory(out);
+    }
+    std::vector<fs::path> FilesIn(const fs::path& folder) const
+    {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(BatchNames, EachTargetIsNamedAfterItsSource)
+{
+    EXPECT_EQ(NameWithoutExt("/a/osc.ode"), "osc");
+    EXPECT_EQ(NameWithoutExt("/a.b/osc"), "osc");
+    EXPECT_EQ(NameWithoutExt("A.B.ODE"), "A.B");
+    EXPECT_EQ(BatchTargetName(ImportOde, "/a/osc.ode", "/out"), "/out/osc.EQN");
+    EXPECT_EQ(BatchTargetName(TExchangeMode::emImportDs, "/a/m.ds", "/out/"), "/out/m.EQN");
+}
+
+TEST_F(BatchImport, ConvertsEachSourceAndMarksTheOnesThatNeedTheEditor)
+{
+    const std::vector<std::string> sources{
+        Write("osc.ode", "x'=-a*x\npar a=2\n"),
+        Write("empty.ode", "# nothing here\n"),  // no equation: reads back with an error
+        Path("missing.ode"),
+    };
+    const TBatchResult result = RunBatchImport(ImportOde, sources, out.string(), {});
+    ASSERT_EQ(result.Done.size(), 3u);
+    EXPECT_TRUE(result.Skipped.empty());
+    EXPECT_EQ(result.Done[0].Code, ioOk);
+    EXPECT_FALSE(result.Done[0].NeedsEditor);
+    EXPECT_EQ(ReadBytes(out / "osc.EQN").substr(0, 10), "osc\r\n1\r\n-c");
+    EXPECT_EQ(result.Done[1].Code, ioOk);
+    EXPECT_TRUE(result.Done[1].NeedsEditor);
+    EXPECT_EQ(result.Done[2].Code, ioCannotOpen);
+    EXPECT_FALSE(result.Done[2].NeedsEditor);
+    EXPECT_EQ(FilesIn(out), (std::vector<fs::path>{"empty.EQN", "osc.EQN"}));
+
+    const std::string summary = BatchSummary(ImportOde, result);
+    EXPECT_EQ(summary, std::string(BatchHeadText) + "\nosc.ode: Импорт выполнен" +
+                           "\nempty.ode: Импорт выполнен; " + std::string(NeedsEditorMark) +
+                           "\nmissing.ode: Ошибка при открытии исходного файла");
+}
+
+// Stopped before the third of four files: the first two are complete, nothing of the others
+// was written, and no temporary file stays.
+TEST_F(BatchImport, AStopBetweenFilesKeepsWhatWasConverted)
+{
+    std::vector<std::string> sources;
+    for (const char* name : {"a.ode", "b.ode", "c.ode", "d.ode"})
+        sources.push_back(Write(name, "x'=-x\n"));
+    std::vector<std::size_t> asked;
+    const TBatchResult result =
+        RunBatchImport(ImportOde, sources, out.string(), [&](std::size_t index) {
+            asked.push_back(index);
+            return index < 2;
+        });
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+    ASSERT_EQ(result.Done.size(), 2u);
+    EXPECT_EQ(result.Skipped, (std::vector<std::string>{sources[2], sources[3]}));
+    EXPECT_EQ(FilesIn(out), (std::vector<fs::path>{"a.EQN", "b.EQN"}));
+    for (const TBatchItem& item : result.Done) {
+        EXPECT_EQ(item.Code, ioOk);
+        EXPECT_FALSE(item.NeedsEditor);  // read back whole
+    }
+    EXPECT_NE(BatchSummary(ImportOde, result).find("c.ode: " + std::string(SkippedText)),
+              std::string::npos);
+}
+
+}  // namespace
