@@ -23,6 +23,7 @@ std::span<const Command> AllCommands()
                 RunImportDs},
         Command{"export-ode", "export-ode SRC DST", RunExportOde},
         Command{"export-ds", "export-ds SRC DST", RunExportDs},
+        Command{"details", "details [--links] FILE", RunDetails},
     };
     return commands;
 }

@@ -45,6 +45,9 @@ int RunExportDs(const Args& args, std::ostream& out, std::ostream& err);
 // The catalogue list.
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 
+// A system's details as the details window shows them, or only their links.
+int RunDetails(const Args& args, std::ostream& out, std::ostream& err);
+
 // Parses a decimal integer argument; false when it is not one.
 bool ParseIntArg(std::string_view text, int& value);
 
