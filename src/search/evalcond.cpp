@@ -81,13 +81,14 @@ bool TextRule(int op, std::string_view text, std::string_view operand)
     }
 }
 
-// A field text or operand as the text rules compare it: 866 -> UTF-8, upper
-// case, at most 255 bytes.
+// A code page 866 text as the rules compare it: UTF-8, upper case, whole.
 std::string UpperOem(std::string_view oem)
 {
-    return Cut255(UpperUtf8(OemToUtf8(oem)));
+    return UpperUtf8(OemToUtf8(oem));
 }
 
+// Notes are compared whole: a Cyrillic letter takes two bytes in UTF-8, so
+// a cut at 255 bytes would hide the second half of a long note.
 std::string UpperNote(const TDynSys& sys, std::size_t i)
 {
     return UpperOem(sys.Notes[i]);
@@ -121,9 +122,14 @@ struct TDirectFacts {
     TPolyScan Poly() const { return PolyScan(Sys); }
 };
 
+// The file name and the title are compared as texts of at most 255 bytes,
+// the notes whole (UpperNote), with a whole operand.
 std::string PreparedOperand(const TSearchCond& cond)
 {
-    return FieldKind(cond.Field) == fkText ? UpperOem(cond.Value.Text) : std::string();
+    if (FieldKind(cond.Field) != fkText)
+        return {};
+    const std::string operand = UpperOem(cond.Value.Text);
+    return cond.Field == sfNotes ? operand : Cut255(operand);
 }
 
 template <typename Facts>
@@ -142,7 +148,7 @@ bool EvalPrepared(const TSearchCond& c, std::string_view operand, const TDynSys&
     case sfFileName:
         return TextRule(c.Op, Cut255(UpperUtf8(fileName)), operand);
     case sfTitle:
-        return TextRule(c.Op, UpperOem(TrimStr(sys.Title)), operand);
+        return TextRule(c.Op, Cut255(UpperOem(TrimStr(sys.Title))), operand);
     case sfNotes:
         return NotesRule(c.Op, sys, operand);
     case sfParamCount:

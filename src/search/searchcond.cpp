@@ -122,11 +122,24 @@ bool ParseIsoDate(std::string_view text, double& date)
     return date != 0;
 }
 
-bool ParseYesNo(std::string_view text, bool& value)
+// "yes" is item 0 of the Yes/No list, "no" item 1.
+bool ParseYesNo(std::string_view text, int& item)
 {
     const std::string upper = UpStr(text);
-    value = upper == "YES";
-    return value || upper == "NO";
+    item = upper == "YES" ? 0 : upper == "NO" ? 1 : -1;
+    return item >= 0;
+}
+
+bool LeavesRowUnused(TFieldKind kind, const std::string& trimmedText, const TOperandEntry& entry)
+{
+    switch (kind) {
+    case fkYesNo:
+        return entry.YesNo < 0;
+    case fkDate:
+        return false;
+    default:
+        return trimmedText.empty();
+    }
 }
 
 }  // namespace
@@ -166,44 +179,72 @@ Str255 TextOperand(std::string_view utf8)
     return Str255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
 }
 
+TCondCheck StoreCond(TSearchCond& cond, int op, const TOperandEntry& entry)
+{
+    const TFieldKind kind = FieldKind(cond.Field);
+    if (!OpAllowed(kind, op))
+        return ccBadOp;
+    cond.Op = op;
+    // Cut only once in code page 866: a Cyrillic letter takes two bytes in UTF-8.
+    const std::string text(TrimView(entry.Text));
+    if (LeavesRowUnused(kind, text, entry)) {
+        cond.Field = 0;
+        return ccOk;
+    }
+    TSearchValue& value = cond.Value;
+    switch (kind) {
+    case fkText:
+        value.Text = TextOperand(text);
+        return ccOk;
+    case fkInteger:
+        return ParseIntOperand(text, value.Int) ? ccOk : ccBadValue;
+    case fkReal:
+        return ParseRealOperand(text, value.Real, cond.Decimals) ? ccOk : ccBadValue;
+    case fkYesNo:
+        value.YesNo = entry.YesNo == 0;
+        return ccOk;
+    case fkDate:
+        if (ValidDate(entry.Date))
+            value.Date = entry.Date;
+        return ccOk;
+    case fkNone:
+        break;
+    }
+    return ccOk;
+}
+
+TCondFault StoreConds(TCondArr& conds, const std::array<int, 4>& ops,
+                      const std::array<TOperandEntry, 4>& entries)
+{
+    for (int row = 1; row <= 4; ++row) {
+        const std::size_t i = std::size_t(row - 1);
+        const TCondCheck check = StoreCond(conds[std::size_t(row)], ops[i], entries[i]);
+        if (check != ccOk)
+            return {row, check};
+    }
+    return {};
+}
+
 TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_view text)
 {
     const TFieldKind kind = FieldKind(field);
     if (!OpAllowed(kind, op))
         return ccBadOp;
     cond.Field = field;
-    cond.Op = op;
-    const std::string trimmed = TrimStr(text);
-    if (trimmed.empty()) {
-        cond.Field = 0;
-        return ccOk;
+    TOperandEntry entry;
+    entry.Text = TrimView(text);
+    bool understood = true;
+    if (entry.Text.empty())
+        cond.Field = 0;  // unused whatever the kind
+    else if (kind == fkYesNo)
+        understood = ParseYesNo(entry.Text, entry.YesNo);
+    else if (kind == fkDate)
+        understood = ParseIsoDate(entry.Text, entry.Date) && ValidDate(entry.Date);
+    if (!understood) {
+        cond.Op = op;
+        return ccBadValue;
     }
-    TSearchValue& value = cond.Value;
-    bool parsed = true;
-    switch (kind) {
-    case fkText:
-        value.Text = TextOperand(trimmed);
-        break;
-    case fkInteger:
-        parsed = ParseIntOperand(trimmed, value.Int);
-        break;
-    case fkReal:
-        parsed = ParseRealOperand(trimmed, value.Real, cond.Decimals);
-        break;
-    case fkYesNo:
-        parsed = ParseYesNo(trimmed, value.YesNo);
-        break;
-    case fkDate: {
-        double date = 0;
-        parsed = ParseIsoDate(trimmed, date) && ValidDate(date);
-        if (parsed)
-            value.Date = date;
-        break;
-    }
-    case fkNone:
-        break;
-    }
-    return parsed ? ccOk : ccBadValue;
+    return StoreCond(cond, op, entry);
 }
 
 }  // namespace dovev

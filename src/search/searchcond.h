@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sysdesc/shortstr.h"
@@ -115,11 +116,35 @@ enum TCondCheck : std::int32_t {
     ccBadValue = 2,  // the operand does not parse as the field's kind needs
 };
 
-// Stores field, operation and operand into `cond` the way the search button
-// does: the operation is checked first, an empty operand leaves the row
-// unused (Field 0), then the operand is parsed by the field's kind. The text
-// forms of the kinds without a text box are "yes"/"no" and "YYYY-MM-DD"
-// (a date from 1990-01-01 to 2099-12-31).
+// The operand as a row of the conditions window holds it: the text box for
+// text and number fields, the Yes/No list, the date edit.
+struct TOperandEntry {
+    std::string Text;
+    int YesNo = -1;   // 0 "Да", 1 "Нет", -1 nothing chosen
+    double Date = 0;  // 0 = no date
+};
+
+// Stores the operation and the operand into `cond`, whose Field is already
+// chosen, the way the search button does: the operation is checked first
+// (nothing stored when it is refused), then stored; an empty text or no
+// Yes/No choice leaves the row unused (Field 0); then the operand is parsed
+// by the field's kind. A date that is not valid leaves the stored date as it
+// was, and the row stays in use.
+TCondCheck StoreCond(TSearchCond& cond, int op, const TOperandEntry& entry);
+
+// The first row that StoreCond refuses, in row order; rows before it are
+// stored, rows after it are left alone. Row 0 when all four are stored.
+struct TCondFault {
+    int Row = 0;
+    TCondCheck Check = ccOk;
+};
+TCondFault StoreConds(TCondArr& conds, const std::array<int, 4>& ops,
+                      const std::array<TOperandEntry, 4>& entries);
+
+// The same from a text for every kind (the command line): field, operation
+// and operand. The Yes/No texts are "yes"/"no", a date is "YYYY-MM-DD"
+// (1990-01-01 to 2099-12-31); an empty text leaves the row unused whatever
+// the kind.
 TCondCheck SetCondFromText(TSearchCond& cond, int field, int op, std::string_view text);
 
 }  // namespace dovev

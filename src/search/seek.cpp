@@ -19,35 +19,45 @@ constexpr std::string_view EqnExt = "EQN";
 // that a link leading back into the tree is not walked twice (or forever).
 class TSeeker {
 public:
-    TSeeker(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink)
-        : root_(AddBackslash(rootDir)), eval_(conds), sink_(sink)
+    TSeeker(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
+            std::stop_token stop, TSeekProgress* progress)
+        : root_(AddBackslash(rootDir)), eval_(conds), sink_(sink), stop_(std::move(stop)),
+          progress_(progress ? progress : &ownProgress_)
     {}
 
-    void Run()
+    // False when the walk was stopped before its end.
+    bool Run()
     {
         std::error_code ec;
         const std::filesystem::path canonical =
             std::filesystem::canonical(platform::ToFsPath(root_), ec);
-        if (ec)
-            return;
-        entered_.insert(canonical);
-        SeekIn("", canonical);
+        if (!ec) {
+            entered_.insert(canonical);
+            SeekIn("", canonical);
+        }
+        return !stop_.stop_requested();
     }
 
 private:
     std::string root_;
     TCondEvaluator eval_;
     const TResultSink& sink_;
+    std::stop_token stop_;
+    TSeekProgress ownProgress_;
+    TSeekProgress* progress_;
     std::set<std::filesystem::path> entered_;
 
     void SeekIn(const std::string& sub, const std::filesystem::path& canonicalDir)
     {
         const platform::DirListing listing = platform::ListDirectory(root_ + sub);
-        for (const platform::DirEntry& entry : listing.entries)
+        for (const platform::DirEntry& entry : listing.entries) {
+            if (stop_.stop_requested())
+                return;
             if (entry.isFile && platform::HasExtensionCI(entry.name, EqnExt))
                 JudgeFile(sub, entry.name);
+        }
         for (const platform::DirEntry& entry : listing.entries) {
-            if (!entry.isDir)
+            if (!entry.isDir || stop_.stop_requested())
                 continue;
             std::filesystem::path canonical = canonicalDir / platform::ToFsPath(entry.name);
             if (entry.isSymlink && !ResolveLink(sub + entry.name, canonical))
@@ -75,8 +85,11 @@ private:
         int code = rcCannotOpen;
         if (const auto bytes = platform::ReadFileBytes(path))
             code = ReadEqnBytes(*bytes, sys, &trees);
-        if (!eval_.Matches(sys, name, code, path, &trees))
+        const bool matches = eval_.Matches(sys, name, code, path, &trees);
+        progress_->Examined.fetch_add(1, std::memory_order_relaxed);
+        if (!matches)
             return;
+        progress_->Found.fetch_add(1, std::memory_order_relaxed);
         TResultRow row;
         row.InSubDir = !sub.empty();
         row.Caption = row.InSubDir ? PathSeparator + sub + name : name;
@@ -99,9 +112,10 @@ int CompareKeys(bool aInSub, std::string_view aKey, bool bInSub, std::string_vie
 
 }  // namespace
 
-void DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink)
+bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
+            std::stop_token stop, TSeekProgress* progress)
 {
-    TSeeker(rootDir, conds, sink).Run();
+    return TSeeker(rootDir, conds, sink, std::move(stop), progress).Run();
 }
 
 void DoSeek(const std::string& rootDir, const TResultSink& sink)

@@ -1,7 +1,9 @@
 #pragma once
 // The walk over the catalogue tree and the order of its results.
 
+#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,19 @@ struct TResultRow {
 
 using TResultSink = std::function<void(const TResultRow&)>;
 
+// How far a walk has come; another thread may read it while the walk runs.
+struct TSeekProgress {
+    std::atomic<std::size_t> Examined{0};  // system files judged
+    std::atomic<std::size_t> Found{0};     // of them handed to the sink
+};
+
 // Walks the tree under `rootDir` (files of a directory before its
 // sub-directories, hidden entries skipped, a directory that cannot be listed
 // skipped, a link to a directory already entered not followed) and hands
-// every system that meets all of `conds` to `sink`.
-void DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink);
+// every system that meets all of `conds` to `sink`. A stop request ends the
+// walk before the next file or directory; the result is false then.
+bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
+            std::stop_token stop = {}, TSeekProgress* progress = nullptr);
 // The same with SearchConds.
 void DoSeek(const std::string& rootDir, const TResultSink& sink);
 

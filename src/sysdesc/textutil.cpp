@@ -105,14 +105,19 @@ const std::string_view OemLetters("\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\
                                   "\xF2\xF3\xF4\xF5\xF6\xF7\xF0\xF1",
                                   72);
 
-std::string TrimStr(std::string_view text)
+std::string_view TrimView(std::string_view text)
 {
     auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
     while (!text.empty() && low(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && low(text.back()))
         text.remove_suffix(1);
-    return Cut255(std::string(text));
+    return text;
+}
+
+std::string TrimStr(std::string_view text)
+{
+    return Cut255(std::string(TrimView(text)));
 }
 
 std::string CutUtf8(std::string_view text, std::size_t limit)

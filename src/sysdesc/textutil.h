@@ -9,7 +9,10 @@
 
 namespace dovev {
 
-std::string TrimStr(std::string_view text);    // drops bytes below 33 at both ends
+std::string TrimStr(std::string_view text);  // drops bytes below 33 at both ends
+// The same without the cut at 255 bytes, for a UTF-8 text that is cut only
+// after it has been converted to a single-byte code page.
+std::string_view TrimView(std::string_view text);
 std::string DelBlanks(std::string_view text);  // drops every blank (code 32)
 std::string UpStr(std::string_view text);      // a..z -> A..Z only
 std::string LowStr(std::string_view text);     // A..Z -> a..z only

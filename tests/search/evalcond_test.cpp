@@ -141,6 +141,31 @@ TEST(EvalCond, NotesMatchAnyEntryOrTheFirstWhole)
     EXPECT_FALSE(EvalCond(firstEmpty, sys, "F", rcOk, ""));
 }
 
+// A note of 251 Cyrillic characters takes about 500 bytes in UTF-8; the word at its
+// end, and a difference in its last letter, must still count.
+TEST(EvalCond, LongCyrillicNotesAreComparedWhole)
+{
+    std::string filler = "Ж";
+    for (int i = 0; i < 120; ++i)
+        filler += "ды";
+    const std::string note = filler + " аттрактор";  // 251 characters
+    TDynSys sys;
+    sys.Notes[1] = Oem(note);
+    ASSERT_EQ(sys.Notes[1].size(), 251u);
+    sys.Notes[4] = Oem(filler + " конец");
+    const std::string last = note.substr(0, note.size() - 2) + "Я";  // "р" -> "Я"
+    ExpectCases(sys, "F", rcOk,
+                {{Cond(sfNotes, soContains, "АТТРАКТОР"), true},
+                 {Cond(sfNotes, soContains, "конец"), true},
+                 {Cond(sfNotes, soNotContains, "аттрактор"), false},
+                 {Cond(sfNotes, soEqual, note.c_str()), true},
+                 {Cond(sfNotes, soNotEqual, note.c_str()), false},
+                 {Cond(sfNotes, soLess, last.c_str()), true},
+                 {Cond(sfNotes, soEqual, last.c_str()), false},
+                 {Cond(sfNotes, soContains, (filler + " аттрактор!").c_str()), false}},
+                "long notes");
+}
+
 TEST(EvalCond, ComputedFields)
 {
     ExpectCases(MakeSys({"C1*Y1+C3"}), "F", rcOk,

@@ -70,6 +70,21 @@ TEST_F(SearchCli, ConditionsCombineAndNoMatchGivesStatusOne)
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
+// The word stands beyond the first 255 bytes of the note once it is UTF-8.
+TEST_F(SearchCli, FindsAWordAtTheEndOfALongCyrillicNote)
+{
+    TDynSys sys = MakeSys({"Y1"});
+    std::string note;
+    for (int i = 0; i < 40; ++i)
+        note += "очень ";
+    sys.Notes[2] = test::Oem(note + "бифуркация");
+    ASSERT_EQ(sys.Notes[2].size(), 250u);
+    Put("Long.EQN", "Длинное примечание", sys);
+    const CliRun r = RunSearch({root.string(), "--where", "6:7:БИФУРКАЦИЯ"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Long\tДлинное примечание\n");
+}
+
 TEST_F(SearchCli, FaultyConditionsAreNamedAndGiveStatusTwo)
 {
     struct Case {

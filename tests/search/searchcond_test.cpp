@@ -98,6 +98,12 @@ TEST(SearchCond, OperandValuesTakeTheFieldsForm)
     EXPECT_EQ(cond.Decimals, 0);
     ASSERT_EQ(SetCondFromText(cond, sfTitle, soEqual, "Маят"), ccOk);
     EXPECT_EQ(cond.Value.Text, "\x8C\xA0\xEF\xE2");  // code page 866
+    // Cut at 255 bytes of code page 866, not of UTF-8.
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "я";
+    ASSERT_EQ(SetCondFromText(cond, sfNotes, soContains, " " + longText), ccOk);
+    EXPECT_EQ(cond.Value.Text, std::string(255, '\xEF'));
     ASSERT_EQ(SetCondFromText(cond, sfValid, soEqual, "No"), ccOk);
     EXPECT_FALSE(cond.Value.YesNo);
     ASSERT_EQ(SetCondFromText(cond, sfValid, soEqual, "YES"), ccOk);
@@ -107,6 +113,107 @@ TEST(SearchCond, OperandValuesTakeTheFieldsForm)
     // A date that is refused leaves the stored one as it was.
     EXPECT_EQ(SetCondFromText(cond, sfFileDate, soEqual, "2100-01-01"), ccBadValue);
     EXPECT_EQ(cond.Value.Date, DateValue(2015, 3, 7));
+}
+
+// The rows of the conditions window as the search button stores them: the
+// operation is checked before anything is stored, an empty operand leaves
+// the row unused, an empty date keeps the row and its stored date.
+TEST(SearchCond, WindowRowsAreStoredInOrderUpToTheFirstFault)
+{
+    struct Case {
+        const char* What;
+        std::array<int, 4> Fields, Ops;
+        std::array<TOperandEntry, 4> Entries;
+        TCondFault Fault;
+        std::array<int, 4> FieldsAfter, OpsAfter;
+    };
+    const TOperandEntry none;
+    const TOperandEntry yes{"", 0, 0}, no{"", 1, 0};
+    const TOperandEntry date2015{"", -1, DateValue(2015, 3, 7)},
+        date1985{"", -1, DateValue(1985, 1, 1)};
+    const Case cases[] = {
+        {"no field anywhere",
+         {0, 0, 0, 0},
+         {0, 6, 0, 0},
+         {},
+         {0, ccOk},
+         {0, 0, 0, 0},
+         {0, 6, 0, 0}},
+        {"empty operands leave rows unused",
+         {sfTitle, sfOrder, sfValid, 0},
+         {soContains, soEqual, soEqual, 0},
+         {TOperandEntry{"   "}, none, none, none},
+         {0, ccOk},
+         {0, 0, 0, 0},
+         {soContains, soEqual, soEqual, 0}},
+        {"a date row stays in use without a valid date",
+         {sfFileDate, sfFileDate, 0, 0},
+         {soGreater, soLess, 0, 0},
+         {none, date1985, none, none},
+         {0, ccOk},
+         {sfFileDate, sfFileDate, 0, 0},
+         {soGreater, soLess, 0, 0}},
+        {"yes/no with a choice",
+         {sfAutonomous, sfPolynomial, 0, 0},
+         {soEqual, soNotEqual, 0, 0},
+         {yes, no, none, none},
+         {0, ccOk},
+         {sfAutonomous, sfPolynomial, 0, 0},
+         {soEqual, soNotEqual, 0, 0}},
+        {"bad operation in row 2 stops before it is stored",
+         {sfTitle, sfAutonomous, sfOrder, 0},
+         {soContains, soLess, soGreater, 0},
+         {TOperandEntry{"маят"}, yes, TOperandEntry{"3"}, none},
+         {2, ccBadOp},
+         {sfTitle, sfAutonomous, sfOrder, 0},
+         {soContains, 0, 0, 0}},
+        {"bad value in row 3 keeps its operation",
+         {sfTitle, sfAnyParam, sfOrder, sfAnyParam},
+         {soEqual, soGreater, soLessEq, soLess},
+         {TOperandEntry{"x"}, TOperandEntry{"1e3"}, TOperandEntry{"1e3"}, TOperandEntry{"zz"}},
+         {3, ccBadValue},
+         {sfTitle, sfAnyParam, sfOrder, sfAnyParam},
+         {soEqual, soGreater, soLessEq, 0}},
+        {"date operations are those of numbers",
+         {sfFileDate, 0, 0, 0},
+         {soContains, 0, 0, 0},
+         {date2015, none, none, none},
+         {1, ccBadOp},
+         {sfFileDate, 0, 0, 0},
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TCondArr conds;
+        for (std::size_t i = 0; i < 4; ++i)
+            conds[i + 1].Field = c.Fields[i];
+        const TCondFault fault = StoreConds(conds, c.Ops, c.Entries);
+        EXPECT_EQ(fault.Row, c.Fault.Row) << c.What;
+        EXPECT_EQ(fault.Check, c.Fault.Check) << c.What;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(conds[i + 1].Field, c.FieldsAfter[i]) << c.What << ", row " << i + 1;
+            EXPECT_EQ(conds[i + 1].Op, c.OpsAfter[i]) << c.What << ", row " << i + 1;
+        }
+    }
+}
+
+TEST(SearchCond, WindowRowsStoreTheirOperands)
+{
+    TCondArr conds;
+    conds[1].Field = sfAnyParam;
+    conds[2].Field = sfPolynomial;
+    conds[3].Field = sfFileDate;
+    conds[4].Field = sfFileDate;
+    conds[4].Value.Date = DateValue(2001, 2, 3);
+    const TCondFault fault = StoreConds(conds, {soEqual, soEqual, soEqual, soEqual},
+                                        {TOperandEntry{" 2.50 "}, TOperandEntry{"", 1, 0},
+                                         TOperandEntry{"", -1, DateValue(2015, 3, 7)},
+                                         TOperandEntry{"", -1, DateValue(2100, 1, 1)}});
+    ASSERT_EQ(fault.Row, 0);
+    EXPECT_EQ(conds[1].Value.Real, 2.5);
+    EXPECT_EQ(conds[1].Decimals, 2);
+    EXPECT_FALSE(conds[2].Value.YesNo);
+    EXPECT_EQ(conds[3].Value.Date, DateValue(2015, 3, 7));
+    EXPECT_EQ(conds[4].Value.Date, DateValue(2001, 2, 3));  // a date out of range is not stored
 }
 
 TEST(SearchCond, TheTableStartsAndClearsEmpty)

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "search/evalcond.h"
 #include "search/seek.h"
+#include "synthetic_catalogue.h"
 #include "sysdesc/pathtext.h"
 #include "testsys.h"
 
@@ -156,6 +158,73 @@ TEST_F(SeekTree, DirectoryThatCannotBeListedIsSkipped)
 TEST_F(SeekTree, MissingRootGivesNothing)
 {
     EXPECT_TRUE(Seek(root / "nowhere").empty());
+}
+
+// A large generated catalogue, written once for the tests that stop a walk.
+class SeekStop : public ::testing::Test {
+protected:
+    static constexpr int Systems = 3000;
+    static inline fs::path root = fs::temp_directory_path() / "dovev-seek-stop";
+
+    static void SetUpTestSuite()
+    {
+        fs::remove_all(root);
+        bench::WriteSyntheticCatalogue(root.string(), Systems);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+};
+
+TEST_F(SeekStop, AWholeWalkCountsEveryFile)
+{
+    TSeekProgress progress;
+    std::size_t rows = 0;
+    EXPECT_TRUE(DoSeek(
+        root.string(), TCondArr{}, [&](const TResultRow&) { ++rows; }, {}, &progress));
+    EXPECT_EQ(progress.Examined, std::size_t(Systems));
+    EXPECT_EQ(progress.Found, rows);
+    EXPECT_EQ(rows, std::size_t(Systems));
+}
+
+TEST_F(SeekStop, AStopEndsTheWalkBeforeTheNextFile)
+{
+    TCondArr conds;
+    ASSERT_EQ(SetCondFromText(conds[1], sfTitle, soContains, "Маятник"), ccOk);
+    std::stop_source stop;
+    TSeekProgress progress;
+    std::size_t rows = 0;
+    const bool finished = DoSeek(
+        root.string(), conds,
+        [&](const TResultRow&) {
+            if (++rows == 5)
+                stop.request_stop();
+        },
+        stop.get_token(), &progress);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(rows, 5u);
+    EXPECT_EQ(progress.Found, 5u);
+    EXPECT_LT(progress.Examined, std::size_t(Systems) / 10);
+}
+
+// As the window uses it: the walk on its own thread, stopped from outside
+// while it runs.
+TEST_F(SeekStop, AWalkOnAnotherThreadStopsWhenAsked)
+{
+    TSeekProgress progress;
+    std::atomic<bool> finished{true};
+    std::jthread walker([&](std::stop_token stop) {
+        finished = DoSeek(
+            root.string(), TCondArr{}, [](const TResultRow&) {}, stop, &progress);
+    });
+    while (progress.Examined < 100)
+        std::this_thread::yield();
+    walker.request_stop();
+    const std::size_t atRequest = progress.Examined;
+    walker.join();
+    // At most the file being judged at the request is finished after it.
+    EXPECT_LE(progress.Examined - atRequest, 1u);
+    if (atRequest < std::size_t(Systems)) {
+        EXPECT_FALSE(finished);
+    }
 }
 
 TEST(SeekOrder, RootRowsFirstThenCaptionsInUpperCase)
