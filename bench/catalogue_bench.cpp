@@ -61,7 +61,7 @@ BENCHMARK(BM_PlainListingAndFirstLines)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshRows(benchmark::State& state)
 {
-    dovev::TCatalogueState catalogue;
+    dovev::TCatalogueDir catalogue;
     catalogue.RootDir = LargeCatalogue();
     for (auto _ : state) {
         const dovev::TCatalogueListing listing = dovev::RefreshRows(catalogue);

@@ -7,6 +7,7 @@
 #include "platform/codepage1251.h"
 #include "platform/files.h"
 #include "platform/firstline.h"
+#include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 
@@ -15,7 +16,7 @@ namespace dovev {
 namespace {
 
 constexpr std::string_view EqnExt = "EQN";
-constexpr std::size_t MaxTitleBytes = 255;
+constexpr std::size_t MaxFirstLineBytes = 255;  // a title line is read at most this far
 
 unsigned char FoldAscii(unsigned char c)
 {
@@ -25,7 +26,7 @@ unsigned char FoldAscii(unsigned char c)
 // The first line of a system file as the list shows it: code page 866 through 1251 to UTF-8.
 std::optional<std::string> ReadTitle(const std::string& path)
 {
-    const std::optional<std::string> line = platform::ReadFirstLine(path, MaxTitleBytes);
+    const std::optional<std::string> line = platform::ReadFirstLine(path, MaxFirstLineBytes);
     if (!line)
         return std::nullopt;
     return platform::AnsiToUtf8(OemToAnsiStr(*line));
@@ -54,9 +55,7 @@ const std::string& SortText(const TListRow& row, int sortColumn)
 
 std::string ListSortKey(std::string_view text)
 {
-    const QByteArray upper =
-        QString::fromUtf8(text.data(), qsizetype(text.size())).toUpper().toUtf8();
-    std::string key(upper.constData(), std::size_t(upper.size()));
+    std::string key = platform::UpperUtf8(text);
     for (char& c : key)
         c = char(FoldAscii(static_cast<unsigned char>(c)));
     return key;
@@ -130,12 +129,12 @@ TCatalogueListing ListCatalogueDir(const std::string& dir, bool withUpRow)
     return listing;
 }
 
-TCatalogueListing RefreshRows(TCatalogueState& state)
+TCatalogueListing RefreshRows(TCatalogueDir& dir)
 {
-    state.RootDir = AddBackslash(state.RootDir);
-    state.SubDir = AddBackslash(state.SubDir);
+    dir.RootDir = AddBackslash(dir.RootDir);
+    dir.SubDir = AddBackslash(dir.SubDir);
     TCatalogueListing listing =
-        ListCatalogueDir(CatalogueDir(state.RootDir, state.SubDir), !state.SubDir.empty());
+        ListCatalogueDir(CatalogueDir(dir.RootDir, dir.SubDir), !dir.SubDir.empty());
     SortListRows(listing.Rows, scTitle);
     return listing;
 }
@@ -159,9 +158,9 @@ std::string ParentSubDir(std::string_view subDir)
     return std::string(subDir.substr(0, last - 1));
 }
 
-std::string EqnPathOf(const TCatalogueState& state, std::string_view caption)
+std::string EqnPathOf(const TCatalogueDir& shown, std::string_view caption)
 {
-    const std::string dir = AddBackslash(CatalogueDir(state.RootDir, state.SubDir));
+    const std::string dir = AddBackslash(CatalogueDir(shown.RootDir, shown.SubDir));
     const std::string name = std::string(caption) + "." + ExtOfPath("*.EQN");
     if (platform::FileExists(dir + name))
         return dir + name;

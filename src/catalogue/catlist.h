@@ -7,9 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/catstate.h"
-
 namespace dovev {
+
+// The directory the list shows: the catalogue's part of the catalogue state.
+struct TCatalogueDir {
+    // The catalogue root: the current directory at start-up; ends in the path separator after
+    // every refresh. Nothing but start-up sets it.
+    std::string RootDir;
+    // The directory shown, relative to RootDir: empty at the root, else directory names each
+    // followed by the separator. The search may set one that begins with a separator.
+    std::string SubDir;
+};
 
 // A row's image index is its kind throughout the main window.
 constexpr int ikSystem = -1;
@@ -54,9 +62,9 @@ struct TCatalogueListing {
 // that are not hidden, and ".." in front when `withUpRow` is set.
 TCatalogueListing ListCatalogueDir(const std::string& dir, bool withUpRow);
 
-// RefreshList without the window: normalises RootDir and SubDir of `state` (each ends in the
+// RefreshList without the window: normalises RootDir and SubDir of `dir` (each ends in the
 // separator unless empty) and returns the rows of RootDir + SubDir in the list's order.
-TCatalogueListing RefreshRows(TCatalogueState& state);
+TCatalogueListing RefreshRows(TCatalogueDir& dir);
 
 // The sub-directory after entering the directory `name` from `subDir`.
 std::string EnterSubDir(std::string_view subDir, std::string_view name);
@@ -66,6 +74,6 @@ std::string ParentSubDir(std::string_view subDir);
 // The file of the system with the given caption in the directory shown: RootDir + SubDir +
 // caption + ".EQN" (or the name with the extension in another letter case, as the list
 // matched it). Empty when there is no such file any more.
-std::string EqnPathOf(const TCatalogueState& state, std::string_view caption);
+std::string EqnPathOf(const TCatalogueDir& dir, std::string_view caption);
 
 }  // namespace dovev

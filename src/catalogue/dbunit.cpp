@@ -17,16 +17,19 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "catalogue/graphcfg.h"
 #include "catalogue/grfsettings.h"
 #include "catalogue/icons.h"
-#include "catalogue/setunit.h"
+#include "catalogue/klvlaunch.h"
+#include "catalogue/settingscmd.h"
 #include "localisation/translate.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
-#include "platform/process.h"
+#include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
+#include "ui/controls.h"
+#include "ui/guard.h"
 #include "ui/msgbox.h"
 #include "ui/waitcursor.h"
 
@@ -77,37 +80,33 @@ protected:
     }
 };
 
-QString FileNameText(const std::string& name)
+QAction* AddAction(QMenu* menu, const char* name, const char* text)
 {
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
-}
-
-QAction* AddAction(QMenu* menu, const char* name, const QString& text)
-{
-    auto* action = new QAction(text, menu->parent());
-    action->setObjectName(name);
+    auto* action = MakeCaptioned<QAction>(name, text);
+    action->setParent(menu->parent());
     menu->addAction(action);
     return action;
 }
 
 // An item whose operation a later part of the program provides: shown, not yet usable.
-QAction* AddPendingAction(QMenu* menu, const char* name, const QString& text)
+QAction* AddPendingAction(QMenu* menu, const char* name, const char* text)
 {
     QAction* action = AddAction(menu, name, text);
     action->setEnabled(false);
     return action;
 }
 
-QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& title)
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* title)
 {
-    QMenu* menu = bar->addMenu(title);
+    QMenu* menu = bar->addMenu(QString::fromUtf8(title));
     menu->setObjectName(name);
     return menu;
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(const platform::TProgramPlaces& places, QWidget* parent)
+    : QMainWindow(parent), places_(places)
 {
     setObjectName("Form1");
     setWindowTitle("DOVEV - список динамических систем");
@@ -122,8 +121,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::CreateList()
 {
-    ListView1 = new TRowList;
-    ListView1->setObjectName("ListView1");
+    ListView1 = MakeNamed<TRowList>("ListView1");
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({" Имя", "Название"});
     ListView1->setColumnWidth(0, NameColumnWidth);
@@ -150,19 +148,22 @@ void TForm1::CreateList()
     ListView1->setPalette(palette);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowPopupAt(ListView1->viewport()->mapToGlobal(pos)); });
+            Guarded([this](QPoint pos) { ShowPopupAt(ListView1->viewport()->mapToGlobal(pos)); }));
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TForm1::ListView1SelectItem);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::ListView1DblClick);
+            Guarded([this](const QItemSelection& selected, const QItemSelection& deselected) {
+                ListView1SelectItem(selected, deselected);
+            }));
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            Guarded([this] { ListView1DblClick(); }));
     ListView1->installEventFilter(this);
 }
 
 void TForm1::CreateButtons()
 {
-    const auto makeButton = [this](const char* name, const QString& text,
+    const auto makeButton = [this](const char* name, const char* text,
                                    QStyle::StandardPixmap picture) {
-        auto* button = new QPushButton(style()->standardIcon(picture), text);
-        button->setObjectName(name);
+        auto* button =
+            MakeNamed<QPushButton>(name, style()->standardIcon(picture), QString::fromUtf8(text));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumSize(ButtonWidth, ButtonHeight);
         // The editor and the details window bring the commands of the other two.
@@ -173,11 +174,10 @@ void TForm1::CreateButtons()
     BitBtn2 = makeButton("BitBtn2", "Исследование", QStyle::SP_MediaPlay);
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
     BitBtn2->setEnabled(true);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     AcceptRowDrops(BitBtn2, &TForm1::BitBtn2Click);
 
-    EditRnm = new QLineEdit;
-    EditRnm->setObjectName("EditRnm");
+    EditRnm = MakeNamed<QLineEdit>("EditRnm");
     EditRnm->setMaxLength(254);
     EditRnm->setToolTip("Укажите новое имя файла .EQN");
     EditRnm->setEnabled(false);
@@ -196,8 +196,8 @@ void TForm1::CreateMainMenu()
     MenuItem2 = AddAction(MenuItem1, "MenuItem2", "&Обновить список");
     MenuItem1->addSeparator();
     MenuItem3 = AddAction(MenuItem1, "MenuItem3", "Выход");
-    connect(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
-    connect(MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
+    Bind(MenuItem2, &TForm1::MenuItem2Click);
+    Bind(MenuItem3, &TForm1::MenuItem3Click);
 
     MenuItem8 = AddMenu(bar, "MenuItem8", "&Обмен");
     MenuItem9 = AddPendingAction(MenuItem8, "MenuItem9", "&Импорт .ODE");
@@ -216,7 +216,7 @@ void TForm1::CreateMainMenu()
     MenuItem11->addSeparator();
     MenuItem12 = AddAction(MenuItem11, "MenuItem12", "&Настройка");
     MenuItem12->setShortcut(Qt::Key_F9);
-    connect(MenuItem12, &QAction::triggered, this, &TForm1::MenuItem12Click);
+    Bind(MenuItem12, &TForm1::MenuItem12Click);
 
     MenuItem13 = AddMenu(bar, "MenuItem13", "Справка");
     MenuItem14 = AddPendingAction(MenuItem13, "MenuItem14", "О программе");
@@ -224,11 +224,10 @@ void TForm1::CreateMainMenu()
 
 void TForm1::CreatePopupMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1 = MakeNamed<QMenu>("PopupMenu1", this);
     MenuItem16 = AddPendingAction(PopupMenu1, "MenuItem16", "Подробности");
     MenuItem17 = AddAction(PopupMenu1, "MenuItem17", "Исследование");
-    connect(MenuItem17, &QAction::triggered, this, &TForm1::BitBtn2Click);
+    Bind(MenuItem17, &TForm1::BitBtn2Click);
     MenuItem18 = AddPendingAction(PopupMenu1, "MenuItem18", "Редактирование");
     PopupMenu1->addSeparator();
     MenuItem20 = AddPendingAction(PopupMenu1, "MenuItem20", "Копировать");
@@ -238,6 +237,23 @@ void TForm1::CreatePopupMenu()
     QFont bold = MenuItem17->font();
     bold.setBold(true);
     MenuItem17->setFont(bold);
+}
+
+void TForm1::Bind(QAction* action, void (TForm1::*handler)())
+{
+    connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+}
+
+void TForm1::AttachWindows(const TWindows& windows)
+{
+    windows_.emplace(windows);
+}
+
+const TWindows& TForm1::Windows() const
+{
+    if (!windows_)
+        throw std::logic_error("The program's windows were not attached to the main window");
+    return *windows_;
 }
 
 void TForm1::LayOut()
@@ -270,8 +286,8 @@ void TForm1::LayOut()
 
 void TForm1::FormCreate()
 {
-    state_.RootDir = platform::CurrentDir();
-    state_.SubDir.clear();
+    state_.Dir.RootDir = places_.CatalogueRoot;
+    state_.Dir.SubDir.clear();
     RefreshList();
 }
 
@@ -279,12 +295,13 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        GuardedCall([this] { FormShow(); });
 }
 
 void TForm1::FormShow()
 {
-    state_.SettingsFileName = AddBackslash(state_.RootDir) + std::string(SettingsFileBaseName);
+    state_.SettingsFile.FileName =
+        AddBackslash(state_.Dir.RootDir) + std::string(SettingsFileBaseName);
     if (!shownBefore_)
         RestoreSettings();
     if (LangMode() == lmLangFile) {
@@ -311,8 +328,8 @@ void TForm1::RestoreSettings()
 {
     // A missing, unreadable or damaged file leaves the defaults and the designed size.
     platform::IniFile ini;
-    ini.LoadFromFile(state_.SettingsFileName);
-    const QSize screen = PrimaryScreenSize();
+    ini.LoadFromFile(state_.SettingsFile.FileName);
+    const QSize screen = places_.ScreenSize;
     RestoreGrfSettings(ini, state_.Grf, screen.width(), screen.height());
 
     TWindowState window = CurrentWindowState();
@@ -334,31 +351,32 @@ TWindowState TForm1::CurrentWindowState() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    GuardedCall([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
 void TForm1::FormClose()
 {
-    if (state_.SettingsFileName.empty())
+    if (state_.SettingsFile.FileName.empty())
         return;  // never shown: nothing was restored that could be stored
     // Whatever else the file holds stays as it is.
     platform::IniFile ini;
-    ini.LoadFromFile(state_.SettingsFileName);
+    ini.LoadFromFile(state_.SettingsFile.FileName);
     StoreGrfSettings(ini, state_.Grf);
     StoreWindowState(ini, CurrentWindowState());
     // The program is ending; a settings file that cannot be written costs only the settings.
-    ini.SaveToFile(state_.SettingsFileName);
+    ini.SaveToFile(state_.SettingsFile.FileName);
 }
 
 void TForm1::RefreshList()
 {
     TWaitCursor hourglass;
-    const TCatalogueListing listing = RefreshRows(state_);
+    const TCatalogueListing listing = RefreshRows(state_.Dir);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(listing.Rows.size()));
     for (const TListRow& row : listing.Rows) {
-        auto* item = new QTreeWidgetItem({FileNameText(row.Caption), FileNameText(row.Title)});
+        auto* item =
+            new QTreeWidgetItem({platform::ToQString(row.Caption), platform::ToQString(row.Title)});
         item->setData(0, KindRole, row.ImageIndex);
         item->setData(0, NameRole, QByteArray::fromStdString(row.Caption));
         if (row.ImageIndex >= 0)
@@ -383,10 +401,10 @@ void TForm1::GotoDir(int index)
         return;
     switch (ImageIndexOf(item)) {
     case ikSubDir:
-        state_.SubDir = EnterSubDir(state_.SubDir, RowCaption(item));
+        state_.Dir.SubDir = EnterSubDir(state_.Dir.SubDir, RowCaption(item));
         break;
     case ikUpDir:
-        state_.SubDir = ParentSubDir(state_.SubDir);
+        state_.Dir.SubDir = ParentSubDir(state_.Dir.SubDir);
         break;
     default:
         return;
@@ -399,7 +417,7 @@ std::string TForm1::SelectedEqnPath() const
     const QTreeWidgetItem* item = SelectedItem();
     if (item == nullptr || ImageIndexOf(item) != ikSystem)
         return {};
-    return EqnPathOf(state_, RowCaption(item));
+    return EqnPathOf(state_.Dir, RowCaption(item));
 }
 
 int TForm1::ImageIndexOf(const QTreeWidgetItem* item)
@@ -414,7 +432,7 @@ std::string TForm1::RowCaption(const QTreeWidgetItem* item)
 
 void TForm1::SetRowCaption(QTreeWidgetItem* item, const std::string& caption)
 {
-    item->setText(0, FileNameText(caption));
+    item->setText(0, platform::ToQString(caption));
     item->setData(0, NameRole, QByteArray::fromStdString(caption));
 }
 
@@ -459,28 +477,12 @@ void TForm1::RunKlv()
         GotoDir(ListView1->indexOfTopLevelItem(item));
         return;
     }
-    const std::string systemFile = SelectedEqnPath();
-    if (systemFile.empty()) {  // deleted by another program since the refresh
-        ShowWarnMsg("Не удалось обнаружить выбранную систему.");
-        return;
-    }
-    const std::string solver = KlvPath(platform::ExeDir());
-    if (!platform::FileExists(solver)) {
-        ShowWarnMsg(TranslateMsg("Не найдено приложение для исследования систем ") + solver);
-        return;
-    }
-    bool cfgWritten = false;
-    if (state_.Grf.UseGrfParm) {
-        cfgWritten = WriteDefaultCfg(platform::CurrentDir(), state_.Grf);
-        // The solver still runs, on its own defaults.
-        if (!cfgWritten)
-            ShowErrMsg(TranslateMsg("Не удалось создать временный файл ") +
-                       std::string(DefaultCfgName));
-    }
-    // Not waited for; it inherits our current directory, where "_default.cfg" lies.
-    if (!platform::StartDetached(solver, KlvArguments(state_.Grf, cfgWritten, systemFile)))
-        ShowErrMsg(TranslateMsg("Не удалось запустить приложение для исследования систем ") +
-                   solver);
+    const TKlvPlan plan = PlanKlvLaunch(state_.Grf, SelectedEqnPath(), places_);
+    const TKlvOutcome outcome = CarryOutKlvPlan(plan, state_.Grf, places_.StartProcess);
+    if (!outcome.Warning.empty())
+        ShowWarnMsg(outcome.Warning);
+    for (const std::string& error : outcome.Errors)
+        ShowErrMsg(error);
 }
 
 void TForm1::MenuItem2Click()
@@ -495,8 +497,7 @@ void TForm1::MenuItem3Click()
 
 void TForm1::MenuItem12Click()
 {
-    if (Form4 != nullptr)
-        Form4->exec();
+    RunSettingsCommand(Windows().Form4);
 }
 
 void TForm1::AcceptRowDrops(QPushButton* button, void (TForm1::*handler)())
@@ -530,7 +531,9 @@ bool TForm1::FilterButtonDrag(QObject* watched, QEvent* event)
         drag->accept();
         // The command may open boxes: it runs once the drag has ended.
         if (type == QEvent::Drop)
-            QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this,
+                                      Guarded([this, handler = handler] { (this->*handler)(); }),
+                                      Qt::QueuedConnection);
         return true;
     }
     return false;
@@ -549,23 +552,29 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FilterButtonDrag(watched, event))
+    const bool handled = GuardedCall([&] {
+        if (FilterButtonDrag(watched, event))
+            return true;
+        return watched == ListView1 && event->type() == QEvent::KeyPress &&
+               ListView1KeyPress(static_cast<QKeyEvent*>(event)->key());
+    });
+    return handled || QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::ListView1KeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The row the keyboard is on counts as chosen, even before it is selected.
+        if (SelectedItem() == nullptr && ListView1->currentItem() != nullptr)
+            ListView1->currentItem()->setSelected(true);
+        ListView1DblClick();
         return true;
-    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // The row the keyboard is on counts as chosen, even before it is selected.
-            if (SelectedItem() == nullptr && ListView1->currentItem() != nullptr)
-                ListView1->currentItem()->setSelected(true);
-            ListView1DblClick();
-            return true;
-        }
-        if (key == Qt::Key_Backspace && !state_.SubDir.empty()) {
-            GotoDir(0);  // the ".." row is always the first
-            return true;
-        }
     }
-    return QMainWindow::eventFilter(watched, event);
+    if (key == Qt::Key_Backspace && !state_.Dir.SubDir.empty()) {
+        GotoDir(0);  // the ".." row is always the first
+        return true;
+    }
+    return false;
 }
 
 }  // namespace dovev

@@ -1,10 +1,11 @@
 #pragma once
 // The catalogue window: one directory of the catalogue as a list of sub-directories and
-// systems, the commands on the selected row, and the catalogue state every other window
-// works on.
+// systems, and the catalogue state every other window works on. It wires the menus, buttons,
+// keys and drops to the commands; each command's body lives with its subsystem.
 
 #include <QMainWindow>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "catalogue/catlist.h"
 #include "catalogue/catstate.h"
 #include "catalogue/settingsfile.h"
+#include "platform/programplaces.h"
 
 class QAction;
 class QDropEvent;
@@ -24,13 +26,34 @@ class QTreeWidgetItem;
 
 namespace dovev {
 
+class TForm2;
 class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+class TForm9;
+
+// The other windows, made once by the program and handed to the main window before it is
+// shown. The main window only forwards to the commands of their subsystems.
+struct TWindows {
+    TForm2& Form2;  // the system editor
+    TForm4& Form4;  // the settings
+    TForm5& Form5;  // import and export
+    TForm6& Form6;  // a system's details
+    TForm7& Form7;  // about the program
+    TForm8& Form8;  // the search conditions
+    TForm9& Form9;  // the search results
+};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs FormCreate: the catalogue root is the current directory, and the list is built.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Runs FormCreate: the catalogue root is `places.CatalogueRoot`, and the list is built.
+    explicit TForm1(const platform::TProgramPlaces& places, QWidget* parent = nullptr);
+
+    // Before the window is first shown; the commands of the other windows need them.
+    void AttachWindows(const TWindows& windows);
 
     TCatalogueState& State() { return state_; }
     const TCatalogueState& State() const { return state_; }
@@ -44,7 +67,7 @@ public:
     // is gone.
     std::string SelectedEqnPath() const;
     // "Исследование": hands the selected system to the solver KLV.EXE beside our executable,
-    // with "_default.cfg" written in the current directory when the graph settings are used;
+    // with "_default.cfg" written in the catalogue root when the graph settings are used;
     // a directory row is entered instead.
     void RunKlv();
 
@@ -56,6 +79,46 @@ public:
     static int ImageIndexOf(const QTreeWidgetItem* item);
     static std::string RowCaption(const QTreeWidgetItem* item);
     static void SetRowCaption(QTreeWidgetItem* item, const std::string& caption);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateList();
+    void CreateButtons();
+    void CreateMainMenu();
+    void CreatePopupMenu();
+    void LayOut();
+    // Connects `action` to a command of this window, through the guard that ends a failing
+    // command with its error box.
+    void Bind(QAction* action, void (TForm1::*handler)());
+
+    void FormCreate();
+    void FormShow();
+    void RestoreSettings();
+    void FormClose();
+    TWindowState CurrentWindowState() const;
+    void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+    void ListView1DblClick();
+    bool ListView1KeyPress(int key);
+
+    // The commands, each forwarding to its subsystem.
+    void BitBtn2Click();
+    void MenuItem2Click();
+    void MenuItem3Click();
+    void MenuItem12Click();
+
+    // A row of ListView1 dragged onto `button` runs `handler`, as a click would.
+    void AcceptRowDrops(QPushButton* button, void (TForm1::*handler)());
+    bool IsRowDrag(const QDropEvent* event) const;
+    bool FilterButtonDrag(QObject* watched, QEvent* event);
+
+    QTreeWidgetItem* SelectedItem() const;
+    void ShowPopupAt(const QPoint& globalPos);
+    const TWindows& Windows() const;
 
     QTreeWidget* ListView1 = nullptr;
     QPushButton* BitBtn1 = nullptr;   // "Редактирование"
@@ -94,43 +157,9 @@ public:
     QAction* MenuItem23 = nullptr;  // "Переименовать"
     QAction* MenuItem21 = nullptr;  // "Удалить"
 
-    // The settings window, shown by "&Настройка"; set at start-up.
-    TForm4* Form4 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateList();
-    void CreateButtons();
-    void CreateMainMenu();
-    void CreatePopupMenu();
-    void LayOut();
-
-    void FormCreate();
-    void FormShow();
-    void RestoreSettings();
-    void FormClose();
-    TWindowState CurrentWindowState() const;
-    void BitBtn2Click();
-    void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
-    void ListView1DblClick();
-    void MenuItem2Click();
-    void MenuItem3Click();
-    void MenuItem12Click();
-
-    // A row of ListView1 dragged onto `button` runs `handler`, as a click would.
-    void AcceptRowDrops(QPushButton* button, void (TForm1::*handler)());
-    bool IsRowDrag(const QDropEvent* event) const;
-    bool FilterButtonDrag(QObject* watched, QEvent* event);
-
-    QTreeWidgetItem* SelectedItem() const;
-    void ShowPopupAt(const QPoint& globalPos);
-
+    platform::TProgramPlaces places_;
     TCatalogueState state_;
+    std::optional<TWindows> windows_;
     QMenu* activePopup_ = nullptr;
     bool shownBefore_ = false;
     std::vector<std::pair<QPushButton*, void (TForm1::*)()>> dropTargets_;

@@ -59,11 +59,11 @@ std::string SettingsFileToClean(std::string_view settingsFileName, std::string_v
     return name + ".ini";
 }
 
-bool CleanUpSettingsFile(const TCatalogueState& state, std::string_view exePath)
+bool CleanUpSettingsFile(const TSettingsFileState& file, std::string_view exePath)
 {
-    if (state.KeepSettingsFile)
+    if (file.Keep)
         return false;
-    const std::string name = SettingsFileToClean(state.SettingsFileName, exePath);
+    const std::string name = SettingsFileToClean(file.FileName, exePath);
     return platform::FileExists(name) && platform::DeleteFileAt(name);
 }
 

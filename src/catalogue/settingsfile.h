@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/catstate.h"
-
 namespace platform {
 class IniFile;
 }
@@ -17,6 +15,14 @@ namespace dovev {
 
 // The name the main window's settings are kept under, relative to the catalogue root.
 inline constexpr std::string_view SettingsFileBaseName = "dovev.ini";
+
+// The settings file's part of the catalogue state: the file to clean up at exit (set when the
+// main window is first shown) and whether to keep it (false once the user asked for the
+// defaults at the next start).
+struct TSettingsFileState {
+    std::string FileName;
+    bool Keep = true;
+};
 
 // The main window's stored properties: its size and the list's column widths.
 struct TWindowState {
@@ -45,6 +51,6 @@ std::string SettingsFileToClean(std::string_view settingsFileName, std::string_v
 
 // Deletes that file when the state says not to keep it. A failed deletion is ignored: the
 // program is ending and nothing could be done about it. True when a file was deleted.
-bool CleanUpSettingsFile(const TCatalogueState& state, std::string_view exePath);
+bool CleanUpSettingsFile(const TSettingsFileState& file, std::string_view exePath);
 
 }  // namespace dovev

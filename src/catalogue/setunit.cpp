@@ -4,21 +4,19 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "catalogue/grfsettings.h"
 #include "catalogue/icons.h"
+#include "platform/qtext.h"
 #include "sysdesc/textutil.h"
-#include "ui/dialogseam.h"
+#include "ui/controls.h"
 #include "ui/msgbox.h"
 
 namespace dovev {
@@ -32,20 +30,6 @@ constexpr int TitleEditWidth = 330;
 constexpr int ButtonHeight = 28;
 constexpr int ButtonWidth = 130;
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// A label or check box with its caption and name.
-template <typename Captioned>
-Captioned* MakeCaptioned(const char* name, const char* text)
-{
-    auto* widget = new Captioned(QString::fromUtf8(text));
-    widget->setObjectName(name);
-    return widget;
-}
-
 QLabel* MakeLabel(const char* name, const char* text)
 {
     return MakeCaptioned<QLabel>(name, text);
@@ -58,43 +42,35 @@ QCheckBox* MakeCheck(const char* name, const char* text)
 
 QComboBox* MakeList(const char* name)
 {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
+    auto* box = MakeNamed<QComboBox>(name);
     box->setEditable(false);  // a drop-down list: only its items can be chosen
     return box;
 }
 
 QSpinBox* MakeSpin(const char* name, int low, int high)
 {
-    auto* spin = new QSpinBox;
-    spin->setObjectName(name);
+    auto* spin = MakeNamed<QSpinBox>(name);
     spin->setRange(low, high);
     return spin;
 }
 
 QLineEdit* MakeEdit(const char* name)
 {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(name);
+    auto* edit = MakeNamed<QLineEdit>(name);
     edit->setMinimumWidth(TitleEditWidth);
     return edit;
 }
 
 std::string TitleOf(const QLineEdit* edit)
 {
-    return CutUtf8(edit->text().toStdString(), MaxTitleBytes);
+    return CutUtf8(platform::ToUtf8(edit->text()), MaxTitleBytes);
 }
 
 }  // namespace
 
-QSize PrimaryScreenSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    // Without a screen, the smallest graph window is all that can be promised.
-    return screen != nullptr ? screen->size() : QSize(GrfModes[0].Width, GrfModes[0].Height);
-}
-
-TForm4::TForm4(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
+TForm4::TForm4(TGrfSettings& grf, TSettingsFileState& settingsFile, QSize screenSize,
+               QWidget* parent)
+    : TModalForm(parent), grf_(grf), settingsFile_(settingsFile), screenSize_(screenSize)
 {
     setObjectName("Form4");
     setWindowTitle("Настройка");
@@ -107,15 +83,13 @@ TForm4::TForm4(TCatalogueState& state, QWidget* parent) : QDialog(parent), state
 
 void TForm4::CreateGraphGroup()
 {
-    GroupBox1 = new QGroupBox("Параметры окна для графиков");
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = MakeCaptioned<QGroupBox>("GroupBox1", "Параметры окна для графиков");
     Label1 = MakeLabel("Label1", "Размер");
     ComboBox1 = MakeList("ComboBox1");
-    BitBtn2 =
-        new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), "&Значения по умолчанию");
-    BitBtn2->setObjectName("BitBtn2");
+    BitBtn2 = MakeNamed<QPushButton>("BitBtn2", style()->standardIcon(QStyle::SP_BrowserReload),
+                                     QString::fromUtf8("&Значения по умолчанию"));
     BitBtn2->setAutoDefault(false);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm4::BitBtn2Click);
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
 
     Label2 = MakeLabel("Label2", "Цвет графиков");
     ColorBox1 = MakeList("ColorBox1");
@@ -144,16 +118,16 @@ void TForm4::CreateGraphGroup()
 
 void TForm4::CreateGeneralGroup()
 {
-    GroupBox2 = new QGroupBox("Общие параметры");
-    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2 = MakeCaptioned<QGroupBox>("GroupBox2", "Общие параметры");
     CheckBox2 = MakeCheck("CheckBox2", "использовать параметры окна для графиков");
     CheckBox3 = MakeCheck("CheckBox3", "параметры основного окна по умолчанию при след.запуске");
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), "&Сохранить");
-    BitBtn1->setObjectName("BitBtn1");
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm4::BitBtn1Click);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Отказаться");
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn1 = MakeNamed<QPushButton>("BitBtn1", style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                     QString::fromUtf8("&Сохранить"));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    BitBtn3 =
+        MakeNamed<QPushButton>("BitBtn3", style()->standardIcon(QStyle::SP_DialogCancelButton),
+                               QString::fromUtf8("Отказаться"));
     BitBtn3->setAutoDefault(false);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm4::reject);
     for (QPushButton* button : {BitBtn1, BitBtn3})
@@ -223,35 +197,27 @@ void TForm4::GetColors(QComboBox* colorBox)
     colorBox->clear();
     for (const TGrfColor& color : GrfColors)
         colorBox->addItem(SwatchIcon(QColor(color.Red, color.Green, color.Blue)),
-                          QString::fromUtf8(color.Text.data(), qsizetype(color.Text.size())));
-}
-
-void TForm4::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
+                          platform::ToQString(color.Text));
 }
 
 void TForm4::FormActivate()
 {
     ShowGraphSettings();
-    CheckBox2->setChecked(state_.Grf.UseGrfParm);
-    CheckBox3->setChecked(!state_.KeepSettingsFile);
+    CheckBox2->setChecked(grf_.UseGrfParm);
+    CheckBox3->setChecked(!settingsFile_.Keep);
 }
 
 void TForm4::ShowGraphSettings()
 {
-    TGrfSettings& grf = state_.Grf;
-    const QSize screen = PrimaryScreenSize();
-    CalcMaxGrfMode(screen.width(), screen.height(), grf.GrfMaxMode);
+    TGrfSettings& grf = grf_;
+    CalcMaxGrfMode(screenSize_.width(), screenSize_.height(), grf.GrfMaxMode);
     // Here a mode out of range becomes the largest that fits.
     if (grf.GrfMode <= 0 || grf.GrfMode > grf.GrfMaxMode)
         grf.GrfMode = grf.GrfMaxMode;
 
     ComboBox1->clear();
     for (int mode = 1; mode <= grf.GrfMaxMode; ++mode)
-        ComboBox1->addItem(Utf8(GrfModeSizeText(mode)));
+        ComboBox1->addItem(platform::ToQString(GrfModeSizeText(mode)));
     ComboBox1->setCurrentIndex(grf.GrfMode - 1);
     ColorBox1->setCurrentIndex(grf.GrfColor);
     ColorBox2->setCurrentIndex(grf.GrfBkColor);
@@ -259,14 +225,14 @@ void TForm4::ShowGraphSettings()
     SpinEdit2->setValue(grf.GrfLineWidth);
     SpinEdit1->setValue(grf.GrfDelay);
     CheckBox1->setChecked(grf.GrfGrid);
-    Edit1->setText(Utf8(grf.GrfHdrMain));
-    Edit2->setText(Utf8(grf.GrfHdrX));
-    Edit3->setText(Utf8(grf.GrfHdrY));
+    Edit1->setText(platform::ToQString(grf.GrfHdrMain));
+    Edit2->setText(platform::ToQString(grf.GrfHdrX));
+    Edit3->setText(platform::ToQString(grf.GrfHdrY));
 }
 
 void TForm4::BitBtn1Click()
 {
-    TGrfSettings& grf = state_.Grf;
+    TGrfSettings& grf = grf_;
     grf.GrfMode = ComboBox1->currentIndex() + 1;
     grf.GrfColor = ColorBox1->currentIndex();
     grf.GrfBkColor = ColorBox2->currentIndex();
@@ -278,7 +244,7 @@ void TForm4::BitBtn1Click()
     grf.GrfHdrX = TitleOf(Edit2);
     grf.GrfHdrY = TitleOf(Edit3);
     grf.UseGrfParm = CheckBox2->isChecked();
-    state_.KeepSettingsFile = !CheckBox3->isChecked();
+    settingsFile_.Keep = !CheckBox3->isChecked();
     done(mrOk);
 }
 
@@ -287,14 +253,8 @@ void TForm4::BitBtn2Click()
     if (!AskYesNo("Установить значения по умолчанию для параметров граф.окна?"))
         return;
     // At once on the main window's settings: leaving with "Отказаться" keeps them.
-    const QSize screen = PrimaryScreenSize();
-    SetDefaultGrf(state_.Grf, screen.width(), screen.height());
+    SetDefaultGrf(grf_, screenSize_.width(), screenSize_.height());
     ShowGraphSettings();
-}
-
-void TForm4::reject()
-{
-    done(mrCancel);
 }
 
 }  // namespace dovev

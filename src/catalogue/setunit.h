@@ -2,10 +2,11 @@
 // The settings window: edits the graph settings the main window keeps, and whether the
 // settings file is kept for the next start.
 
-#include <QDialog>
 #include <QSize>
 
-#include "catalogue/catstate.h"
+#include "catalogue/graphcfg.h"
+#include "catalogue/settingsfile.h"
+#include "ui/modalform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,17 +18,32 @@ class QSpinBox;
 
 namespace dovev {
 
-// The size of the screen the solver's graph window has to fit: the primary screen's.
-QSize PrimaryScreenSize();
-
-class TForm4 : public QDialog {
+class TForm4 : public TModalForm {
     Q_OBJECT
 public:
-    explicit TForm4(TCatalogueState& state, QWidget* parent = nullptr);
+    // `screenSize` decides the largest graph window mode offered.
+    TForm4(TGrfSettings& grf, TSettingsFileState& settingsFile, QSize screenSize,
+           QWidget* parent = nullptr);
 
     // Empties a colour list and adds the 16 graph colours in number order, each with its
     // swatch, so that an item's index is its colour number.
     static void GetColors(QComboBox* colorBox);
+
+protected:
+    void FormActivate() override;
+
+private:
+    void CreateGraphGroup();
+    void CreateGeneralGroup();
+    void LayOut();
+
+    void ShowGraphSettings();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    TGrfSettings& grf_;                 // the main window's, edited here
+    TSettingsFileState& settingsFile_;  // whether the main window's settings are kept
+    QSize screenSize_;
 
     QGroupBox* GroupBox1 = nullptr;  // "Параметры окна для графиков"
     QLabel* Label1 = nullptr;        // "Размер"
@@ -56,25 +72,6 @@ public:
     QCheckBox* CheckBox3 = nullptr;  // "параметры основного окна по умолчанию при след.запуске"
     QPushButton* BitBtn1 = nullptr;  // "&Сохранить"
     QPushButton* BitBtn3 = nullptr;  // "Отказаться"
-
-public slots:
-    // Escape and "Отказаться": leave without changing anything.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void CreateGraphGroup();
-    void CreateGeneralGroup();
-    void LayOut();
-
-    void FormActivate();
-    void ShowGraphSettings();
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-    TCatalogueState& state_;  // the main window's, which this window works on
 };
 
 }  // namespace dovev

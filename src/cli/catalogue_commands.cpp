@@ -25,12 +25,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty() || args.size() > 2)
         return Usage(err, "list needs DIR and, optionally, SUBDIR");
-    TCatalogueState state;
-    state.RootDir = args[0];
-    state.SubDir = args.size() == 2 ? args[1] : std::string();
-    const TCatalogueListing listing = RefreshRows(state);
+    TCatalogueDir dir;
+    dir.RootDir = args[0];
+    dir.SubDir = args.size() == 2 ? args[1] : std::string();
+    const TCatalogueListing listing = RefreshRows(dir);
     if (!listing.Ok) {
-        err << "dovev-cli: cannot read the directory " << CatalogueDir(state.RootDir, state.SubDir)
+        err << "dovev-cli: cannot read the directory " << CatalogueDir(dir.RootDir, dir.SubDir)
             << "\n";
         return 1;
     }

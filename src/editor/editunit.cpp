@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm2::TForm2(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
+TForm2::TForm2(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form2");
     setWindowTitle("Редактирование");

@@ -1,19 +1,14 @@
 #pragma once
-// The system editor: edits the main window's working record.
+// The system editor: edits the main window's working system.
 
-#include <QDialog>
-
-#include "catalogue/catstate.h"
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm2 : public QDialog {
+class TForm2 : public TModalForm {
     Q_OBJECT
 public:
-    explicit TForm2(TCatalogueState& state, QWidget* parent = nullptr);
-
-private:
-    TCatalogueState& state_;  // the main window's, which this window works on
+    explicit TForm2(QWidget* parent = nullptr);
 };
 
 }  // namespace dovev

@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm5::TForm5(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
+TForm5::TForm5(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form5");
     setWindowTitle("Импорт из файла ODE");

@@ -1,19 +1,14 @@
 #pragma once
 // The import/export dialog of the four exchange commands; its caption follows the mode.
 
-#include <QDialog>
-
-#include "catalogue/catstate.h"
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm5 : public QDialog {
+class TForm5 : public TModalForm {
     Q_OBJECT
 public:
-    explicit TForm5(TCatalogueState& state, QWidget* parent = nullptr);
-
-private:
-    TCatalogueState& state_;  // the main window's, which this window works on
+    explicit TForm5(QWidget* parent = nullptr);
 };
 
 }  // namespace dovev

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "localisation/translate.h"
+#include "platform/qtext.h"
 
 namespace dovev {
 
@@ -22,18 +23,12 @@ QString Translated(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    const QByteArray utf8 = text.toUtf8();
-    const std::string out =
-        TranslateMsg(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return platform::ToQString(TranslateMsg(platform::ToUtf8(text)));
 }
 
 QString TranslatedLines(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const std::string out =
-        TranslateStaticText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return platform::ToQString(TranslateStaticText(platform::ToUtf8(text)));
 }
 
 void TranslateTabTitles(QTabWidget* tabs)

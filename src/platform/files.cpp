@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/fspath.h"
+#include "platform/qtext.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -53,8 +54,7 @@ bool RenameFile(const std::string& from, const std::string& to)
     if (fs::exists(fs::symlink_status(t, ec))) {
         // Only "lorenz" -> "Lorenz" on a file system that ignores case, where both name one file.
         const bool caseOnly =
-            QString::fromUtf8(from.data(), static_cast<qsizetype>(from.size()))
-                .compare(QString::fromUtf8(to.data(), static_cast<qsizetype>(to.size())),
+            ToQString(from).compare(ToQString(to),
                          Qt::CaseInsensitive) == 0;
         if (!caseOnly || from == to || !fs::equivalent(f, t, ec))
             return false;
@@ -249,7 +249,7 @@ std::string ExeDir()
     exe = fs::read_symlink("/proc/self/exe", ec);
 #endif
     if (exe.empty() && QCoreApplication::instance())
-        exe = ToFsPath(QCoreApplication::applicationFilePath().toStdString()).make_preferred();
+        exe = ToFsPath(ToUtf8(QCoreApplication::applicationFilePath())).make_preferred();
     return FromFsPath(exe.parent_path());
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 #include <filesystem>
+
+#include "platform/qtext.h"
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,7 @@ namespace detail {
 inline QString ToQPath(const std::string& path)
 {
 #ifdef _WIN32
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    return ToQString(path);
 #else
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 #endif

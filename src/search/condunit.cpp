@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm8::TForm8(QWidget* parent) : QDialog(parent)
+TForm8::TForm8(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form8");
     setWindowTitle("Задание условий для поиска ...");

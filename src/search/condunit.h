@@ -1,11 +1,11 @@
 #pragma once
 // The search conditions window.
 
-#include <QDialog>
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm8 : public QDialog {
+class TForm8 : public TModalForm {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);

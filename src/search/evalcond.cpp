@@ -6,17 +6,11 @@
 
 #include "platform/codepage1251.h"
 #include "platform/files.h"
+#include "platform/qtext.h"
 #include "search/sysfields.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
-
-std::string UpperUtf8(std::string_view utf8)
-{
-    const QByteArray upper =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toUtf8();
-    return std::string(upper.constData(), static_cast<std::size_t>(upper.size()));
-}
 
 std::string OemToUtf8(std::string_view oem)
 {
@@ -84,7 +78,7 @@ bool TextRule(int op, std::string_view text, std::string_view operand)
 // A code page 866 text as the rules compare it: UTF-8, upper case, whole.
 std::string UpperOem(std::string_view oem)
 {
-    return UpperUtf8(OemToUtf8(oem));
+    return platform::UpperUtf8(OemToUtf8(oem));
 }
 
 // Notes are compared whole: a Cyrillic letter takes two bytes in UTF-8, so
@@ -146,7 +140,7 @@ bool EvalPrepared(const TSearchCond& c, std::string_view operand, const TDynSys&
     case sfAutonomous:
         return YesNoRule(c.Op, facts.Autonomous(), v.YesNo);
     case sfFileName:
-        return TextRule(c.Op, Cut255(UpperUtf8(fileName)), operand);
+        return TextRule(c.Op, Cut255(platform::UpperUtf8(fileName)), operand);
     case sfTitle:
         return TextRule(c.Op, Cut255(UpperOem(TrimStr(sys.Title))), operand);
     case sfNotes:
@@ -198,22 +192,11 @@ bool EvalDateCond(const std::string& filePath, const TSearchCond& cond)
     return CompareRule(cond.Op, order, 0);
 }
 
-bool EvalDateCond(const std::string& filePath, int n)
-{
-    return EvalDateCond(filePath, SearchConds[std::size_t(n)]);
-}
-
 bool EvalCond(const TSearchCond& cond, const TDynSys& sys, std::string_view fileName, int readCode,
               const std::string& filePath)
 {
     TDirectFacts facts{sys};
     return EvalPrepared(cond, PreparedOperand(cond), sys, fileName, readCode, filePath, facts);
-}
-
-bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode,
-              const std::string& filePath, int n)
-{
-    return EvalCond(SearchConds[std::size_t(n)], sys, fileName, readCode, filePath);
 }
 
 TCondEvaluator::TCondEvaluator(const TCondArr& conds)

@@ -12,8 +12,6 @@
 
 namespace dovev {
 
-// Unicode upper case of a UTF-8 text.
-std::string UpperUtf8(std::string_view utf8);
 // A code page 866 text shown as UTF-8 (through 1251), not cut.
 std::string OemToUtf8(std::string_view oem);
 
@@ -22,11 +20,7 @@ std::string OemToUtf8(std::string_view oem);
 // Each call parses the right-hand sides that the field needs.
 bool EvalCond(const TSearchCond& cond, const TDynSys& sys, std::string_view fileName, int readCode,
               const std::string& filePath);
-// The same for SearchConds[n].
-bool EvalCond(const TDynSys& sys, std::string_view fileName, int readCode,
-              const std::string& filePath, int n);
 bool EvalDateCond(const std::string& filePath, const TSearchCond& cond);
-bool EvalDateCond(const std::string& filePath, int n);
 
 // The conditions of one search, their operands prepared once. A file is
 // judged with each right-hand side parsed at most once, and only when a

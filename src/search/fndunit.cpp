@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm9::TForm9(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
+TForm9::TForm9(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form9");
     setWindowTitle("Результаты поиска");

@@ -1,19 +1,14 @@
 #pragma once
-// The search results window; choosing a result moves the main list to it.
+// The search results window.
 
-#include <QDialog>
-
-#include "catalogue/catstate.h"
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm9 : public QDialog {
+class TForm9 : public TModalForm {
     Q_OBJECT
 public:
-    explicit TForm9(TCatalogueState& state, QWidget* parent = nullptr);
-
-private:
-    TCatalogueState& state_;  // the main window's, which this window works on
+    explicit TForm9(QWidget* parent = nullptr);
 };
 
 }  // namespace dovev

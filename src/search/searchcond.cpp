@@ -29,8 +29,6 @@ const std::array<std::string_view, SearchOpCount> SearchOps{
     ">= (не меньше)", "<= (не больше)", "!$ (не содержит)", "$  (содержит)",
 };
 
-TCondArr SearchConds;
-
 TFieldKind FieldKind(int field)
 {
     if (field < 1 || field > SearchFieldCount)
@@ -60,22 +58,12 @@ void InitCondArr(TCondArr& conds)
         cond = TSearchCond{};
 }
 
-void InitCondArr()
-{
-    InitCondArr(SearchConds);
-}
-
 bool CondIsEmpty(const TCondArr& conds)
 {
     for (const TSearchCond& cond : conds)
         if (cond.Field != 0)
             return false;
     return true;
-}
-
-bool CondIsEmpty()
-{
-    return CondIsEmpty(SearchConds);
 }
 
 double DateValue(int year, int month, int day)

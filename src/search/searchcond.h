@@ -87,13 +87,14 @@ struct TSearchCond {
 
 using TCondArr = Array1<TSearchCond, 4>;
 
-// The conditions of the program run; the conditions window edits them.
-extern TCondArr SearchConds;
-
 void InitCondArr(TCondArr& conds);
-void InitCondArr();
 bool CondIsEmpty(const TCondArr& conds);
-bool CondIsEmpty();
+
+// The search's part of the catalogue state: the conditions of the program run, which the
+// conditions window edits and the search uses.
+struct TSearchState {
+    TCondArr Conds;
+};
 
 // Date-time values: days since 1899-12-30, the time of day as the fraction.
 // DateValue gives 0 for a day that does not exist.

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/fspath.h"
+#include "platform/qtext.h"
 #include "search/evalcond.h"
 #include "sysdesc/pathtext.h"
 
@@ -118,14 +119,10 @@ bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink
     return TSeeker(rootDir, conds, sink, std::move(stop), progress).Run();
 }
 
-void DoSeek(const std::string& rootDir, const TResultSink& sink)
-{
-    DoSeek(rootDir, SearchConds, sink);
-}
-
 int CompareItems(const TResultRow& a, const TResultRow& b)
 {
-    return CompareKeys(a.InSubDir, UpperUtf8(a.Caption), b.InSubDir, UpperUtf8(b.Caption));
+    return CompareKeys(a.InSubDir, platform::UpperUtf8(a.Caption), b.InSubDir,
+                       platform::UpperUtf8(b.Caption));
 }
 
 void SortResults(std::vector<TResultRow>& rows)
@@ -137,7 +134,7 @@ void SortResults(std::vector<TResultRow>& rows)
     std::vector<TKeyed> keyed;
     keyed.reserve(rows.size());
     for (TResultRow& row : rows) {
-        std::string key = UpperUtf8(row.Caption);
+        std::string key = platform::UpperUtf8(row.Caption);
         keyed.push_back({std::move(key), std::move(row)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {

@@ -32,8 +32,6 @@ struct TSeekProgress {
 // walk before the next file or directory; the result is false then.
 bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
             std::stop_token stop = {}, TSeekProgress* progress = nullptr);
-// The same with SearchConds.
-void DoSeek(const std::string& rootDir, const TResultSink& sink);
 
 // The order of the results list: root rows first, then by caption in
 // Unicode upper case, byte by byte. Negative when `a` comes first.

@@ -1,9 +1,9 @@
 #include "ui/application.h"
 
+#include <QScreen>
 #include <exception>
-#include <string>
 
-#include "ui/msgbox.h"
+#include "ui/guard.h"
 
 namespace dovev {
 
@@ -19,21 +19,10 @@ bool TDovevApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void ShowEscapedException(std::exception_ptr error) noexcept
+QSize PrimaryScreenSize()
 {
-    try {
-        std::string text = "Непредвиденная ошибка";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            if (*e.what() != '\0')
-                text = e.what();
-        } catch (...) {
-        }
-        ShowErrMsg(text);
-    } catch (...) {
-        // Even the box failed (no memory left, most likely): carrying on is all there is.
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->size() : QSize(640, 480);
 }
 
 }  // namespace dovev

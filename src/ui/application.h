@@ -1,9 +1,10 @@
 #pragma once
-// The application object: an exception that escapes an event handler ends that handler's
-// command with an error box, and the program goes on. Nothing escapes into Qt's event loop,
-// which cannot carry an exception.
+// The application object: the last net under the commands' own guards (ui/guard.h). An
+// exception that still escapes an event handler ends with the error box, and the program goes
+// on; nothing escapes into Qt's event loop, which cannot carry an exception.
 
 #include <QApplication>
+#include <QSize>
 
 namespace dovev {
 
@@ -13,8 +14,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The error box for an exception caught at the event loop: its message, or a fixed text for
-// an exception that carries none.
-void ShowEscapedException(std::exception_ptr error) noexcept;
+// The size of the screen the solver's graph window has to fit: the primary screen's, or the
+// smallest graph window without a screen.
+QSize PrimaryScreenSize();
 
 }  // namespace dovev

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "localisation/translate.h"
+#include "platform/qtext.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::size_t MaxMessageBytes =
     255;  // a message is a short string, cut at a whole character
-
-QString ToQString(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 
 std::string_view CaptionWord(TMsgType type)
 {
@@ -35,19 +31,31 @@ std::string_view CaptionWord(TMsgType type)
 std::vector<TMsgButton> ButtonsOf(TMsgType type)
 {
     if (type == mtConfirmation)
-        return {{mrYes, ToQString(YesCaption())}, {mrNo, ToQString(NoCaption())}};
+        return {{mrYes, platform::ToQString(YesCaption())},
+                {mrNo, platform::ToQString(NoCaption())}};
     return {{mrOk, "OK"}};
 }
 
+std::string& ProgramName()
+{
+    static std::string name(AppTitle);
+    return name;
+}
+
 }  // namespace
+
+void SetMessageBoxProgramName(std::string_view name)
+{
+    ProgramName() = name;
+}
 
 TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text)
 {
     TMessageBox box;
     box.Type = type;
     // The prefix is the program's name and is never translated.
-    box.Caption = ToQString(std::string(AppTitle) + " - " + TranslateMsg(CaptionWord(type)));
-    box.Text = ToQString(TranslateMsg(CutUtf8(utf8Text, MaxMessageBytes)));
+    box.Caption = platform::ToQString(ProgramName() + " - " + TranslateMsg(CaptionWord(type)));
+    box.Text = platform::ToQString(TranslateMsg(CutUtf8(utf8Text, MaxMessageBytes)));
     box.Buttons = ButtonsOf(type);
     return box;
 }

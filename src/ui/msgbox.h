@@ -11,6 +11,10 @@ namespace dovev {
 
 inline constexpr std::string_view AppTitle = "DOVEV";
 
+// The program's name at the head of every box's caption: AppTitle until the program's main
+// names itself otherwise (the solver's boxes carry the solver's name).
+void SetMessageBoxProgramName(std::string_view name);
+
 // The box ShowWarnMsg and the others show, without showing it.
 TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text);
 

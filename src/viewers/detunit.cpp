@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm6::TForm6(TCatalogueState& state, QWidget* parent) : QDialog(parent), state_(state)
+TForm6::TForm6(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form6");
     setWindowTitle("Просмотр сведений о динамической системе");

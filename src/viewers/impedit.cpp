@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm10::TForm10(QWidget* parent) : QDialog(parent)
+TForm10::TForm10(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form10");
     setWindowTitle("Просмотр/редактирование - ");

@@ -1,11 +1,12 @@
 #pragma once
-// The text file view/edit window. One is made for each file shown and destroyed when it closes.
+// The text file view/edit window. One is made for each file shown, on the stack of the
+// command that shows it.
 
-#include <QDialog>
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm10 : public QDialog {
+class TForm10 : public TModalForm {
     Q_OBJECT
 public:
     explicit TForm10(QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 
 namespace dovev {
 
-TForm7::TForm7(QWidget* parent) : QDialog(parent)
+TForm7::TForm7(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("Form7");
     setWindowTitle("О программе");

@@ -1,11 +1,11 @@
 #pragma once
 // The About window.
 
-#include <QDialog>
+#include "ui/modalform.h"
 
 namespace dovev {
 
-class TForm7 : public QDialog {
+class TForm7 : public TModalForm {
     Q_OBJECT
 public:
     explicit TForm7(QWidget* parent = nullptr);

@@ -143,7 +143,7 @@ protected:
     }
 
     QTemporaryDir tmp_;
-    TCatalogueState state_;
+    TCatalogueDir state_;
 };
 
 TEST_F(CatalogueDirFixture, RootHasNoUpRowAndSystemsAreOrderedByTitle)

@@ -1,5 +1,7 @@
 #include "catalogue/dbunit.h"
 
+#include "app/programwindows.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,12 +28,12 @@
 #include "catalogue/graphcfg.h"
 #include "catalogue/grfsettings.h"
 #include "catalogue/settingsfile.h"
-#include "catalogue/setunit.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/codepage1251.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "platform/process.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 #include "ui/scripteddialogs.h"
@@ -46,14 +48,19 @@ std::string Oem(const std::string& utf8)
     return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
 }
 
-// A small catalogue as the current directory, and the main window started in it.
+// A small catalogue, and the main window started on it. The program's folder is an empty
+// one of the test's, so that no solver is found there unless a test puts one in.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp_.isValid());
-        previousDir_ = QDir::currentPath();
         root_ = tmp_.path().toStdString() + "/catalogue";
+        places_.CatalogueRoot = root_;
+        places_.ExeDir = tmp_.path().toStdString() + "/bin";
+        places_.ScreenSize = QSize(1280, 1024);
+        places_.StartProcess = &platform::StartDetached;
+        fs::create_directories(places_.ExeDir);
         fs::create_directories(root_ + "/Механика/Маятники");
         fs::create_directories(root_ + "/chaos");
         Write("b.EQN", "alpha\r\n1\r\n");
@@ -61,14 +68,9 @@ protected:
         Write("pend.EQN", Oem("Маятник") + "\r\n1\r\n");
         Write("Механика/duffing.EQN", "Duffing\r\n2\r\n");
         Write("_tmp__.___", "left over\r\n");
-        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root_)));
         StartLocalisationFrom(tmp_.path().toStdString() + "/missing.LNG");
     }
-    void TearDown() override
-    {
-        QDir::setCurrent(previousDir_);
-        StartLocalisationFrom(tmp_.path().toStdString() + "/missing.LNG");
-    }
+    void TearDown() override { StartLocalisationFrom(tmp_.path().toStdString() + "/missing.LNG"); }
     void Write(const std::string& rel, const std::string& bytes) const
     {
         std::ofstream(fs::path(root_ + "/" + rel), std::ios::binary) << bytes;
@@ -103,6 +105,14 @@ protected:
         QTreeWidgetItem* item = list->topLevelItem(RowOf(form, caption));
         emit list->itemDoubleClicked(item, 0);
     }
+    static QWidget* Window(TProgramWindows& windows, const char* name)
+    {
+        for (QWidget* window : windows.All())
+            if (window->objectName() == name)
+                return window;
+        ADD_FAILURE() << "no window " << name;
+        return nullptr;
+    }
     static void Key(TForm1& form, Qt::Key key)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -110,17 +120,17 @@ protected:
     }
 
     QTemporaryDir tmp_;
-    QString previousDir_;
     std::string root_;
+    platform::TProgramPlaces places_;
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
 };
 
 TEST_F(MainWindowTest, StartsOnTheCurrentDirectoryWithSortedRows)
 {
-    TForm1 form;
-    EXPECT_EQ(form.State().RootDir, AddBackslash(root_));
-    EXPECT_EQ(form.State().SubDir, "");
+    TForm1 form(places_);
+    EXPECT_EQ(form.State().Dir.RootDir, AddBackslash(root_));
+    EXPECT_EQ(form.State().Dir.SubDir, "");
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("DOVEV - список динамических систем"));
     // No ".." at the root; directories by name, then systems by title; the leftover
     // temporary file is no system.
@@ -133,7 +143,7 @@ TEST_F(MainWindowTest, StartsOnTheCurrentDirectoryWithSortedRows)
 
 TEST_F(MainWindowTest, ListLooksAsDesigned)
 {
-    TForm1 form;
+    TForm1 form(places_);
     QTreeWidget* list = List(form);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->headerItem()->text(0), QString::fromUtf8(" Имя"));
@@ -154,38 +164,38 @@ TEST_F(MainWindowTest, ListLooksAsDesigned)
 
 TEST_F(MainWindowTest, DoubleClickAndKeysMoveThroughDirectories)
 {
-    TForm1 form;
+    TForm1 form(places_);
     DoubleClick(form, "Механика");
-    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    EXPECT_EQ(form.State().Dir.SubDir, std::string("Механика") + PathSeparator);
     EXPECT_EQ(Column(form, 0), (std::vector<std::string>{"..", "Маятники", "duffing"}));
     EXPECT_FALSE(List(form)->topLevelItem(0)->icon(0).isNull());
 
     Select(form, "Маятники");
     Key(form, Qt::Key_Return);
-    EXPECT_EQ(form.State().SubDir,
+    EXPECT_EQ(form.State().Dir.SubDir,
               std::string("Механика") + PathSeparator + "Маятники" + PathSeparator);
     EXPECT_EQ(Column(form, 0), (std::vector<std::string>{".."}));
 
     Key(form, Qt::Key_Backspace);
-    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    EXPECT_EQ(form.State().Dir.SubDir, std::string("Механика") + PathSeparator);
     DoubleClick(form, "..");
-    EXPECT_EQ(form.State().SubDir, "");
+    EXPECT_EQ(form.State().Dir.SubDir, "");
     EXPECT_EQ(RowOf(form, ".."), -1);
     // Enter on the row the keyboard stands on, selected or not.
     List(form)->setCurrentItem(List(form)->topLevelItem(RowOf(form, "Механика")), 0,
                                QItemSelectionModel::NoUpdate);
     ASSERT_TRUE(List(form)->selectedItems().isEmpty());
     Key(form, Qt::Key_Enter);
-    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    EXPECT_EQ(form.State().Dir.SubDir, std::string("Механика") + PathSeparator);
     Key(form, Qt::Key_Backspace);
     Key(form, Qt::Key_Backspace);  // nothing above the root
-    EXPECT_EQ(form.State().SubDir, "");
-    EXPECT_EQ(form.State().RootDir, AddBackslash(root_));
+    EXPECT_EQ(form.State().Dir.SubDir, "");
+    EXPECT_EQ(form.State().Dir.RootDir, AddBackslash(root_));
 }
 
 TEST_F(MainWindowTest, GotoDirOnASystemRowDoesNothing)
 {
-    TForm1 form;
+    TForm1 form(places_);
     form.GotoDir(RowOf(form, "pend"));
     form.GotoDir(1000);
     EXPECT_EQ(Column(form, 0).size(), 5u);
@@ -193,7 +203,7 @@ TEST_F(MainWindowTest, GotoDirOnASystemRowDoesNothing)
 
 TEST_F(MainWindowTest, ContextMenuOnlyForSystemRows)
 {
-    TForm1 form;
+    TForm1 form(places_);
     QMenu* popup = form.findChild<QMenu*>("PopupMenu1");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(form.ActivePopupMenu(), nullptr);
@@ -211,7 +221,7 @@ TEST_F(MainWindowTest, ContextMenuOnlyForSystemRows)
 
 TEST_F(MainWindowTest, SelectedEqnPathOfSystemRowsOnly)
 {
-    TForm1 form;
+    TForm1 form(places_);
     EXPECT_EQ(form.SelectedEqnPath(), "");
     Select(form, "Механика");
     EXPECT_EQ(form.SelectedEqnPath(), "");
@@ -223,7 +233,7 @@ TEST_F(MainWindowTest, SelectedEqnPathOfSystemRowsOnly)
 
 TEST_F(MainWindowTest, RefreshCommandShowsNewFilesAndSelectsNothing)
 {
-    TForm1 form;
+    TForm1 form(places_);
     Select(form, "a");
     Write("new.EQN", "Aardvark\r\n");
     form.findChild<QAction*>("MenuItem2")->trigger();
@@ -234,7 +244,7 @@ TEST_F(MainWindowTest, RefreshCommandShowsNewFilesAndSelectsNothing)
 
 TEST_F(MainWindowTest, ExitClosesTheWindow)
 {
-    TForm1 form;
+    TForm1 form(places_);
     form.show();
     QCoreApplication::processEvents();
     form.findChild<QAction*>("MenuItem3")->trigger();
@@ -243,7 +253,7 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
-    TForm1 form;
+    TForm1 form(places_);
     for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
@@ -266,14 +276,14 @@ TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 
 TEST_F(MainWindowTest, FormShowWithBuiltInTextsWidensTheWindow)
 {
-    TForm1 form;
+    TForm1 form(places_);
     form.resize(430, 300);
     form.show();
     QCoreApplication::processEvents();
     EXPECT_GE(form.width(), 480);
     EXPECT_EQ(form.minimumWidth(), 480);
     EXPECT_EQ(form.minimumHeight(), 280);
-    EXPECT_EQ(form.State().SettingsFileName, AddBackslash(root_) + "dovev.ini");
+    EXPECT_EQ(form.State().SettingsFile.FileName, AddBackslash(root_) + "dovev.ini");
     EXPECT_EQ(form.findChild<QPushButton*>("BitBtn1")->minimumWidth(), 150);
 }
 
@@ -291,7 +301,7 @@ TEST_F(MainWindowTest, LanguageFileTranslatesTheWindowAndNarrowsTheButtons)
     }
     StartLocalisationFrom(lng);
     ASSERT_EQ(LangMode(), lmLangFile);
-    TForm1 form;
+    TForm1 form(places_);
     TranslateForm(&form);
     form.show();
     QCoreApplication::processEvents();
@@ -310,14 +320,12 @@ TEST_F(MainWindowTest, LanguageFileTranslatesTheWindowAndNarrowsTheButtons)
 
 // --- the solver launch ---
 
-// A stand-in solver beside the test executable: it records its arguments, one a line, and a
-// copy of the "_default.cfg" it finds in its working directory. Removed again afterwards, so
-// that the other tests find no solver.
+// A stand-in solver in the program's folder of the test: it records its arguments, one a line,
+// and a copy of the "_default.cfg" it finds in its working directory.
 class StandInSolver {
 public:
-    explicit StandInSolver(const std::string& recordDir, bool executable = true)
-        : path_(platform::ExeDir() + "/KLV.EXE"), args_(recordDir + "/args.txt"),
-          cfg_(recordDir + "/cfg.copy")
+    StandInSolver(const std::string& exeDir, const std::string& recordDir, bool executable = true)
+        : path_(exeDir + "/KLV.EXE"), args_(recordDir + "/args.txt"), cfg_(recordDir + "/cfg.copy")
     {
         std::ofstream(path_, std::ios::binary)
             << "#!/bin/sh\n"
@@ -379,8 +387,8 @@ protected:
 
 TEST_F(SolverLaunchTest, SolverGetsEachArgumentWholeAndTheConfigurationFile)
 {
-    StandInSolver solver(records_);
-    TForm1 form;
+    StandInSolver solver(places_.ExeDir, records_);
+    TForm1 form(places_);
     UseSettings(form, 2, true);
     DoubleClick(form, "long name with blanks");
     Select(form, "lorenz");
@@ -399,9 +407,9 @@ TEST_F(SolverLaunchTest, SolverGetsEachArgumentWholeAndTheConfigurationFile)
 
 TEST_F(SolverLaunchTest, WithoutGraphSettingsAnOldConfigurationStaysAsItIs)
 {
-    StandInSolver solver(records_);
+    StandInSolver solver(places_.ExeDir, records_);
     Write("_default.cfg", "old");
-    TForm1 form;
+    TForm1 form(places_);
     UseSettings(form, 3, false);
     DoubleClick(form, "pend");
     const auto args = solver.WaitForArguments();
@@ -412,9 +420,9 @@ TEST_F(SolverLaunchTest, WithoutGraphSettingsAnOldConfigurationStaysAsItIs)
 
 TEST_F(SolverLaunchTest, ConfigurationThatCannotBeCreatedStillStartsTheSolver)
 {
-    StandInSolver solver(records_);
+    StandInSolver solver(places_.ExeDir, records_);
     fs::create_directory(Cfg());  // stands where the file has to go
-    TForm1 form;
+    TForm1 form(places_);
     UseSettings(form, 1, true);
     Select(form, "pend");
     form.RunKlv();
@@ -430,9 +438,9 @@ TEST_F(SolverLaunchTest, ConfigurationThatCannotBeCreatedStillStartsTheSolver)
 
 TEST_F(SolverLaunchTest, EveryWayInWarnsOfTheMissingSolver)
 {
-    ASSERT_FALSE(fs::exists(platform::ExeDir() + "/KLV.EXE"));
+    ASSERT_FALSE(fs::exists(places_.ExeDir + "/KLV.EXE"));
     const std::string warning =
-        "Не найдено приложение для исследования систем " + platform::ExeDir() + "/KLV.EXE";
+        "Не найдено приложение для исследования систем " + places_.ExeDir + "/KLV.EXE";
     const std::function<void(TForm1&)> ways[] = {
         [](TForm1& form) { form.findChild<QPushButton*>("BitBtn2")->click(); },
         [](TForm1& form) { DoubleClick(form, "pend"); },
@@ -441,7 +449,7 @@ TEST_F(SolverLaunchTest, EveryWayInWarnsOfTheMissingSolver)
     };
     for (std::size_t i = 0; i < std::size(ways); ++i) {
         dialogs_.Shown.clear();
-        TForm1 form;
+        TForm1 form(places_);
         UseSettings(form, 2, true);
         Select(form, "pend");
         ways[i](form);
@@ -454,22 +462,22 @@ TEST_F(SolverLaunchTest, EveryWayInWarnsOfTheMissingSolver)
 
 TEST_F(SolverLaunchTest, NoSelectionWarnsAndDirectoryRowsAreEntered)
 {
-    StandInSolver solver(records_);
-    TForm1 form;
+    StandInSolver solver(places_.ExeDir, records_);
+    TForm1 form(places_);
     form.findChild<QPushButton*>("BitBtn2")->click();
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(ShownText(0), "Выберите систему для исследования");
     Select(form, "Механика");
     form.findChild<QPushButton*>("BitBtn2")->click();
-    EXPECT_EQ(form.State().SubDir, std::string("Механика") + PathSeparator);
+    EXPECT_EQ(form.State().Dir.SubDir, std::string("Механика") + PathSeparator);
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_FALSE(fs::exists(records_ + "/args.txt"));
 }
 
 TEST_F(SolverLaunchTest, VanishedSystemAndUnstartableSolverAreReported)
 {
-    StandInSolver solver(records_, false);  // there, but it cannot be run
-    TForm1 form;
+    StandInSolver solver(places_.ExeDir, records_, false);  // there, but it cannot be run
+    TForm1 form(places_);
     Select(form, "pend");
     form.RunKlv();
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
@@ -497,8 +505,8 @@ bool SendDrag(QWidget* target, const QMimeData* data)
 
 TEST_F(SolverLaunchTest, RowDroppedOnTheButtonRunsTheSolver)
 {
-    StandInSolver solver(records_);
-    TForm1 form;
+    StandInSolver solver(places_.ExeDir, records_);
+    TForm1 form(places_);
     UseSettings(form, 1, true);
     QPushButton* run = form.findChild<QPushButton*>("BitBtn2");
     const std::vector<std::string> rows = Column(form, 0);
@@ -535,7 +543,7 @@ TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
           "GrfHdrX=\xC2\xF0\xE5\xEC\xFF\r\nHeight=400\r\nWidth=560\r\n"
           "ListView1.Columns0.Width=120\r\nListView1.Columns1.Width=abc\r\n");
     {
-        TForm1 form;
+        TForm1 form(places_);
         form.show();
         QCoreApplication::processEvents();
         const TGrfSettings& grf = form.State().Grf;
@@ -569,7 +577,7 @@ TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
 TEST_F(MainWindowTest, BinarySettingsFileGivesTheDefaults)
 {
     Write("dovev.ini", std::string("\x00\x01\xFF\xFE[DOVEV]\x00GrfMode=\x03\n\x80", 24));
-    TForm1 form;
+    TForm1 form(places_);
     form.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(form.State().Grf.GrfColor, 10);
@@ -580,26 +588,36 @@ TEST_F(MainWindowTest, BinarySettingsFileGivesTheDefaults)
 
 TEST_F(MainWindowTest, F9ShowsTheSettingsWindowAndTickedDefaultsRemoveTheFile)
 {
-    TForm1 form;
-    TForm4 settings(form.State());
-    form.Form4 = &settings;
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    QWidget* settings = Window(windows, "Form4");
     form.show();
     QCoreApplication::processEvents();
     bool shown = false;
-    QTimer::singleShot(0, &settings, [&] {
-        shown = settings.isVisible();
-        settings.findChild<QCheckBox*>("CheckBox3")->setChecked(true);
-        settings.findChild<QPushButton*>("BitBtn1")->click();
+    QTimer::singleShot(0, settings, [&] {
+        shown = settings->isVisible();
+        settings->findChild<QCheckBox*>("CheckBox3")->setChecked(true);
+        settings->findChild<QPushButton*>("BitBtn1")->click();
     });
     form.findChild<QAction*>("MenuItem12")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(form.State().KeepSettingsFile);
+    EXPECT_FALSE(form.State().SettingsFile.Keep);
 
     // The settings are still written at exit, and then the file goes.
     form.close();
     EXPECT_TRUE(fs::exists(root_ + "/dovev.ini"));
-    EXPECT_TRUE(CleanUpSettingsFile(form.State(), platform::ExeDir() + "/dovev"));
+    EXPECT_TRUE(CleanUpSettingsFile(form.State().SettingsFile, places_.ExeDir + "/dovev"));
     EXPECT_FALSE(fs::exists(root_ + "/dovev.ini"));
+}
+
+TEST_F(MainWindowTest, CommandsNeedTheWindowsAttachedAndSayWhenTheyAreNot)
+{
+    TForm1 form(places_);
+    form.findChild<QAction*>("MenuItem12")->trigger();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u) << "one error box, and the program goes on";
+    EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
+    form.findChild<QAction*>("MenuItem2")->trigger();  // the next command works as before
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ TEST(CleanUpSettingsFileTest, DeletesOnlyWhenNotKept)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    TCatalogueState state;
-    state.SettingsFileName = tmp.path().toStdString() + "/dovev.ini";
-    std::ofstream(state.SettingsFileName) << "[DOVEV]\n";
+    TSettingsFileState file;
+    file.FileName = tmp.path().toStdString() + "/dovev.ini";
+    std::ofstream(file.FileName) << "[DOVEV]\n";
 
-    EXPECT_FALSE(CleanUpSettingsFile(state, "/nowhere/dovev"));
-    EXPECT_TRUE(fs::exists(state.SettingsFileName));
+    EXPECT_FALSE(CleanUpSettingsFile(file, "/nowhere/dovev"));
+    EXPECT_TRUE(fs::exists(file.FileName));
 
-    state.KeepSettingsFile = false;
-    EXPECT_TRUE(CleanUpSettingsFile(state, "/nowhere/dovev"));
-    EXPECT_FALSE(fs::exists(state.SettingsFileName));
+    file.Keep = false;
+    EXPECT_TRUE(CleanUpSettingsFile(file, "/nowhere/dovev"));
+    EXPECT_FALSE(fs::exists(file.FileName));
     // Nothing to delete any more: no fault.
-    EXPECT_FALSE(CleanUpSettingsFile(state, "/nowhere/dovev"));
+    EXPECT_FALSE(CleanUpSettingsFile(file, "/nowhere/dovev"));
 }
 
 }  // namespace

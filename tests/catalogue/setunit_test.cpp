@@ -32,9 +32,8 @@ protected:
     void SetUp() override
     {
         StartLocalisationFrom(tmp_.path().toStdString() + "/missing.LNG");
-        const QSize screen = PrimaryScreenSize();
-        CalcMaxGrfMode(screen.width(), screen.height(), maxMode_);
-        TGrfSettings& grf = state_.Grf;
+        CalcMaxGrfMode(screen_.width(), screen_.height(), maxMode_);
+        TGrfSettings& grf = grf_;
         grf.GrfMode = 1;
         grf.GrfColor = 4;
         grf.GrfBkColor = 7;
@@ -65,8 +64,10 @@ protected:
     QTemporaryDir tmp_;
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
-    TCatalogueState state_;
-    TForm4 form_{state_};
+    TGrfSettings grf_;
+    TSettingsFileState file_;
+    const QSize screen_{1024, 768};  // room for modes 1 to 3
+    TForm4 form_{grf_, file_, screen_};
     int maxMode_ = 1;
 };
 
@@ -109,7 +110,7 @@ TEST_F(SettingsWindowTest, ControlsAsDesigned)
 
 TEST_F(SettingsWindowTest, ActivationShowsTheMainWindowsSettings)
 {
-    state_.KeepSettingsFile = false;
+    file_.Keep = false;
     Show();
     QComboBox* sizes = Find<QComboBox>("ComboBox1");
     ASSERT_EQ(sizes->count(), maxMode_);
@@ -130,9 +131,9 @@ TEST_F(SettingsWindowTest, ActivationShowsTheMainWindowsSettings)
 
 TEST_F(SettingsWindowTest, ModeOutOfRangeShowsTheLargestThatFits)
 {
-    state_.Grf.GrfMode = 9;
+    grf_.GrfMode = 9;
     Show();
-    EXPECT_EQ(state_.Grf.GrfMode, maxMode_);
+    EXPECT_EQ(grf_.GrfMode, maxMode_);
     EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), maxMode_ - 1);
 }
 
@@ -155,7 +156,7 @@ TEST_F(SettingsWindowTest, SaveTakesEveryControl)
 
     EXPECT_EQ(form_.result(), mrOk);
     EXPECT_FALSE(form_.isVisible());
-    const TGrfSettings& grf = state_.Grf;
+    const TGrfSettings& grf = grf_;
     EXPECT_EQ(grf.GrfMode, maxMode_);
     EXPECT_EQ(grf.GrfColor, 14);
     EXPECT_EQ(grf.GrfBkColor, 1);
@@ -167,13 +168,13 @@ TEST_F(SettingsWindowTest, SaveTakesEveryControl)
     EXPECT_EQ(grf.GrfHdrX, "t");
     EXPECT_EQ(grf.GrfHdrY, "y");
     EXPECT_TRUE(grf.UseGrfParm);
-    EXPECT_FALSE(state_.KeepSettingsFile);
+    EXPECT_FALSE(file_.Keep);
     EXPECT_TRUE(dialogs_.Shown.empty());
 }
 
 TEST_F(SettingsWindowTest, CancelAndEscapeChangeNothing)
 {
-    const TGrfSettings before = state_.Grf;
+    const TGrfSettings before = grf_;
     for (const bool escape : {false, true}) {
         Show();
         Find<QComboBox>("ColorBox1")->setCurrentIndex(11);
@@ -187,9 +188,9 @@ TEST_F(SettingsWindowTest, CancelAndEscapeChangeNothing)
         }
         EXPECT_EQ(form_.result(), mrCancel) << escape;
         EXPECT_FALSE(form_.isVisible());
-        EXPECT_EQ(state_.Grf.GrfColor, before.GrfColor);
-        EXPECT_EQ(state_.Grf.GrfHdrMain, before.GrfHdrMain);
-        EXPECT_TRUE(state_.KeepSettingsFile);
+        EXPECT_EQ(grf_.GrfColor, before.GrfColor);
+        EXPECT_EQ(grf_.GrfHdrMain, before.GrfHdrMain);
+        EXPECT_TRUE(file_.Keep);
     }
 }
 
@@ -202,12 +203,12 @@ TEST_F(SettingsWindowTest, DefaultsAskAndTakeEffectAtOnce)
     EXPECT_EQ(Text(dialogs_.Shown[0].Text),
               "Установить значения по умолчанию для параметров граф.окна?");
     EXPECT_EQ(dialogs_.Shown[0].Type, mtConfirmation);
-    EXPECT_EQ(state_.Grf.GrfColor, 4);
+    EXPECT_EQ(grf_.GrfColor, 4);
     EXPECT_EQ(Find<QComboBox>("ColorBox1")->currentIndex(), 4);
 
     dialogs_.AnswerNext(mrYes);
     Find<QPushButton>("BitBtn2")->click();
-    EXPECT_EQ(state_.Grf.GrfColor, 10);  // in force before the window is left
+    EXPECT_EQ(grf_.GrfColor, 10);  // in force before the window is left
     EXPECT_EQ(Find<QComboBox>("ColorBox1")->currentIndex(), 10);
     EXPECT_EQ(Find<QComboBox>("ColorBox3")->currentIndex(), 15);
     EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), DefaultGrfMode(maxMode_) - 1);
@@ -218,9 +219,9 @@ TEST_F(SettingsWindowTest, DefaultsAskAndTakeEffectAtOnce)
     EXPECT_FALSE(Find<QCheckBox>("CheckBox2")->isChecked());
 
     Find<QPushButton>("BitBtn3")->click();
-    EXPECT_EQ(state_.Grf.GrfColor, 10);
-    EXPECT_EQ(state_.Grf.GrfHdrX, "Ось X");
-    EXPECT_FALSE(state_.Grf.UseGrfParm);
+    EXPECT_EQ(grf_.GrfColor, 10);
+    EXPECT_EQ(grf_.GrfHdrX, "Ось X");
+    EXPECT_FALSE(grf_.UseGrfParm);
 }
 
 // No two controls of a group overlap, and none is narrower than its text needs.
@@ -251,7 +252,7 @@ TEST_F(SettingsWindowTest, LaidOutCleanlyInBothLanguages)
 
     StartLocalisationFrom(DOVEV_ENGLISH_LNG);
     ASSERT_EQ(LangMode(), lmLangFile);
-    TForm4 english(state_);
+    TForm4 english(grf_, file_, screen_);
     TranslateForm(&english);
     english.show();
     QCoreApplication::processEvents();

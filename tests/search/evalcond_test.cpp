@@ -228,18 +228,6 @@ TEST(EvalCond, StiffMethodFlag)
     }
 }
 
-TEST(EvalCond, ProcessWideConditionsByRow)
-{
-    InitCondArr();
-    SearchConds[3] = Cond(sfOrder, soEqual, "2");
-    const TDynSys sys = MakeSys({"Y2", "Y1"});
-    EXPECT_TRUE(EvalCond(sys, "F", rcOk, "", 3));
-    EXPECT_TRUE(EvalCond(sys, "F", rcOk, "", 1));  // an unused row
-    SearchConds[3].Value.Int = 3;
-    EXPECT_FALSE(EvalCond(sys, "F", rcOk, "", 3));
-    InitCondArr();
-}
-
 // The date rule compares local calendar days. The test runs ten hours east of
 // Greenwich, so a day taken in UTC would be off for a file changed in the
 // small hours of the local day.

@@ -226,9 +226,4 @@ TEST(SearchCond, TheTableStartsAndClearsEmpty)
     InitCondArr(conds);
     EXPECT_TRUE(CondIsEmpty(conds));
     EXPECT_TRUE(conds[3].Value.Text.empty());
-
-    SearchConds[2].Field = sfOrder;
-    EXPECT_FALSE(CondIsEmpty());
-    InitCondArr();
-    EXPECT_TRUE(CondIsEmpty());
 }

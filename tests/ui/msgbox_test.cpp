@@ -152,3 +152,17 @@ TEST(ScriptedDialogsTest, ChoosersTakeScriptedPathsAndKeepTheRequest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MsgBoxCaptionTest, TheProgramNamesItselfInEveryCaption)
+{
+    using namespace dovev;
+    SetMessageBoxProgramName("KLV");
+    const TMessageBox box = MakeMessageBox(mtWarning, "x");
+    SetMessageBoxProgramName(AppTitle);
+    EXPECT_EQ(box.Caption, QString::fromUtf8("KLV - предупреждение"));
+    EXPECT_EQ(MakeMessageBox(mtWarning, "x").Caption, QString::fromUtf8("DOVEV - предупреждение"));
+}
+
+}  // namespace

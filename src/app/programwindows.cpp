@@ -1,0 +1,16 @@
+#include "app/programwindows.h"
+
+namespace dovev {
+
+TProgramWindows::TProgramWindows(const platform::TProgramPlaces& places)
+    : form1_(places), form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize)
+{
+    form1_.AttachWindows({form2_, form4_, form5_, form6_, form7_, form8_, form9_});
+}
+
+std::vector<QWidget*> TProgramWindows::All()
+{
+    return {&form1_, &form2_, &form4_, &form5_, &form6_, &form7_, &form8_, &form9_};
+}
+
+}  // namespace dovev
