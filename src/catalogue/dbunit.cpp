@@ -3,15 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -23,6 +20,7 @@
 #include "catalogue/grfsettings.h"
 #include "catalogue/icons.h"
 #include "catalogue/klvlaunch.h"
+#include "catalogue/rowdrag.h"
 #include "catalogue/settingscmd.h"
 #include "localisation/translate.h"
 #include "platform/inifile.h"
@@ -56,51 +54,12 @@ constexpr int MaxColumnWidth = 10000;        // ... nor takes a damaged file's w
 constexpr int KindRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
 
-// Rows dragged from the list carry this mark, so that a button takes rows of this very list
-// and nothing else that is dropped on it.
-constexpr const char* RowDragFormat = "application/x-dovev-list-row";
-
-QByteArray RowDragMark(const QObject* list)
-{
-    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
-           QByteArray::number(reinterpret_cast<quintptr>(list));
-}
-
-class TRowList : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
-    {
-        QMimeData* data = QTreeWidget::mimeData(items);
-        if (data != nullptr)
-            data->setData(RowDragFormat, RowDragMark(this));
-        return data;
-    }
-};
-
-QAction* AddAction(QMenu* menu, const char* name, const char* text)
-{
-    auto* action = MakeCaptioned<QAction>(name, text);
-    action->setParent(menu->parent());
-    menu->addAction(action);
-    return action;
-}
-
 // An item whose operation a later part of the program provides: shown, not yet usable.
 QAction* AddPendingAction(QMenu* menu, const char* name, const char* text)
 {
-    QAction* action = AddAction(menu, name, text);
+    QAction* action = AddNamedAction(menu, name, text);
     action->setEnabled(false);
     return action;
-}
-
-QMenu* AddMenu(QMenuBar* bar, const char* name, const char* title)
-{
-    QMenu* menu = bar->addMenu(QString::fromUtf8(title));
-    menu->setObjectName(name);
-    return menu;
 }
 
 }  // namespace
@@ -175,7 +134,8 @@ void TForm1::CreateButtons()
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
     BitBtn2->setEnabled(true);
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
-    AcceptRowDrops(BitBtn2, &TForm1::BitBtn2Click);
+    rowDrops_ = new TRowDrops(static_cast<TRowList*>(ListView1), this);
+    rowDrops_->Accept(BitBtn2, [this] { BitBtn2Click(); });
 
     EditRnm = MakeNamed<QLineEdit>("EditRnm");
     EditRnm->setMaxLength(254);
@@ -188,25 +148,25 @@ void TForm1::CreateMainMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
 
-    MenuItem1 = AddMenu(bar, "MenuItem1", "Файл");
+    MenuItem1 = AddNamedMenu(bar, "MenuItem1", "Файл");
     MenuItem5 = AddPendingAction(MenuItem1, "MenuItem5", "&Создать");
     MenuItem6 = AddPendingAction(MenuItem1, "MenuItem6", "&Копировать");
     MenuItem22 = AddPendingAction(MenuItem1, "MenuItem22", "&Переименовать");
     MenuItem7 = AddPendingAction(MenuItem1, "MenuItem7", "&Удалить");
-    MenuItem2 = AddAction(MenuItem1, "MenuItem2", "&Обновить список");
+    MenuItem2 = AddNamedAction(MenuItem1, "MenuItem2", "&Обновить список");
     MenuItem1->addSeparator();
-    MenuItem3 = AddAction(MenuItem1, "MenuItem3", "Выход");
+    MenuItem3 = AddNamedAction(MenuItem1, "MenuItem3", "Выход");
     Bind(MenuItem2, &TForm1::MenuItem2Click);
     Bind(MenuItem3, &TForm1::MenuItem3Click);
 
-    MenuItem8 = AddMenu(bar, "MenuItem8", "&Обмен");
+    MenuItem8 = AddNamedMenu(bar, "MenuItem8", "&Обмен");
     MenuItem9 = AddPendingAction(MenuItem8, "MenuItem9", "&Импорт .ODE");
     MenuItem10 = AddPendingAction(MenuItem8, "MenuItem10", "&Экспорт .ODE");
     MenuItem8->addSeparator();
     MenuItem28 = AddPendingAction(MenuItem8, "MenuItem28", "Импорт .DS");
     MenuItem29 = AddPendingAction(MenuItem8, "MenuItem29", "Экспорт .DS");
 
-    MenuItem11 = AddMenu(bar, "MenuItem11", "И&нструменты");
+    MenuItem11 = AddNamedMenu(bar, "MenuItem11", "И&нструменты");
     MenuItem25 = AddPendingAction(MenuItem11, "MenuItem25", "&Поиск ...");
     MenuItem25->setShortcut(Qt::Key_F7);
     MenuItem24 = AddPendingAction(MenuItem11, "MenuItem24", "П&родолж.поиска");
@@ -214,11 +174,11 @@ void TForm1::CreateMainMenu()
     MenuItem11->addSeparator();
     MenuItem30 = AddPendingAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
     MenuItem11->addSeparator();
-    MenuItem12 = AddAction(MenuItem11, "MenuItem12", "&Настройка");
+    MenuItem12 = AddNamedAction(MenuItem11, "MenuItem12", "&Настройка");
     MenuItem12->setShortcut(Qt::Key_F9);
     Bind(MenuItem12, &TForm1::MenuItem12Click);
 
-    MenuItem13 = AddMenu(bar, "MenuItem13", "Справка");
+    MenuItem13 = AddNamedMenu(bar, "MenuItem13", "Справка");
     MenuItem14 = AddPendingAction(MenuItem13, "MenuItem14", "О программе");
 }
 
@@ -226,7 +186,7 @@ void TForm1::CreatePopupMenu()
 {
     PopupMenu1 = MakeNamed<QMenu>("PopupMenu1", this);
     MenuItem16 = AddPendingAction(PopupMenu1, "MenuItem16", "Подробности");
-    MenuItem17 = AddAction(PopupMenu1, "MenuItem17", "Исследование");
+    MenuItem17 = AddNamedAction(PopupMenu1, "MenuItem17", "Исследование");
     Bind(MenuItem17, &TForm1::BitBtn2Click);
     MenuItem18 = AddPendingAction(PopupMenu1, "MenuItem18", "Редактирование");
     PopupMenu1->addSeparator();
@@ -500,45 +460,6 @@ void TForm1::MenuItem12Click()
     RunSettingsCommand(Windows().Form4);
 }
 
-void TForm1::AcceptRowDrops(QPushButton* button, void (TForm1::*handler)())
-{
-    button->setAcceptDrops(true);
-    button->installEventFilter(this);
-    dropTargets_.emplace_back(button, handler);
-}
-
-bool TForm1::IsRowDrag(const QDropEvent* event) const
-{
-    const QMimeData* data = event->mimeData();
-    return data != nullptr && data->data(RowDragFormat) == RowDragMark(ListView1);
-}
-
-bool TForm1::FilterButtonDrag(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
-    for (const auto& [button, handler] : dropTargets_) {
-        if (watched != button)
-            continue;
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (!IsRowDrag(drag)) {
-            drag->ignore();
-            return true;
-        }
-        // A copy, so that the list never removes the row it gave.
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        // The command may open boxes: it runs once the drag has ended.
-        if (type == QEvent::Drop)
-            QMetaObject::invokeMethod(this,
-                                      Guarded([this, handler = handler] { (this->*handler)(); }),
-                                      Qt::QueuedConnection);
-        return true;
-    }
-    return false;
-}
-
 void TForm1::ShowPopupAt(const QPoint& globalPos)
 {
     if (activePopup_ != nullptr)
@@ -553,8 +474,6 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const bool handled = GuardedCall([&] {
-        if (FilterButtonDrag(watched, event))
-            return true;
         return watched == ListView1 && event->type() == QEvent::KeyPress &&
                ListView1KeyPress(static_cast<QKeyEvent*>(event)->key());
     });

@@ -16,7 +16,6 @@
 #include "platform/programplaces.h"
 
 class QAction;
-class QDropEvent;
 class QItemSelection;
 class QLineEdit;
 class QMenu;
@@ -27,6 +26,7 @@ class QTreeWidgetItem;
 namespace dovev {
 
 class TForm2;
+class TRowDrops;
 class TForm4;
 class TForm5;
 class TForm6;
@@ -111,11 +111,6 @@ private:
     void MenuItem3Click();
     void MenuItem12Click();
 
-    // A row of ListView1 dragged onto `button` runs `handler`, as a click would.
-    void AcceptRowDrops(QPushButton* button, void (TForm1::*handler)());
-    bool IsRowDrag(const QDropEvent* event) const;
-    bool FilterButtonDrag(QObject* watched, QEvent* event);
-
     QTreeWidgetItem* SelectedItem() const;
     void ShowPopupAt(const QPoint& globalPos);
     const TWindows& Windows() const;
@@ -162,7 +157,7 @@ private:
     std::optional<TWindows> windows_;
     QMenu* activePopup_ = nullptr;
     bool shownBefore_ = false;
-    std::vector<std::pair<QPushButton*, void (TForm1::*)()>> dropTargets_;
+    TRowDrops* rowDrops_ = nullptr;  // rows dropped on the buttons
 };
 
 }  // namespace dovev

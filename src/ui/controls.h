@@ -5,6 +5,10 @@
 #include <QString>
 #include <utility>
 
+class QAction;
+class QMenu;
+class QMenuBar;
+
 namespace dovev {
 
 // A new `T` made from `args` with the object name `name`.
@@ -22,5 +26,9 @@ T* MakeCaptioned(const char* name, const char* utf8Caption)
 {
     return MakeNamed<T>(name, QString::fromUtf8(utf8Caption));
 }
+
+// A menu of the bar, and an item of a menu, with their captions (UTF-8) and names.
+QMenu* AddNamedMenu(QMenuBar* bar, const char* name, const char* utf8Title);
+QAction* AddNamedAction(QMenu* menu, const char* name, const char* utf8Text);
 
 }  // namespace dovev
