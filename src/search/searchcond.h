@@ -91,9 +91,11 @@ void InitCondArr(TCondArr& conds);
 bool CondIsEmpty(const TCondArr& conds);
 
 // The search's part of the catalogue state: the conditions of the program run, which the
-// conditions window edits and the search uses.
+// conditions window edits and the search uses, and whether find-next has a chosen result of
+// the last search to go back to.
 struct TSearchState {
     TCondArr Conds;
+    bool FindNextEnabled = false;
 };
 
 // Date-time values: days since 1899-12-30, the time of day as the fraction.
