@@ -64,7 +64,6 @@ TForm8::TRow TForm8::MakeRow(int row)
     r.Text->setToolTip(QString::fromUtf8(FieldHint));
     r.Text->installEventFilter(this);
     r.Date->setMaxLength(DateMaxLength);
-    r.Date->setPlaceholderText(QString::fromUtf8("дд.мм.гггг"));
     QAction* calendar =
         r.Date->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     connect(calendar, &QAction::triggered, this, Guarded([this, row] { ShowDateCalendar(row); }));
