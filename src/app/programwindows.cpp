@@ -3,7 +3,8 @@
 namespace dovev {
 
 TProgramWindows::TProgramWindows(const platform::TProgramPlaces& places)
-    : form1_(places), form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize)
+    : form1_(places), form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize),
+      form8_(form1_.State().Search)
 {
     form1_.AttachWindows({form2_, form4_, form5_, form6_, form7_, form8_, form9_});
 }

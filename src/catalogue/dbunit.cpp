@@ -25,6 +25,7 @@
 #include "localisation/translate.h"
 #include "platform/inifile.h"
 #include "platform/qtext.h"
+#include "search/searchcmd.h"
 #include "sysdesc/pathtext.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
@@ -167,10 +168,12 @@ void TForm1::CreateMainMenu()
     MenuItem29 = AddPendingAction(MenuItem8, "MenuItem29", "Экспорт .DS");
 
     MenuItem11 = AddNamedMenu(bar, "MenuItem11", "И&нструменты");
-    MenuItem25 = AddPendingAction(MenuItem11, "MenuItem25", "&Поиск ...");
+    MenuItem25 = AddNamedAction(MenuItem11, "MenuItem25", "&Поиск ...");
     MenuItem25->setShortcut(Qt::Key_F7);
     MenuItem24 = AddPendingAction(MenuItem11, "MenuItem24", "П&родолж.поиска");
     MenuItem24->setShortcut(Qt::SHIFT | Qt::Key_F7);
+    Bind(MenuItem25, &TForm1::MenuItem25Click);
+    Bind(MenuItem24, &TForm1::MenuItem24Click);
     MenuItem11->addSeparator();
     MenuItem30 = AddPendingAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
     MenuItem11->addSeparator();
@@ -458,6 +461,38 @@ void TForm1::MenuItem3Click()
 void TForm1::MenuItem12Click()
 {
     RunSettingsCommand(Windows().Form4);
+}
+
+void TForm1::MenuItem25Click()
+{
+    RunSearchCommand(state_.Search, state_.Dir.RootDir, Windows().Form8, Windows().Form9,
+                     [this](const TSelectTarget& target) { return SelectFoundSystem(target); });
+    MenuItem24->setEnabled(state_.Search.FindNextEnabled);
+}
+
+void TForm1::MenuItem24Click()
+{
+    RunFindNextCommand(state_.Search, Windows().Form9,
+                       [this](const TSelectTarget& target) { return SelectFoundSystem(target); });
+    MenuItem24->setEnabled(state_.Search.FindNextEnabled);
+}
+
+bool TForm1::SelectFoundSystem(const TSelectTarget& target)
+{
+    if (state_.Dir.SubDir != target.SubDir) {
+        state_.Dir.SubDir = target.SubDir;
+        RefreshList();
+    }
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (RowCaption(item) != target.Name)
+            continue;
+        ListView1->setCurrentItem(item);  // selected, and the focused row
+        ListView1->scrollToItem(item);
+        ListView1->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ShowPopupAt(const QPoint& globalPos)

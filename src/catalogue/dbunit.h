@@ -33,6 +33,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TForm9;
+struct TSelectTarget;
 
 // The other windows, made once by the program and handed to the main window before it is
 // shown. The main window only forwards to the commands of their subsystems.
@@ -110,6 +111,11 @@ private:
     void MenuItem2Click();
     void MenuItem3Click();
     void MenuItem12Click();
+    void MenuItem25Click();
+    void MenuItem24Click();
+    // A search result chosen: shows its directory and selects its row, false when no row has
+    // its name.
+    bool SelectFoundSystem(const TSelectTarget& target);
 
     QTreeWidgetItem* SelectedItem() const;
     void ShowPopupAt(const QPoint& globalPos);

@@ -3,6 +3,7 @@
 #include "app/programwindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -112,6 +113,11 @@ protected:
                 return window;
         ADD_FAILURE() << "no window " << name;
         return nullptr;
+    }
+    static QTreeWidgetItem* SelectedItemOf(TForm1& form)
+    {
+        const QList<QTreeWidgetItem*> selected = List(form)->selectedItems();
+        return selected.isEmpty() ? nullptr : selected.front();
     }
     static void Key(TForm1& form, Qt::Key key)
     {
@@ -254,14 +260,14 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form(places_);
-    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17"}) {
+    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     for (const char* name :
          {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9", "MenuItem10",
-          "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24", "MenuItem30", "MenuItem14",
-          "MenuItem16", "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
+          "MenuItem28", "MenuItem29", "MenuItem24", "MenuItem30", "MenuItem14", "MenuItem16",
+          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
@@ -618,6 +624,75 @@ TEST_F(MainWindowTest, CommandsNeedTheWindowsAttachedAndSayWhenTheyAreNot)
     EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
     form.findChild<QAction*>("MenuItem2")->trigger();  // the next command works as before
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
+}
+
+// Each modal window that opens next takes the next step, in order.
+void OnModals(std::vector<std::function<void(QWidget*)>> steps)
+{
+    auto queue = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [queue, next] {
+        QTimer::singleShot(0, [queue, next] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (window == nullptr || queue->empty()) {
+                if (!queue->empty())
+                    (*next)();
+                return;
+            }
+            auto step = queue->front();
+            queue->erase(queue->begin());
+            step(window);
+            if (!queue->empty())
+                (*next)();
+        });
+    };
+    (*next)();
+}
+
+// The results window: row `row` chosen with "&Выбор".
+std::function<void(QWidget*)> ChooseResult(int row)
+{
+    return [row](QWidget* w) {
+        auto* list = w->findChild<QTreeWidget*>("ListView1");
+        list->setCurrentItem(list->topLevelItem(row));
+        w->findChild<QPushButton*>("BitBtn1")->click();
+    };
+}
+
+TEST_F(MainWindowTest, SearchResultsMoveTheListToTheChosenSystem)
+{
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    form.show();
+    QAction* next = form.findChild<QAction*>("MenuItem24");
+    EXPECT_FALSE(next->isEnabled());
+
+    // No conditions: every system, the one in a sub-directory last.
+    dialogs_.AnswerNext(mrYes);
+    OnModals({[](QWidget* w) { w->findChild<QPushButton*>("BitBtn1")->click(); }, ChooseResult(3)});
+    form.findChild<QAction*>("MenuItem25")->trigger();
+    EXPECT_EQ(form.State().Dir.SubDir, PathSeparator + std::string("Механика") + PathSeparator);
+    ASSERT_NE(SelectedItemOf(form), nullptr);
+    EXPECT_EQ(TForm1::RowCaption(SelectedItemOf(form)), "duffing");
+    EXPECT_TRUE(next->isEnabled());
+
+    // Find-next back to a root result.
+    OnModals({ChooseResult(0)});
+    next->trigger();
+    EXPECT_EQ(form.State().Dir.SubDir, "");
+    ASSERT_NE(SelectedItemOf(form), nullptr);
+    EXPECT_EQ(TForm1::RowCaption(SelectedItemOf(form)), "a");
+
+    // A result whose file went since the search: its directory shows, nothing is selected.
+    fs::remove(root_ + "/Механика/duffing.EQN");
+    OnModals({ChooseResult(3)});
+    next->trigger();
+    EXPECT_EQ(form.State().Dir.SubDir, PathSeparator + std::string("Механика") + PathSeparator);
+    EXPECT_EQ(SelectedItemOf(form), nullptr);
+    ASSERT_EQ(dialogs_.Shown.size(), 2u);
+    EXPECT_EQ(dialogs_.Shown[1].Text.toStdString(),
+              "Не удалось обнаружить выбранную систему.\nВозможно, файл занят или удален ...");
+    EXPECT_TRUE(next->isEnabled());
 }
 
 }  // namespace
