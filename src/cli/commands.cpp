@@ -12,6 +12,7 @@ std::span<const Command> AllCommands()
         Command{"check", "check FILE...", RunCheck},
         Command{"expr", "expr [--equations N] TEXT", RunExpr},
         Command{"format", "format SRC DST", RunFormat},
+        Command{"solve", "solve FILE [--to X1] [--step H] [--tol T] [--method 0|1|2]", RunSolve},
         Command{"list", "list DIR [SUBDIR]", RunList},
         Command{"search", "search ROOT [--where FIELD:OP:VALUE]...", RunSearch},
         Command{"translate", "translate [--lang FILE] TEXT...", RunTranslate},

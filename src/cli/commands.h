@@ -30,6 +30,9 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err);
 int RunExpr(const Args& args, std::ostream& out, std::ostream& err);
 int RunFormat(const Args& args, std::ostream& out, std::ostream& err);
 
+// Integration of a system, printed as CSV.
+int RunSolve(const Args& args, std::ostream& out, std::ostream& err);
+
 // The catalogue search.
 int RunSearch(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -1,0 +1,112 @@
+// The compiled right-hand sides against the same right-hand sides in C++,
+// alone and inside the integrator. Target: evaluation at most 3x, Lorenz
+// integrated 0..100 at tolerance 1e-9 at most 1.5x.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "solver/compiledsys.h"
+#include "solver/integrate.h"
+#include "solver_systems.h"
+
+using namespace dovev;
+
+namespace {
+
+// Inputs that change from call to call, so that nothing is computed once.
+template <typename Rhs>
+void EvaluateLoop(benchmark::State& state, int n, Rhs rhs)
+{
+    std::vector<double> y(std::size_t(n), 1.0), dy(std::size_t(n));
+    double x = 0;
+    for (auto _ : state) {
+        y[0] += 1e-9;
+        x += 1e-9;
+        benchmark::DoNotOptimize(rhs(x, y.data(), dy.data()));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Through a function pointer, as the integrator calls every right-hand side.
+int (*volatile lorenzCpp)(void*, double, const double*, double*) = bench::LorenzCpp;
+int (*volatile lorenz96Cpp)(void*, double, const double*, double*) = bench::Lorenz96Cpp;
+
+void BM_LorenzRhsCompiled(benchmark::State& state)
+{
+    auto compiled = TCompiledSystem::Compile(bench::LorenzSystem());
+    EvaluateLoop(state, 3, [&](double x, const double* y, double* dy) {
+        return compiled->Evaluate(x, y, dy);
+    });
+}
+BENCHMARK(BM_LorenzRhsCompiled);
+
+void BM_LorenzRhsCpp(benchmark::State& state)
+{
+    bench::TLorenzParams p{10, 28, 8.0 / 3};
+    auto fn = lorenzCpp;
+    EvaluateLoop(state, 3, [&](double x, const double* y, double* dy) { return fn(&p, x, y, dy); });
+}
+BENCHMARK(BM_LorenzRhsCpp);
+
+void BM_Lorenz96RhsCompiled(benchmark::State& state)
+{
+    auto compiled = TCompiledSystem::Compile(bench::Lorenz96System());
+    EvaluateLoop(state, bench::Lorenz96Size, [&](double x, const double* y, double* dy) {
+        return compiled->Evaluate(x, y, dy);
+    });
+}
+BENCHMARK(BM_Lorenz96RhsCompiled);
+
+void BM_Lorenz96RhsCpp(benchmark::State& state)
+{
+    double forcing = 8;
+    auto fn = lorenz96Cpp;
+    EvaluateLoop(state, bench::Lorenz96Size,
+                 [&](double x, const double* y, double* dy) { return fn(&forcing, x, y, dy); });
+}
+BENCHMARK(BM_Lorenz96RhsCpp);
+
+TSolveOptions LorenzOptions(const TDynSys& sys)
+{
+    TSolveOptions options = DefaultSolveOptions(sys);
+    options.RelTol = 1e-9;
+    return options;
+}
+
+void BM_LorenzIntegrateCompiled(benchmark::State& state)
+{
+    const TDynSys sys = bench::LorenzSystem();
+    const TSolveOptions options = LorenzOptions(sys);
+    for (auto _ : state) {
+        double sum = 0;
+        Integrate(sys, options, [&](double, std::span<const double> y) {
+            sum += y[0];
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_LorenzIntegrateCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_LorenzIntegrateCpp(benchmark::State& state)
+{
+    const TDynSys sys = bench::LorenzSystem();
+    const TSolveOptions options = LorenzOptions(sys);
+    bench::TLorenzParams p{sys.C[1], sys.C[2], sys.C[3]};
+    const TRhs rhs{3, bench::LorenzCpp, &p};
+    const std::vector<double> y0{sys.Y0[1], sys.Y0[2], sys.Y0[3]};
+    for (auto _ : state) {
+        double sum = 0;
+        IntegrateRhs(rhs, y0, options, [&](double, std::span<const double> y) {
+            sum += y[0];
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_LorenzIntegrateCpp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+
+using namespace dovev::cli;
+
+namespace {
+
+using test::CliRun;
+using test::RunCli;
+using CliSolve = test::CliTempDir;
+
+// Title, count, equations, X0, X1, initial values, no parameters.
+std::string EqnFile(const std::vector<std::string>& equations, double x0, double x1,
+                    const std::vector<double>& y0, const std::string& tail = "")
+{
+    std::ostringstream s;
+    s << "T\r\n" << equations.size() << "\r\n";
+    for (const std::string& eq : equations)
+        s << eq << "\r\n";
+    s << x0 << "\r\n" << x1 << "\r\n";
+    for (double y : y0)
+        s << y << "\r\n";
+    s << "0\r\n\r\n" << tail;
+    return s.str();
+}
+
+std::vector<std::vector<double>> Rows(const std::string& csv)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<double> row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            row.push_back(std::stod(cell));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(CliSolve, PrintsTheRowsAtTheOutputStep)
+{
+    const std::string file = Put("decay.EQN", EqnFile({"-Y1", "1"}, 0, 2, {1, 0}));
+    const CliRun r = RunCli("solve", {file, "--step", "0.25", "--tol", "1e-10", "--to", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "X,Y1,Y2");
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 6), "0,1,0\n");
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k][0], 0.25 * double(k));
+        EXPECT_NEAR(rows[k][1], std::exp(-rows[k][0]), 1e-9);
+        EXPECT_NEAR(rows[k][2], rows[k][0], 1e-12);
+    }
+    // Each method gives the same curve within its tolerance.
+    for (const char* method : {"1", "2"}) {
+        const CliRun m = RunCli("solve", {"--method", method, file, "--to", "1", "--step", "0.25"});
+        ASSERT_EQ(m.status, 0) << m.err;
+        EXPECT_NEAR(Rows(m.out).back()[1], std::exp(-1.0), 1e-6) << method;
+    }
+}
+
+TEST_F(CliSolve, FollowsTheDefaultLinesOfTheFile)
+{
+    const std::string plain = Put("plain.EQN", EqnFile({"1"}, 0, 4, {0}));
+    EXPECT_EQ(Rows(RunCli("solve", {plain}).out).size(), 2001u);  // (X1 - X0)/2000
+    const std::string tuned = Put(
+        "tuned.EQN", EqnFile({"1"}, 0, 4, {0},
+                             "$DFLT1 0.01\r\n$DFLT2 1E-6\r\n$DFLT3 0.5\r\n$DFLT4 X\r\n$DFLT5 Y1\r\n"
+                             "$DFLT6 1\r\n"));
+    const CliRun r = RunCli("solve", {tuned});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Rows(r.out).size(), 9u);
+    EXPECT_EQ(Rows(RunCli("solve", {tuned, "--step", "2"}).out).size(), 3u);
+}
+
+TEST_F(CliSolve, RefusesBadOptionsAndFiles)
+{
+    const std::string file = Put("one.EQN", EqnFile({"1"}, 0, 1, {0}));
+    const std::vector<Args> bad = {
+        {},
+        {file, file},
+        {file, "--tol", "0"},
+        {file, "--tol", "x"},
+        {file, "--step", "-1"},
+        {file, "--to", "1e999"},
+        {file, "--method", "3"},
+        {file, "--method", "1.5"},
+        {file, "--method"},
+        {file, "--order", "2"},
+        {P("missing.EQN")},
+    };
+    for (const Args& args : bad) {
+        const CliRun r = RunCli("solve", args);
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
+        EXPECT_NE(r.err, "") << ::testing::PrintToString(args);
+    }
+    EXPECT_NE(RunCli("solve", {P("missing.EQN")}).err.find("файл не найден"), std::string::npos);
+}
+
+TEST_F(CliSolve, AStoppedRunKeepsItsRowsAndSaysWhy)
+{
+    const std::string file = Put("ln.EQN", EqnFile({"1", "LN(1-X)"}, 0, 2, {0, 0}));
+    const CliRun r = RunCli("solve", {file, "--step", "0.1"});
+    EXPECT_EQ(r.status, 1);
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 10u);  // X = 0 ... 0.9
+    EXPECT_DOUBLE_EQ(rows.back()[0], 0.9);
+    EXPECT_NE(r.err.find("Y2'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("X = 1"), std::string::npos) << r.err;
+}
