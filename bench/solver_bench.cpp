@@ -18,7 +18,8 @@ namespace {
 template <typename Rhs>
 void EvaluateLoop(benchmark::State& state, int n, Rhs rhs)
 {
-    std::vector<double> y(std::size_t(n), 1.0), dy(std::size_t(n));
+    std::vector<double> y(static_cast<std::size_t>(n), 1.0);
+    std::vector<double> dy(static_cast<std::size_t>(n));
     double x = 0;
     for (auto _ : state) {
         y[0] += 1e-9;

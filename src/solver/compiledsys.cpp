@@ -19,7 +19,24 @@ enum TStepCode : std::uint8_t {
     scMove,
     scJump,        // to Dst
     scJumpIfZero,  // to Dst when register A holds 0
+    scEnd,         // the last step of the program
+    // d = (a op2 b) op1 c, then d = c op1 (a op2 b), for op1 and op2 each
+    // one of + - / * (the checker's codes 0..3): one dispatch instead of two.
+    scFusedFirst,
+    scFusedLast = scFusedFirst + 31,
 };
+
+constexpr int ArithmeticOps = 4;  // eoAdd, eoSub, eoDiv, eoMul
+
+constexpr bool IsArithmetic(TExprOp op)
+{
+    return static_cast<int>(op) < ArithmeticOps;
+}
+
+constexpr std::uint8_t FusedStep(int shape, int inner, int outer)
+{
+    return static_cast<std::uint8_t>(scFusedFirst + shape * 16 + inner * 4 + outer);
+}
 
 constexpr std::uint8_t OpStep(TExprOp op)
 {
@@ -40,6 +57,7 @@ constexpr int FirstParameterRegister(int eqCount)
 TExprProgram::TExprProgram(int eqCount) : eqCount_(std::clamp(eqCount, 0, MaxEquations))
 {
     regs_.assign(static_cast<std::size_t>(1 + eqCount_ + MaxParams), 0.0);
+    Push(scEnd, 0, 0);
 }
 
 void TExprProgram::SetParameter(int index, double value)
@@ -79,15 +97,37 @@ std::uint16_t TExprProgram::Constant(double value)
 std::size_t TExprProgram::Push(std::uint8_t code, std::uint16_t dst, std::uint16_t a,
                                std::uint16_t b)
 {
-    code_.push_back({code, dst, a, b});
+    code_.push_back({code, dst, a, b, 0});
     return code_.size() - 1;
+}
+
+// An arithmetic step on the value the step before has just computed is
+// merged into it. That value is read nowhere else: every node's register is
+// read once, by its parent.
+void TExprProgram::PushOp(TExprOp op, std::uint16_t dst, std::uint16_t a, std::uint16_t b)
+{
+    if (IsArithmetic(op) && code_.size() > fuseFrom_) {
+        TInstr& last = code_.back();
+        const int inner = last.Code - scOpFirst;
+        if (last.Code >= scOpFirst && inner < ArithmeticOps && (last.Dst == a) != (last.Dst == b)) {
+            const int shape = last.Dst == a ? 0 : 1;
+            last = {FusedStep(shape, inner, static_cast<int>(op)), dst, last.A, last.B,
+                    shape == 0 ? b : a};
+            return;
+        }
+    }
+    Push(OpStep(op), dst, a, b);
 }
 
 void TExprProgram::Add(const TExprNode* tree)
 {
+    if (!code_.empty())
+        code_.pop_back();  // the end mark, put back below
+    fuseFrom_ = code_.size();
     std::vector<std::uint16_t> inputs;
     results_.push_back(Emit(tree, inputs));
     codeEnds_.push_back(static_cast<std::uint32_t>(code_.size()));
+    Push(scEnd, 0, 0);
     std::ranges::sort(inputs);
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
     inputs_.push_back(std::move(inputs));
@@ -113,7 +153,7 @@ std::uint16_t TExprProgram::Emit(const TExprNode* node, std::vector<std::uint16_
         const std::uint16_t a = Emit(node->Arg1.get(), inputs);
         const std::uint16_t b = Emit(node->Arg2.get(), inputs);
         const std::uint16_t dst = NewRegister();
-        Push(OpStep(node->Op), dst, a, b);
+        PushOp(node->Op, dst, a, b);
         return dst;
     }
     case TNodeKind::nkFunc:
@@ -137,8 +177,10 @@ std::uint16_t TExprProgram::EmitIf(const TExprNode* node, std::vector<std::uint1
     Push(scMove, dst, Emit(node->Arg2.get(), inputs));
     const std::size_t toEnd = Push(scJump, 0, 0);
     code_[toElse].Dst = static_cast<std::uint16_t>(code_.size());
+    fuseFrom_ = code_.size();
     Push(scMove, dst, Emit(node->Arg3.get(), inputs));
     code_[toEnd].Dst = static_cast<std::uint16_t>(code_.size());
+    fuseFrom_ = code_.size();
     return dst;
 }
 
@@ -164,97 +206,136 @@ int TExprProgram::Run(double x, const double* y, double* out)
     bool inputsFinite = parametersFinite_ && std::isfinite(x);
     for (int i = 0; i < eqCount_; ++i) {
         r[1 + i] = y[i];
-        inputsFinite = inputsFinite && std::isfinite(y[i]);
+        inputsFinite = inputsFinite & std::isfinite(y[i]);
     }
     const int badInput = inputsFinite ? 0 : FirstBadInput();
 
-    const TInstr* code = code_.data();
-    const std::size_t size = code_.size();
-    std::size_t pc = 0;
     // The steps that may turn finite operands into a value outside the reals
     // are checked; the others (comparisons, SIN, ATAN, ...) cannot.
-    auto checked = [&](double value) {
-        r[code[pc].Dst] = value;
-        return std::isfinite(value);
-    };
-    for (; pc < size; ++pc) {
-        const TInstr& s = code[pc];
-        const double a = r[s.A];
-        const double b = r[s.B];
-        bool ok = true;
-        switch (s.Code) {
-        case scOpFirst + int(TExprOp::eoAdd):
-            ok = checked(a + b);
-            break;
-        case scOpFirst + int(TExprOp::eoSub):
-            ok = checked(a - b);
-            break;
-        case scOpFirst + int(TExprOp::eoMul):
-            ok = checked(a * b);
-            break;
-        case scOpFirst + int(TExprOp::eoDiv):
-            ok = checked(a / b);
-            break;
-        case scOpFirst + int(TExprOp::eoPow):
-            ok = checked(ApplyOp(TExprOp::eoPow, a, b));
-            break;
-        case scOpFirst + int(TExprOp::eoOr):
-        case scOpFirst + int(TExprOp::eoAnd):
-        case scOpFirst + int(TExprOp::eoLess):
-        case scOpFirst + int(TExprOp::eoLessEq):
-        case scOpFirst + int(TExprOp::eoGreater):
-        case scOpFirst + int(TExprOp::eoGreaterEq):
-        case scOpFirst + int(TExprOp::eoEqual):
-        case scOpFirst + int(TExprOp::eoNotEqual):
-            r[s.Dst] = ApplyOp(static_cast<TExprOp>(s.Code - scOpFirst), a, b);
-            break;
-        case scFuncFirst + int(TExprFunc::efSin):
-        case scFuncFirst + int(TExprFunc::efCos):
-        case scFuncFirst + int(TExprFunc::efAbs):
-        case scFuncFirst + int(TExprFunc::efAtan):
-        case scFuncFirst + int(TExprFunc::efTh):
-            r[s.Dst] = ApplyFunc(static_cast<TExprFunc>(s.Code - scFuncFirst), a);
-            break;
-        case scFuncFirst + int(TExprFunc::efSqr):
-            ok = checked(a * a);
-            break;
-        case scFuncFirst + int(TExprFunc::efExp):
-        case scFuncFirst + int(TExprFunc::efLn):
-        case scFuncFirst + int(TExprFunc::efSqrt):
-        case scFuncFirst + int(TExprFunc::efSh):
-        case scFuncFirst + int(TExprFunc::efCh):
-        case scFuncFirst + int(TExprFunc::efTg):
-        case scFuncFirst + int(TExprFunc::efHypot):
-        case scFuncFirst + int(TExprFunc::efLg):
-            ok = checked(ApplyFunc(static_cast<TExprFunc>(s.Code - scFuncFirst), a, b));
-            break;
+#define DOVEV_CHECKED(value)                                                                       \
+    {                                                                                              \
+        const double v = (value);                                                                  \
+        r[s->Dst] = v;                                                                             \
+        if (!std::isfinite(v)) [[unlikely]]                                                        \
+            goto fault;                                                                            \
+        ++s;                                                                                       \
+        continue;                                                                                  \
+    }
+#define DOVEV_PLAIN(value)                                                                         \
+    {                                                                                              \
+        r[s->Dst] = (value);                                                                       \
+        ++s;                                                                                       \
+        continue;                                                                                  \
+    }
+    const TInstr* s = code_.data();
+    for (;;) {
+        switch (s->Code) {
+        case OpStep(TExprOp::eoAdd):
+            DOVEV_CHECKED(ApplyOp(TExprOp::eoAdd, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoSub):
+            DOVEV_CHECKED(ApplyOp(TExprOp::eoSub, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoMul):
+            DOVEV_CHECKED(ApplyOp(TExprOp::eoMul, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoDiv):
+            DOVEV_CHECKED(ApplyOp(TExprOp::eoDiv, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoPow):
+            DOVEV_CHECKED(ApplyOp(TExprOp::eoPow, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoOr):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoOr, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoAnd):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoAnd, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoLess):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoLess, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoLessEq):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoLessEq, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoGreater):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoGreater, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoGreaterEq):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoGreaterEq, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoEqual):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoEqual, r[s->A], r[s->B]))
+        case OpStep(TExprOp::eoNotEqual):
+            DOVEV_PLAIN(ApplyOp(TExprOp::eoNotEqual, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efSin):
+            DOVEV_PLAIN(ApplyFunc(TExprFunc::efSin, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efCos):
+            DOVEV_PLAIN(ApplyFunc(TExprFunc::efCos, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efExp):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efExp, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efLn):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efLn, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efSqrt):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efSqrt, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efAbs):
+            DOVEV_PLAIN(ApplyFunc(TExprFunc::efAbs, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efAtan):
+            DOVEV_PLAIN(ApplyFunc(TExprFunc::efAtan, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efSh):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efSh, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efCh):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efCh, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efTh):
+            DOVEV_PLAIN(ApplyFunc(TExprFunc::efTh, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efTg):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efTg, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efHypot):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efHypot, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efSqr):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efSqr, r[s->A], r[s->B]))
+        case FuncStep(TExprFunc::efLg):
+            DOVEV_CHECKED(ApplyFunc(TExprFunc::efLg, r[s->A], r[s->B]))
         case scNeg:
-            r[s.Dst] = -a;
-            break;
+            DOVEV_PLAIN(-r[s->A])
         case scMove:
-            r[s.Dst] = a;
-            break;
+            DOVEV_PLAIN(r[s->A])
         case scJump:
-            pc = std::size_t(s.Dst) - 1;
-            break;
+            s = code_.data() + s->Dst;
+            continue;
         case scJumpIfZero:
-            if (a == 0)
-                pc = std::size_t(s.Dst) - 1;
+            s = r[s->A] == 0 ? code_.data() + s->Dst : s + 1;
+            continue;
+#define DOVEV_FUSED(shape, inner, outer)                                                           \
+    case FusedStep(shape, inner, outer): {                                                         \
+        const double t = ApplyOp(static_cast<TExprOp>(inner), r[s->A], r[s->B]);                   \
+        const double v = shape == 0 ? ApplyOp(static_cast<TExprOp>(outer), t, r[s->C])             \
+                                    : ApplyOp(static_cast<TExprOp>(outer), r[s->C], t);            \
+        r[s->Dst] = v;                                                                             \
+        /* an infinite t is lost only in c / t (as 0) */                                           \
+        if (!(std::isfinite(v) & (shape == 0 || outer != 2 || std::isfinite(t)))) [[unlikely]]     \
+            goto fault;                                                                            \
+        ++s;                                                                                       \
+        continue;                                                                                  \
+    }
+#define DOVEV_FUSED_ROW(shape, inner)                                                              \
+    DOVEV_FUSED(shape, inner, 0)                                                                   \
+    DOVEV_FUSED(shape, inner, 1) DOVEV_FUSED(shape, inner, 2) DOVEV_FUSED(shape, inner, 3)
+            DOVEV_FUSED_ROW(0, 0)
+            DOVEV_FUSED_ROW(0, 1)
+            DOVEV_FUSED_ROW(0, 2)
+            DOVEV_FUSED_ROW(0, 3)
+            DOVEV_FUSED_ROW(1, 0)
+            DOVEV_FUSED_ROW(1, 1)
+            DOVEV_FUSED_ROW(1, 2)
+            DOVEV_FUSED_ROW(1, 3)
+#undef DOVEV_FUSED_ROW
+#undef DOVEV_FUSED
+        case scEnd:
             break;
         default:
-            break;
+            __builtin_unreachable();
         }
-        if (!ok) [[unlikely]] {
-            const int bad = ExpressionOfStep(pc);
-            return badInput != 0 ? std::min(badInput, bad) : bad;
-        }
+        break;
     }
+#undef DOVEV_CHECKED
+#undef DOVEV_PLAIN
     if (badInput != 0)
         return badInput;
-    const std::size_t count = results_.size();
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0, count = results_.size(); k < count; ++k)
         out[k] = r[results_[k]];
     return 0;
+fault:
+    const int bad = ExpressionOfStep(static_cast<std::size_t>(s - code_.data()));
+    return badInput != 0 ? std::min(badInput, bad) : bad;
 }
 
 std::optional<TCompiledSystem> TCompiledSystem::Compile(const TDynSys& sys)

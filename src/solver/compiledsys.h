@@ -25,10 +25,11 @@
 namespace dovev {
 
 // One step of a program; the operands are register numbers, or for the jumps
-// the step to go on with (in Dst).
+// the step to go on with (in Dst). C is the third operand of the steps that
+// do two of + - * / at once.
 struct TInstr {
     std::uint8_t Code;
-    std::uint16_t Dst, A, B;
+    std::uint16_t Dst, A, B, C;
 };
 
 // Several expressions over the same registers, computed in one pass.
@@ -70,6 +71,8 @@ private:
     std::uint16_t Emit(const TExprNode* node, std::vector<std::uint16_t>& inputs);
     std::uint16_t EmitIf(const TExprNode* node, std::vector<std::uint16_t>& inputs);
     std::size_t Push(std::uint8_t code, std::uint16_t dst, std::uint16_t a, std::uint16_t b = 0);
+    void PushOp(TExprOp op, std::uint16_t dst, std::uint16_t a, std::uint16_t b);
+    std::size_t fuseFrom_ = 0;  // the first step a new step may be merged into
     int FirstBadInput() const;
     int ExpressionOfStep(std::size_t step) const;
 };

@@ -89,6 +89,10 @@ const EvalCase EvalCases[] = {
     {"(1/X)>0", 0, 0, 0, Bad},
     {"EXP(-EXP(X))", 1000, 0, 0, Bad},
     {"IF(LN(X), 1, 2)", -1, 0, 0, Bad},
+    {"1/(X*Y1)", 1e200, 1e200, 0, Bad},  // two operations done in one step
+    {"2/(X/Y1)", 1, 0, 0, Bad},
+    {"Y2-X/Y1", 1, 0, 0, Bad},
+    {"(X-Y1)*(Y1+Y2)/Y2", 5, 3, 1, 8},
 };
 
 class EvalRule : public ::testing::TestWithParam<EvalCase> {};
