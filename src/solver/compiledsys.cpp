@@ -206,7 +206,7 @@ int TExprProgram::Run(double x, const double* y, double* out)
     bool inputsFinite = parametersFinite_ && std::isfinite(x);
     for (int i = 0; i < eqCount_; ++i) {
         r[1 + i] = y[i];
-        inputsFinite = inputsFinite & std::isfinite(y[i]);
+        inputsFinite &= std::isfinite(y[i]);
     }
     const int badInput = inputsFinite ? 0 : FirstBadInput();
 
@@ -301,7 +301,7 @@ int TExprProgram::Run(double x, const double* y, double* out)
                                     : ApplyOp(static_cast<TExprOp>(outer), r[s->C], t);            \
         r[s->Dst] = v;                                                                             \
         /* an infinite t is lost only in c / t (as 0) */                                           \
-        if (!(std::isfinite(v) & (shape == 0 || outer != 2 || std::isfinite(t)))) [[unlikely]]     \
+        if (!(std::isfinite(v) && (shape == 0 || outer != 2 || std::isfinite(t)))) [[unlikely]]    \
             goto fault;                                                                            \
         ++s;                                                                                       \
         continue;                                                                                  \
