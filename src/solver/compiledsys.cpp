@@ -363,6 +363,8 @@ int TCompiledSystem::Evaluate(double x, std::span<const double> y, std::span<dou
 
 std::optional<double> TCompiledExpr::Evaluate(double x, std::span<const double> y)
 {
+    if (y.size() < static_cast<std::size_t>(program_.EqCount()))
+        return std::nullopt;  // a point of another system: nothing to read Yn from
     double value = 0;
     if (program_.Run(x, y.data(), &value) != 0)
         return std::nullopt;

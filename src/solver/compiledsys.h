@@ -104,7 +104,8 @@ private:
 class TCompiledExpr {
 public:
     explicit TCompiledExpr(TExprProgram program) : program_(std::move(program)) {}
-    // Empty when the value leaves the reals.
+    // Empty when the value leaves the reals, or when y holds fewer values than
+    // the system has equations.
     std::optional<double> Evaluate(double x, std::span<const double> y);
 
 private:

@@ -176,6 +176,11 @@ TEST(CompiledSystem, RefusesWhatTheCheckerRefuses)
     EXPECT_FALSE(axis.Expr);
     EXPECT_EQ(axis.Code, ExprBadElement);
     EXPECT_EQ(axis.Position, 3);
+
+    TExprCompileResult y2 = CompileExpr("Y2", test::MakeSystem({"Y2", "Y1"}, 0, 1, {0, 0}));
+    ASSERT_TRUE(y2.Expr);
+    EXPECT_EQ(y2.Expr->Evaluate(0, std::vector<double>{1, 2}), 2);
+    EXPECT_FALSE(y2.Expr->Evaluate(0, std::vector<double>{1}));
 }
 
 }  // namespace
