@@ -9,6 +9,7 @@
 #include "catalogue/settingsfile.h"
 #include "search/searchcond.h"
 #include "sysdesc/dynsys.h"
+#include "viewers/detailsfields.h"
 
 namespace dovev {
 
@@ -21,6 +22,7 @@ struct TCatalogueState {
     TGrfSettings Grf;
     TSettingsFileState SettingsFile;
     TSearchState Search;
+    TDetailsFields Details;  // the file the details command read
 };
 
 }  // namespace dovev

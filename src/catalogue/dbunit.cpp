@@ -31,6 +31,7 @@
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 #include "ui/waitcursor.h"
+#include "viewers/viewcmd.h"
 
 namespace dovev {
 
@@ -134,9 +135,12 @@ void TForm1::CreateButtons()
     BitBtn2 = makeButton("BitBtn2", "Исследование", QStyle::SP_MediaPlay);
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
     BitBtn2->setEnabled(true);
+    BitBtn6->setEnabled(true);
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(); }));
     rowDrops_ = new TRowDrops(static_cast<TRowList*>(ListView1), this);
     rowDrops_->Accept(BitBtn2, [this] { BitBtn2Click(); });
+    rowDrops_->Accept(BitBtn6, [this] { BitBtn6Click(); });
 
     EditRnm = MakeNamed<QLineEdit>("EditRnm");
     EditRnm->setMaxLength(254);
@@ -175,20 +179,23 @@ void TForm1::CreateMainMenu()
     Bind(MenuItem25, &TForm1::MenuItem25Click);
     Bind(MenuItem24, &TForm1::MenuItem24Click);
     MenuItem11->addSeparator();
-    MenuItem30 = AddPendingAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
+    MenuItem30 = AddNamedAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
+    Bind(MenuItem30, &TForm1::MenuItem30Click);
     MenuItem11->addSeparator();
     MenuItem12 = AddNamedAction(MenuItem11, "MenuItem12", "&Настройка");
     MenuItem12->setShortcut(Qt::Key_F9);
     Bind(MenuItem12, &TForm1::MenuItem12Click);
 
     MenuItem13 = AddNamedMenu(bar, "MenuItem13", "Справка");
-    MenuItem14 = AddPendingAction(MenuItem13, "MenuItem14", "О программе");
+    MenuItem14 = AddNamedAction(MenuItem13, "MenuItem14", "О программе");
+    Bind(MenuItem14, &TForm1::MenuItem14Click);
 }
 
 void TForm1::CreatePopupMenu()
 {
     PopupMenu1 = MakeNamed<QMenu>("PopupMenu1", this);
-    MenuItem16 = AddPendingAction(PopupMenu1, "MenuItem16", "Подробности");
+    MenuItem16 = AddNamedAction(PopupMenu1, "MenuItem16", "Подробности");
+    Bind(MenuItem16, &TForm1::BitBtn6Click);
     MenuItem17 = AddNamedAction(PopupMenu1, "MenuItem17", "Исследование");
     Bind(MenuItem17, &TForm1::BitBtn2Click);
     MenuItem18 = AddPendingAction(PopupMenu1, "MenuItem18", "Редактирование");
@@ -493,6 +500,28 @@ bool TForm1::SelectFoundSystem(const TSelectTarget& target)
         return true;
     }
     return false;
+}
+
+void TForm1::BitBtn6Click()
+{
+    QTreeWidgetItem* item = SelectedItem();
+    if (item == nullptr)
+        ShowWarnMsg("Выберите систему для просмотра подробностей");
+    else if (ImageIndexOf(item) != ikSystem)
+        GotoDir(ListView1->indexOfTopLevelItem(item));
+    else
+        RunDetailsCommand(SelectedEqnPath(), RowCaption(item), state_.DynSys, state_.Details,
+                          Windows().Form6);
+}
+
+void TForm1::MenuItem30Click()
+{
+    RunViewFileCommand(OpenDialog1, CatalogueDir(state_.Dir.RootDir, state_.Dir.SubDir), this);
+}
+
+void TForm1::MenuItem14Click()
+{
+    ShowAbout(Windows().Form7);
 }
 
 void TForm1::ShowPopupAt(const QPoint& globalPos)

@@ -14,6 +14,7 @@
 #include "catalogue/catstate.h"
 #include "catalogue/settingsfile.h"
 #include "platform/programplaces.h"
+#include "ui/dialogseam.h"
 
 class QAction;
 class QItemSelection;
@@ -116,6 +117,9 @@ private:
     // A search result chosen: shows its directory and selects its row, false when no row has
     // its name.
     bool SelectFoundSystem(const TSelectTarget& target);
+    void BitBtn6Click();
+    void MenuItem30Click();
+    void MenuItem14Click();
 
     QTreeWidgetItem* SelectedItem() const;
     void ShowPopupAt(const QPoint& globalPos);
@@ -164,6 +168,7 @@ private:
     QMenu* activePopup_ = nullptr;
     bool shownBefore_ = false;
     TRowDrops* rowDrops_ = nullptr;  // rows dropped on the buttons
+    TFileChoice OpenDialog1;         // the chooser of files to view, kept between uses
 };
 
 }  // namespace dovev

@@ -1,6 +1,8 @@
 #include "ui/controls.h"
 
 #include <QAction>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -20,6 +22,13 @@ QAction* AddNamedAction(QMenu* menu, const char* name, const char* utf8Text)
     action->setParent(menu->parent());
     menu->addAction(action);
     return action;
+}
+
+QFont FixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    return font;
 }
 
 }  // namespace dovev

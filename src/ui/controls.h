@@ -6,6 +6,7 @@
 #include <utility>
 
 class QAction;
+class QFont;
 class QMenu;
 class QMenuBar;
 
@@ -30,5 +31,9 @@ T* MakeCaptioned(const char* name, const char* utf8Caption)
 // A menu of the bar, and an item of a menu, with their captions (UTF-8) and names.
 QMenu* AddNamedMenu(QMenuBar* bar, const char* name, const char* utf8Title);
 QAction* AddNamedAction(QMenu* menu, const char* name, const char* utf8Text);
+
+// The fixed-pitch font of text areas that show files and tables of numbers: the system's
+// fixed-pitch font at 13 pixels.
+QFont FixedPitchFont();
 
 }  // namespace dovev

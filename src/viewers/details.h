@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "sysdesc/dynsys.h"
+#include "viewers/detailsfields.h"
 
 namespace dovev {
-
-// The file the details command read, kept for the details window. Both hold the path in the
-// operating system's encoding; the short form of a path is the path itself off Windows, so
-// they only differ where a short form exists.
-struct TDetailsFields {
-    std::string DetailsFile;       // shown in the text and asked for its modification time
-    std::string DetailsShortFile;  // read again for the comment lines
-};
 
 // What the details command does with the selected system's file after reading it into `sys`:
 // the information box to show first (empty for none) and whether the window opens.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -260,14 +261,24 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form(places_);
+<<<<<<< HEAD
     for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25"}) {
+=======
+    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem30",
+                             "MenuItem14", "MenuItem16"}) {
+>>>>>>> f43752a (Viewing windows: the details window with its links, the text view/edit window made per file, About with pictures of its own; their commands forwarded from the main window; links opened through the program's process starter, a warning naming a link whose handler cannot start)
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     for (const char* name :
          {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9", "MenuItem10",
+<<<<<<< HEAD
           "MenuItem28", "MenuItem29", "MenuItem24", "MenuItem30", "MenuItem14", "MenuItem16",
           "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
+=======
+          "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24", "MenuItem18", "MenuItem20",
+          "MenuItem23", "MenuItem21"}) {
+>>>>>>> f43752a (Viewing windows: the details window with its links, the text view/edit window made per file, About with pictures of its own; their commands forwarded from the main window; links opened through the program's process starter, a warning naming a link whose handler cannot start)
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
@@ -276,6 +287,7 @@ TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
               QKeySequence(Qt::SHIFT | Qt::Key_F7));
     EXPECT_EQ(form.findChild<QAction*>("MenuItem12")->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_TRUE(form.findChild<QPushButton*>("BitBtn2")->isEnabled());
+    EXPECT_TRUE(form.findChild<QPushButton*>("BitBtn6")->isEnabled());
     for (const char* name : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
         EXPECT_NE(form.findChild<QMenu*>(name), nullptr) << name;
 }
@@ -614,6 +626,60 @@ TEST_F(MainWindowTest, F9ShowsTheSettingsWindowAndTickedDefaultsRemoveTheFile)
     EXPECT_TRUE(fs::exists(root_ + "/dovev.ini"));
     EXPECT_TRUE(CleanUpSettingsFile(form.State().SettingsFile, places_.ExeDir + "/dovev"));
     EXPECT_FALSE(fs::exists(root_ + "/dovev.ini"));
+}
+
+TEST_F(MainWindowTest, DetailsOfTheSelectedSystemOrIntoTheSelectedDirectory)
+{
+    Write("osc.EQN", "Osc\r\n1\r\n-Y1\r\n0\r\n1\r\n1\r\n0\r\n#see http://a.org\r\n");
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    QWidget* details = Window(windows, "Form6");
+    form.show();
+    QCoreApplication::processEvents();
+
+    form.findChild<QPushButton*>("BitBtn6")->click();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Type, mtWarning);
+    EXPECT_EQ(dialogs_.Shown[0].Text.toStdString(), "Выберите систему для просмотра подробностей");
+
+    QString text;
+    QTimer::singleShot(0, details, [&] {
+        text = details->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        details->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    Select(form, "osc");
+    form.findChild<QAction*>("MenuItem16")->trigger();  // the context menu's twin
+    EXPECT_TRUE(text.startsWith("Osc\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("see http://a.org"));
+    EXPECT_EQ(form.State().Details.DetailsFile, root_ + "/osc.EQN");
+
+    Select(form, "chaos");
+    form.findChild<QPushButton*>("BitBtn6")->click();
+    EXPECT_EQ(form.State().Dir.SubDir, "chaos/");
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+}
+
+TEST_F(MainWindowTest, AboutAndTheTextFileChooserFromTheMenus)
+{
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    QWidget* about = Window(windows, "Form7");
+    form.show();
+    QCoreApplication::processEvents();
+    bool shown = false;
+    QTimer::singleShot(0, about, [&] {
+        shown = about->isVisible();
+        about->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    form.findChild<QAction*>("MenuItem14")->trigger();
+    EXPECT_TRUE(shown);
+
+    dialogs_.ChooseNext(std::nullopt);
+    form.findChild<QAction*>("MenuItem30")->trigger();
+    ASSERT_EQ(dialogs_.Choosers.size(), 1u);
+    EXPECT_EQ(dialogs_.Choosers[0].InitialDir.toStdString(), root_ + "/");
+    EXPECT_EQ(dialogs_.Choosers[0].DefaultExt, "SOL");
+    EXPECT_TRUE(dialogs_.Shown.empty());
 }
 
 TEST_F(MainWindowTest, CommandsNeedTheWindowsAttachedAndSayWhenTheyAreNot)
