@@ -5,8 +5,7 @@ namespace dovev {
 TProgramWindows::TProgramWindows(const platform::TProgramPlaces& places)
     : form1_(places), form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize),
       form6_(form1_.State().DynSys, form1_.State().Details, places.StartProcess),
-      form7_(places.StartProcess),
-      form8_(form1_.State().Search)
+      form7_(places.StartProcess), form8_(form1_.State().Search)
 {
     form1_.AttachWindows({form2_, form4_, form5_, form6_, form7_, form8_, form9_});
 }
