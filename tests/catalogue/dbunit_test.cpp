@@ -261,24 +261,15 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form(places_);
-<<<<<<< HEAD
-    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25"}) {
-=======
-    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem30",
-                             "MenuItem14", "MenuItem16"}) {
->>>>>>> f43752a (Viewing windows: the details window with its links, the text view/edit window made per file, About with pictures of its own; their commands forwarded from the main window; links opened through the program's process starter, a warning naming a link whose handler cannot start)
+    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25",
+                             "MenuItem30", "MenuItem14", "MenuItem16"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
     for (const char* name :
          {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9", "MenuItem10",
-<<<<<<< HEAD
-          "MenuItem28", "MenuItem29", "MenuItem24", "MenuItem30", "MenuItem14", "MenuItem16",
-          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
-=======
-          "MenuItem28", "MenuItem29", "MenuItem25", "MenuItem24", "MenuItem18", "MenuItem20",
-          "MenuItem23", "MenuItem21"}) {
->>>>>>> f43752a (Viewing windows: the details window with its links, the text view/edit window made per file, About with pictures of its own; their commands forwarded from the main window; links opened through the program's process starter, a warning naming a link whose handler cannot start)
+          "MenuItem28", "MenuItem29", "MenuItem24", "MenuItem18", "MenuItem20", "MenuItem23",
+          "MenuItem21"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
