@@ -7,10 +7,16 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 repo=$(pwd)
-catalogue="${DOVEV_CATALOGUE:-${XDG_DATA_HOME:-$HOME/.local/share}/dovev/catalogue}"
+# The catalogue comes in the language of the program's texts: the English
+# edition when the English language file sits beside the executable.
+edition=catalogue
+if [ -f build/bin/KLV.LNG ]; then
+  edition=catalogue-en
+fi
+catalogue="${DOVEV_CATALOGUE:-${XDG_DATA_HOME:-$HOME/.local/share}/dovev/$edition}"
 if [ ! -d "$catalogue" ]; then
   mkdir -p "$(dirname "$catalogue")"
-  cp -r resources/catalogue "$catalogue"
+  cp -r "resources/$edition" "$catalogue"
   echo "Sample catalogue copied to $catalogue"
 fi
 cd "$catalogue"
