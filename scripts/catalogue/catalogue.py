@@ -39,7 +39,7 @@ class System:
     h0: Optional[float] = None  # initial step; by default a tenth of the output step
     chaos: bool = False       # the source reports chaos (a positive largest Lyapunov exponent)
     lyap: Optional[float] = None  # the largest Lyapunov exponent the source reports, if any
-    test_to: Optional[float] = None  # end of the interval used by the run test when the full one is slow
+    lyap_time: Optional[float] = None  # time to measure the exponent over, when the default is too short
 
     def title(self, lang):
         return self.ru if lang == "ru" else self.en

@@ -25,6 +25,7 @@ std::span<const Command> AllCommands()
         Command{"export-ode", "export-ode SRC DST", RunExportOde},
         Command{"export-ds", "export-ds SRC DST", RunExportDs},
         Command{"details", "details [--links] FILE", RunDetails},
+        Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov},
     };
     return commands;
 }

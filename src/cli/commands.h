@@ -45,6 +45,9 @@ int RunImportDs(const Args& args, std::ostream& out, std::ostream& err);
 int RunExportOde(const Args& args, std::ostream& out, std::ostream& err);
 int RunExportDs(const Args& args, std::ostream& out, std::ostream& err);
 
+// The largest Lyapunov exponent of a system, by the solver.
+int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err);
+
 // The catalogue list.
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 

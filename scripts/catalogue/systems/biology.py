@@ -112,7 +112,7 @@ SYSTEMS = [
         notes_en=["A plant Y1, a herbivore Y2 and a predator Y3 (dimensionless) with Holling II responses: the teacup attractor.",
                   "a1=C1=5, b1=C2=3, a2=C3=0.1, b2=C4=2, d1=C5=0.4, d2=C6=0.01."],
         cite="Hastings A., Powell T. Chaos in a three-species food chain. Ecology 72 (1991) 896-903.",
-        url="https://doi.org/10.2307/1940591", out=0.5, axes=("Y1", "Y3"), chaos=True),
+        url="https://doi.org/10.2307/1940591", out=0.5, axes=("Y1", "Y3"), chaos=True, lyap_time=5000.0),
     System(
         file="SIR", ru="Эпидемия: модель SIR", en="Epidemic: SIR model",
         eqs=["-C1*Y1*Y2", "C1*Y1*Y2-C2*Y2", "C2*Y2"], x=(0.0, 160.0), y0=[0.99, 0.01, 0.0], c=[0.3, 0.1],
@@ -142,13 +142,13 @@ SYSTEMS = [
         url="https://doi.org/10.1137/S0036144500371907", out=0.5, axes=("X", "Y2")),
     System(
         file="SIRVITAL", ru="Эпидемия: SIR с рождаемостью и смертностью", en="Epidemic: SIR with births and deaths",
-        eqs=["C3-C1*Y1*Y2-C3*Y1", "C1*Y1*Y2-(C2+C3)*Y2", "C2*Y2-C3*Y3"], x=(0.0, 36500.0), y0=[0.99, 0.01, 0.0], c=[0.5, 0.1, 1.0 / 18250.0],
+        eqs=["C3-C1*Y1*Y2-C3*Y1", "C1*Y1*Y2-(C2+C3)*Y2", "C2*Y2-C3*Y3"], x=(0.0, 36500.0), y0=[0.25, 0.0004, 0.7496], c=[0.5, 0.1, 1.0 / 18250.0],
         notes_ru=["Доли Y1, Y2, Y3 как в модели SIR; X - дни. Рождаемость и смертность mu=C3 (средняя жизнь 50 лет) пополняют восприимчивых.",
-                  "beta=C1=0.5, gamma=C2=0.1: волны эпидемии повторяются и затухают к эндемическому равновесию за десятилетия."],
+                  "beta=C1=0.5, gamma=C2=0.1; начало вблизи эндемического равновесия: волны эпидемии повторяются раз в несколько лет и затухают за десятилетия."],
         notes_en=["The shares Y1, Y2, Y3 as in the SIR model; X in days. Births and deaths mu=C3 (a life of 50 years) renew the susceptibles.",
-                  "beta=C1=0.5, gamma=C2=0.1: the epidemic waves recur and die down to the endemic equilibrium over decades."],
+                  "beta=C1=0.5, gamma=C2=0.1; the start is near the endemic equilibrium: epidemic waves recur every few years and die down over decades."],
         cite="Hethcote H.W. The mathematics of infectious diseases. SIAM Review 42 (2000) 599-653.",
-        url="https://doi.org/10.1137/S0036144500371907", out=10.0, axes=("Y1", "LN(Y2)")),
+        url="https://doi.org/10.1137/S0036144500371907", out=10.0, axes=("X", "Y2"), tol=1e-9),
     System(
         file="ROSSMAC", ru="Малярия: модель Росса-Макдональда", en="Malaria: Ross-Macdonald model",
         eqs=["C1*C2*C3*Y2*(1-Y1)-C5*Y1", "C2*C4*Y1*(1-Y2)-C6*Y2"], x=(0.0, 365.0), y0=[0.01, 0.0], c=[10.0, 0.3, 0.5, 0.5, 0.01, 0.1],

@@ -23,7 +23,7 @@ SYSTEMS = [
         notes_en=["Field and Noyes' model of the Belousov-Zhabotinsky reaction, scaled as a test problem for stiff methods:",
                   "Y1 HBrO2, Y2 Br-, Y3 Ce(IV); s=C1=77.27, q=C2=8.375E-6, w=C3=0.161. The concentrations vary by orders of magnitude - plot LN(Y1)."],
         cite="Test problem OREGO: Hairer E., Wanner G. Solving ODEs II. Springer, 1996; after Field R.J., Noyes R.M. J. Chem. Phys. 60 (1974) 1877-1884.",
-        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.1, axes=("X", "LN(Y1)"), stiff=2, tol=1e-6, h0=1e-6),
+        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.1, axes=("X", "LN(Y1)"), stiff=1, tol=1e-6, h0=1e-6),
     System(
         file="OREGON2", ru="Орегонатор Тайсона из двух переменных", en="Tyson's two-variable Oregonator",
         eqs=["(Y1*(1-Y1)-C2*Y2*(Y1-C3)/(Y1+C3))/C1", "Y1-Y2"], x=(0.0, 30.0), y0=[0.1, 0.1], c=[0.04, 1.0, 0.002],

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli_fixture.h"
+#include "sysdesc/dynsys.h"
+
+using namespace dovev;
+using cli::test::CliRun;
+using cli::test::RunCli;
+
+namespace {
+
+class LyapunovCli : public cli::test::CliTempDir {
+protected:
+    std::string Put(const std::string& name, std::initializer_list<const char*> eqs,
+                    std::initializer_list<double> y0, double x1,
+                    std::initializer_list<double> params = {})
+    {
+        TDynSys sys;
+        int i = 1;
+        for (const char* eq : eqs)
+            sys.Eq[i++] = eq;
+        sys.EqCount = static_cast<std::uint8_t>(eqs.size());
+        i = 1;
+        for (double v : y0)
+            sys.Y0[i++] = v;
+        i = 1;
+        for (double v : params)
+            sys.C[i++] = v;
+        sys.X1 = x1;
+        const std::string path = (dir / (name + ".EQN")).string();
+        std::ofstream(path, std::ios::binary) << EqnFileBytes(sys);
+        return path;
+    }
+    // The exponent printed for `path`.
+    double Exponent(const cli::Args& args)
+    {
+        const CliRun run = RunCli("lyapunov", args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream line(run.out);
+        std::string file;
+        double value = 0;
+        std::getline(line, file, '\t');
+        line >> value;
+        return value;
+    }
+};
+
+}  // namespace
+
+// Systems whose largest exponent is known exactly, and the Lorenz attractor
+// (0.9056 in the literature).
+TEST_F(LyapunovCli, EstimatesKnownExponents)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        double expected, tolerance;
+    };
+    const Case cases[] = {
+        {"decay", Put("decay", {"-0.5*Y1", "-2*Y2"}, {1, 1}, 110), -0.5, 0.01},
+        {"growth", Put("growth", {"0.3*Y1"}, {1e-3}, 20), 0.3, 0.01},
+        {"oscillator", Put("osc", {"Y2", "-Y1"}, {1, 0}, 200), 0.0, 0.02},
+        {"lorenz",
+         Put("lorenz", {"C1*(Y2-Y1)", "Y1*(C2-Y3)-Y2", "Y1*Y2-C3*Y3"}, {0, 1, 0}, 1010,
+             {10, 28, 8.0 / 3.0}),
+         0.9056, 0.06},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Exponent({c.file, "--skip", "10"}), c.expected, c.tolerance) << c.name;
+}
+
+TEST_F(LyapunovCli, MeasuresTheTimeAskedFor)
+{
+    const std::string file = Put("decay", {"-Y1"}, {1}, 100);
+    const CliRun run = RunCli("lyapunov", {file, "--skip", "0", "--time", "7", "--every", "0.5"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, file + "\t-1\t7\n");
+}
+
+TEST_F(LyapunovCli, ReportsBadInput)
+{
+    const std::string file = Put("decay", {"-Y1"}, {1}, 100);
+    EXPECT_EQ(RunCli("lyapunov", {}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {file, "--every"}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {file, "--every", "0"}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {file, "--time", "x"}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {file, file}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {(dir / "missing.EQN").string()}).status, 1);
+    // A time shorter than one renormalisation interval measures nothing.
+    EXPECT_EQ(RunCli("lyapunov", {file, "--time", "0.5"}).status, 1);
+    // A trajectory that leaves the reals stops the estimate with the solver's message.
+    const CliRun blowUp = RunCli("lyapunov", {Put("blowup", {"Y1*Y1"}, {1}, 10), "--skip", "0"});
+    EXPECT_EQ(blowUp.status, 1);
+    EXPECT_FALSE(blowUp.err.empty());
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "solver/integrate.h"
+#include "sysdesc/dynsys.h"
+
+using namespace dovev;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRussian = fs::path(DOVEV_SOURCE_DIR) / "resources" / "catalogue";
+const fs::path kEnglish = fs::path(DOVEV_SOURCE_DIR) / "resources" / "catalogue-en";
+
+std::map<std::string, fs::path> SystemFiles(const fs::path& root)
+{
+    std::map<std::string, fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".EQN")
+            files.emplace(entry.path().filename().string(), entry.path());
+    }
+    return files;
+}
+
+TDynSys ReadSystem(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    TDynSys sys;
+    EXPECT_EQ(ReadEqnBytes(bytes, sys), rcOk) << path;
+    return sys;
+}
+
+}  // namespace
+
+// Every bundled system runs over its interval with the solver settings its
+// default lines ask for, without a stop. The two editions hold the same
+// numbers (the system description tests compare them), so each system is
+// integrated once, from the Russian edition, after both files have been read.
+// The whole catalogue takes a few seconds, so no interval is cut here.
+TEST(BundledCatalogueRuns, EverySystemIntegratesOverItsInterval)
+{
+    const auto english = SystemFiles(kEnglish);
+    const auto russian = SystemFiles(kRussian);
+    EXPECT_EQ(english.size(), russian.size());
+    for (const auto& [name, path] : english)
+        ReadSystem(path);
+    for (const auto& [name, path] : russian) {
+        const TDynSys sys = ReadSystem(path);
+        const TSolveOptions options = DefaultSolveOptions(sys);
+        long points = 0;
+        const TSolveOutcome outcome = Integrate(sys, options, [&](double, std::span<const double>) {
+            ++points;
+            return true;
+        });
+        EXPECT_EQ(outcome.Kind, TSolveOutcome::soDone) << name << ": " << outcome.Message;
+        EXPECT_EQ(outcome.XReached, options.X1) << name;
+        EXPECT_GT(points, 10) << name;
+    }
+}
