@@ -6,21 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
-repo=$(pwd)
-# The catalogue comes in the language of the program's texts: the English
-# edition when the English language file sits beside the executable.
-edition=catalogue
-if [ -f build/bin/KLV.LNG ]; then
-  edition=catalogue-en
+if [ -x build/bin/dovev ]; then
+  # The same start as the installed desktop launcher: the user's catalogue, made from the
+  # sample catalogue of the edition in use on the first run.
+  DOVEV_PROGRAM_DIR="$(pwd)/build/bin" DOVEV_SHARE_DIR="$(pwd)/resources" \
+    exec resources/desktop/dovev-desktop
 fi
-catalogue="${DOVEV_CATALOGUE:-${XDG_DATA_HOME:-$HOME/.local/share}/dovev/$edition}"
-if [ ! -d "$catalogue" ]; then
-  mkdir -p "$(dirname "$catalogue")"
-  cp -r "resources/$edition" "$catalogue"
-  echo "Sample catalogue copied to $catalogue"
-fi
-cd "$catalogue"
-if [ -x "$repo/build/bin/dovev" ]; then
-  exec "$repo/build/bin/dovev"
-fi
-find . -name '*.EQN' -print0 | sort -z | xargs -0 "$repo/build/bin/dovev-cli" check
+# Built without windows: check the sample catalogue instead.
+find resources/catalogue -name '*.EQN' -print0 | sort -z | xargs -0 build/bin/dovev-cli check

@@ -1,6 +1,7 @@
 #include "catalogue/dbunit.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -42,7 +43,8 @@ constexpr int DesignClientHeight = 327;
 constexpr int DesignMinWidth = 420;
 constexpr int DesignMinHeight = 280;
 constexpr int BuiltInMinWidth = 480;  // the Russian captions need the room
-constexpr int NameColumnWidth = 90;
+constexpr int NameColumnWidth = 90;  // the least the name column starts with
+constexpr int NameColumnUnset = -1;   // no width stored for it
 constexpr int TitleColumnWidth = 450;
 constexpr int ButtonWidth = 150;
 constexpr int ButtonHeight = 28;
@@ -303,12 +305,23 @@ void TForm1::RestoreSettings()
     RestoreGrfSettings(ini, state_.Grf, screen.width(), screen.height());
 
     TWindowState window = CurrentWindowState();
+    window.ColumnWidths[0] = NameColumnUnset;
     const TWindowLimits limits{minimumHeight(), screen.height(), minimumWidth(),
                                screen.width(),  MinColumnWidth,  MaxColumnWidth};
     RestoreWindowState(ini, window, limits);
     resize(window.Width, window.Height);
+    if (window.ColumnWidths[0] == NameColumnUnset)
+        window.ColumnWidths[0] = FittedNameColumnWidth();
     for (std::size_t i = 0; i < window.ColumnWidths.size(); ++i)
         ListView1->setColumnWidth(int(i), window.ColumnWidths[i]);
+}
+
+int TForm1::FittedNameColumnWidth() const
+{
+    // Names here are long, not 8.3: the column starts wide enough for the longest of the
+    // root listing, within reason, unless the user's own width is stored.
+    return std::clamp(ListView1->sizeHintForColumn(0), NameColumnWidth,
+                      std::max(NameColumnWidth, width() / 3));
 }
 
 TWindowState TForm1::CurrentWindowState() const

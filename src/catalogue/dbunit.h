@@ -103,6 +103,7 @@ private:
     void RestoreSettings();
     void FormClose();
     TWindowState CurrentWindowState() const;
+    int FittedNameColumnWidth() const;
     void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
     void ListView1DblClick();
     bool ListView1KeyPress(int key);

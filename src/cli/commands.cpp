@@ -9,23 +9,34 @@ namespace dovev::cli {
 std::span<const Command> AllCommands()
 {
     static const std::array commands{
-        Command{"check", "check FILE...", RunCheck},
-        Command{"expr", "expr [--equations N] TEXT", RunExpr},
-        Command{"format", "format SRC DST", RunFormat},
-        Command{"solve", "solve FILE [--to X1] [--step H] [--tol T] [--method 0|1|2]", RunSolve},
-        Command{"list", "list DIR [SUBDIR]", RunList},
-        Command{"search", "search ROOT [--where FIELD:OP:VALUE]...", RunSearch},
-        Command{"translate", "translate [--lang FILE] TEXT...", RunTranslate},
+        Command{"check", "check FILE...", RunCheck,
+                "Reads each system file and prints FILE, the read result's code and its text."},
+        Command{"expr", "expr [--equations N] TEXT", RunExpr,
+                "Checks a right-hand side; prints its tree fully bracketed, or the error."},
+        Command{"format", "format SRC DST", RunFormat,
+                "Reads a system file and writes it again in the program's own layout."},
+        Command{"solve", "solve FILE [--to X1] [--step H] [--tol T] [--method 0|1|2]", RunSolve,
+                "Integrates a system and prints X,Y1,...,Yn as CSV at its output step."},
+        Command{"list", "list DIR [SUBDIR]", RunList,
+                "Lists a catalogue directory as the main window does: KIND, CAPTION, TITLE."},
+        Command{"search", "search ROOT [--where FIELD:OP:VALUE]...", RunSearch,
+                "Searches the catalogue tree by up to four conditions; prints CAPTION, TITLE."},
+        Command{"translate", "translate [--lang FILE] TEXT...", RunTranslate,
+                "Translates each text through the language file."},
         Command{"import-ode",
                 "import-ode SRC DST [--title TITLE] | import-ode --into DIR [--title TITLE] SRC...",
-                RunImportOde},
+                RunImportOde, "Converts .ODE files into system files."},
         Command{"import-ds",
                 "import-ds SRC DST [--title TITLE] | import-ds --into DIR [--title TITLE] SRC...",
-                RunImportDs},
-        Command{"export-ode", "export-ode SRC DST", RunExportOde},
-        Command{"export-ds", "export-ds SRC DST", RunExportDs},
-        Command{"details", "details [--links] FILE", RunDetails},
-        Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov},
+                RunImportDs, "Converts .DS files into system files."},
+        Command{"export-ode", "export-ode SRC DST", RunExportOde,
+                "Writes a system file as an .ODE file."},
+        Command{"export-ds", "export-ds SRC DST", RunExportDs,
+                "Writes a system file as a .DS file, from the template _default.ds."},
+        Command{"details", "details [--links] FILE", RunDetails,
+                "Prints a system's details as the details window shows them, or only its links."},
+        Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov,
+                "Estimates the largest Lyapunov exponent of a system (two nearby trajectories)."},
     };
     return commands;
 }
@@ -39,6 +50,20 @@ int Usage(std::ostream& err, std::string_view problem)
         err << "  dovev-cli " << command.Synopsis << "\n";
     err << "  dovev-cli --help\n";
     return UsageError;
+}
+
+void Help(std::ostream& out)
+{
+    out << "dovev-cli works on the catalogue of dynamical systems of DOVEV: systems of ordinary\n"
+           "differential equations kept as .EQN files in a directory tree.\n";
+    out << "usage:\n";
+    for (const Command& command : AllCommands()) {
+        out << "  dovev-cli " << command.Synopsis << "\n";
+        if (!command.Summary.empty())
+            out << "      " << command.Summary << "\n";
+    }
+    out << "  dovev-cli --help\n"
+        << "      Prints this text.\n";
 }
 
 bool ParseIntArg(std::string_view text, int& value)

@@ -16,6 +16,7 @@ struct Command {
     std::string_view Name;
     std::string_view Synopsis;  // shown in the usage text
     int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
+    std::string_view Summary = {};  // what it does, in the help text and the manual page
 };
 
 // Every command the program knows, in the order the usage text lists them.
@@ -24,6 +25,8 @@ std::span<const Command> AllCommands();
 // Exit status for a command line that is not understood.
 constexpr int UsageError = 2;
 int Usage(std::ostream& err, std::string_view problem);
+// The help text: what the program is, then the usage with what each command does.
+void Help(std::ostream& out);
 
 // The commands over system files.
 int RunCheck(const Args& args, std::ostream& out, std::ostream& err);

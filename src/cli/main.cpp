@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         return Usage(std::cerr, "no command given");
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
-        Usage(std::cout, "");
+        Help(std::cout);
         return 0;
     }
     const Args args(argv + 2, argv + argc);

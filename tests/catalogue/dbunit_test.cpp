@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -581,6 +582,28 @@ TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
     EXPECT_EQ(stored.ReadString("DOVEV", "GrfHdrMain"), platform::Utf8ToAnsi("Фазовый портрет"));
     EXPECT_EQ(stored.ReadString("DOVEV", "Width"), "560");
     EXPECT_EQ(stored.ReadString("DOVEV", "ListView1.Columns1.Width"), "300");
+}
+
+TEST_F(MainWindowTest, NameColumnFitsLongNamesUnlessAWidthIsStored)
+{
+    Write("lorenz-1963-classic.EQN", "Lorenz\r\n3\r\n");
+    {
+        TForm1 form(places_);
+        form.show();
+        QCoreApplication::processEvents();
+        const int fitted = List(form)->columnWidth(0);
+        EXPECT_GE(fitted, QFontMetrics(List(form)->font()).horizontalAdvance("lorenz-1963-classic"));
+        EXPECT_LE(fitted, std::max(90, form.width() / 3));
+        form.close();
+    }
+    platform::IniFile stored;
+    ASSERT_TRUE(stored.LoadFromFile(root_ + "/dovev.ini"));
+    stored.WriteInteger("DOVEV", "ListView1.Columns0.Width", 95);
+    ASSERT_TRUE(stored.SaveToFile(root_ + "/dovev.ini"));
+    TForm1 form(places_);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List(form)->columnWidth(0), 95) << "a stored width still wins";
 }
 
 TEST_F(MainWindowTest, BinarySettingsFileGivesTheDefaults)
