@@ -34,7 +34,8 @@ int main(int argc, char** argv)
         painter.end();
         const QString dir = QString::fromLocal8Bit(argv[2]) + "/" + QString::number(size);
         if (!QDir().mkpath(dir) || !image.save(dir + "/" + name)) {
-            std::fprintf(stderr, "dovev-render-icon: cannot write %s\n", qPrintable(dir + "/" + name));
+            std::fprintf(stderr, "dovev-render-icon: cannot write %s\n",
+                         qPrintable(dir + "/" + name));
             return 1;
         }
     }

@@ -1,7 +1,6 @@
 #include "catalogue/dbunit.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "catalogue/graphcfg.h"
@@ -43,7 +43,7 @@ constexpr int DesignClientHeight = 327;
 constexpr int DesignMinWidth = 420;
 constexpr int DesignMinHeight = 280;
 constexpr int BuiltInMinWidth = 480;  // the Russian captions need the room
-constexpr int NameColumnWidth = 90;  // the least the name column starts with
+constexpr int NameColumnWidth = 90;   // the least the name column starts with
 constexpr int NameColumnUnset = -1;   // no width stored for it
 constexpr int TitleColumnWidth = 450;
 constexpr int ButtonWidth = 150;

@@ -592,7 +592,8 @@ TEST_F(MainWindowTest, NameColumnFitsLongNamesUnlessAWidthIsStored)
         form.show();
         QCoreApplication::processEvents();
         const int fitted = List(form)->columnWidth(0);
-        EXPECT_GE(fitted, QFontMetrics(List(form)->font()).horizontalAdvance("lorenz-1963-classic"));
+        EXPECT_GE(fitted,
+                  QFontMetrics(List(form)->font()).horizontalAdvance("lorenz-1963-classic"));
         EXPECT_LE(fitted, std::max(90, form.width() / 3));
         form.close();
     }

@@ -1,0 +1,174 @@
+// dovev-tour: opens the program's windows one after another on a catalogue, the way a user
+// would, and saves a picture of each; the user guide's screenshots are made with it
+// (scripts/screenshots.sh runs it under a virtual display).
+// usage: dovev-tour CATALOGUE OUTDIR SUBDIR SYSTEM [LANGFILE]
+//   SUBDIR/SYSTEM is the system row the commands act on; LANGFILE gives the English edition.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/programwindows.h"
+#include "localisation/translate.h"
+#include "localisation/translateform.h"
+#include "platform/files.h"
+#include "platform/qtext.h"
+#include "sysdesc/pathtext.h"
+#include "ui/application.h"
+#include "ui/scripteddialogs.h"
+
+namespace {
+
+using namespace dovev;
+
+// One window of the tour: how it is opened, and how it is left once pictured.
+struct TStop {
+    std::string Picture;                  // file name, without ".png"
+    QString Window;                       // the window's object name
+    std::function<void()> Open;           // nothing: it opens as the stop before is left
+    std::function<void(QWidget*)> Leave;  // nothing: the window is cancelled
+};
+
+QWidget* VisibleWindow(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+void Click(QWidget* window, const char* name)
+{
+    if (auto* button = window->findChild<QAbstractButton*>(name))
+        button->click();
+}
+
+class TTour : public QObject {
+public:
+    TTour(std::vector<TStop> stops, QString outDir) : stops_(std::move(stops)), outDir_(outDir)
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(100);
+        StartStop();
+    }
+    int Failures() const { return failures_; }
+
+private:
+    void StartStop()
+    {
+        if (next_ >= stops_.size()) {
+            QApplication::exit(failures_ == 0 ? 0 : 1);
+            return;
+        }
+        clock_.start();
+        if (stops_[next_].Open)  // after this event: it may run a modal loop of its own
+            QTimer::singleShot(0, this, stops_[next_].Open);
+    }
+    void Poll()
+    {
+        if (next_ >= stops_.size())
+            return;
+        const TStop& stop = stops_[next_];
+        QWidget* window = VisibleWindow(stop.Window);
+        if (window == nullptr || clock_.elapsed() < 700) {  // let it lay itself out
+            if (clock_.elapsed() > 10000) {
+                std::fprintf(stderr, "dovev-tour: %s did not open\n", stop.Picture.c_str());
+                ++failures_;
+                ++next_;
+                StartStop();
+            }
+            return;
+        }
+        const QString file = outDir_ + "/" + QString::fromStdString(stop.Picture) + ".png";
+        if (!window->grab().save(file)) {
+            std::fprintf(stderr, "dovev-tour: cannot write %s\n", qPrintable(file));
+            ++failures_;
+        }
+        ++next_;
+        if (stop.Leave)
+            stop.Leave(window);
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        StartStop();
+    }
+
+    std::vector<TStop> stops_;
+    QString outDir_;
+    std::size_t next_ = 0;
+    int failures_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+// The main window on the chosen system's folder, with the system's row selected.
+void SelectSystem(TForm1& main, const std::string& subDir, const std::string& system)
+{
+    main.State().Dir.SubDir = subDir;
+    main.RefreshList();
+    auto* list = main.findChild<QTreeWidget*>("ListView1");
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (TForm1::RowCaption(list->topLevelItem(i)) == system)
+            list->setCurrentItem(list->topLevelItem(i));
+}
+
+std::function<void()> Trigger(TForm1& main, const char* action)
+{
+    return [&main, action] {
+        if (auto* item = main.findChild<QAction*>(action))
+            item->trigger();
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TDovevApplication app(argc, argv);
+    if (argc < 5) {
+        std::fputs("usage: dovev-tour CATALOGUE OUTDIR SUBDIR SYSTEM [LANGFILE]\n", stderr);
+        return 2;
+    }
+    const std::string catalogue = argv[1], subDir = AddBackslash(argv[3]), system = argv[4];
+    const QString outDir = QString::fromLocal8Bit(argv[2]);
+
+    // Every question is answered Yes, and the file chooser of the text window picks the system.
+    TScriptedDialogs dialogs;
+    TUseDialogSeam seam(dialogs);
+    for (int i = 0; i < 20; ++i)
+        dialogs.AnswerNext(mrYes);
+    const std::string systemFile = AddBackslash(catalogue) + subDir + system + ".EQN";
+    dialogs.ChooseNext(platform::ToQString(systemFile));
+
+    platform::TProgramPlaces places{catalogue, platform::ExeDir(), PrimaryScreenSize(),
+                                    [](auto&&...) { return false; }};
+    TProgramWindows windows(places);
+    StartLocalisationFrom(argc > 5 ? argv[5] : catalogue + "/no language file");
+    for (QWidget* form : windows.All())
+        TranslateForm(form);
+    TForm1& main = windows.Main();
+    main.show();
+    SelectSystem(main, subDir, system);
+
+    const auto button = [&main](const char* name) { return [&main, name] { Click(&main, name); }; };
+    TTour tour({{"main-window", "Form1", {}, [](QWidget*) {}},
+                {"editor", "Form2", button("BitBtn1"), {}},
+                {"details", "Form6", button("BitBtn6"), {}},
+                {"settings", "Form4", Trigger(main, "MenuItem12"), {}},
+                {"search-conditions", "Form8", Trigger(main, "MenuItem25"),
+                 [](QWidget* window) { Click(window, "BitBtn1"); }},
+                {"search-results", "Form9", {}, {}},
+                {"exchange", "Form5", Trigger(main, "MenuItem9"), {}},
+                {"textview", "Form10", Trigger(main, "MenuItem30"), {}},
+                {"about", "Form7", Trigger(main, "MenuItem14"), {}}},
+               outDir);
+    const int status = QApplication::exec();
+    return status;
+}
