@@ -8,12 +8,15 @@ if(NOT status EQUAL 0)
 endif()
 
 function(roff_escape text out)
+  string(REPLACE "<semicolon>" ";" text "${text}")
   string(REPLACE "\\" "\\e" text "${text}")
   string(REPLACE "-" "\\-" text "${text}")
   string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# CMake lists are separated by ";": the help text's own ones are kept aside meanwhile.
+string(REPLACE ";" "<semicolon>" help "${help}")
 string(REPLACE "\n" ";" lines "${help}")
 set(description "")
 set(commands "")
@@ -44,6 +47,4 @@ ${synopsis}.SH DESCRIPTION
 ${description}Output is UTF\\-8, one line per item, fields separated by tabs.
 A command line that is not understood gives the usage text and exit status 2.
 .SH COMMANDS
-${commands}.SH SEE ALSO
-.BR dovev (1)
-")
+${commands}")
