@@ -319,9 +319,10 @@ void TForm1::RestoreSettings()
 int TForm1::FittedNameColumnWidth() const
 {
     // Names here are long, not 8.3: the column starts wide enough for the longest of the
-    // root listing, within reason, unless the user's own width is stored.
-    return std::clamp(ListView1->sizeHintForColumn(0), NameColumnWidth,
-                      std::max(NameColumnWidth, width() / 3));
+    // root listing, within reason, unless the user's own width is stored
+    // (the tree's own override is protected; the base's is the same call).
+    const int contents = static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(0);
+    return std::clamp(contents, NameColumnWidth, std::max(NameColumnWidth, width() / 3));
 }
 
 TWindowState TForm1::CurrentWindowState() const
