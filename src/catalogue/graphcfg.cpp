@@ -59,70 +59,187 @@ void CalcMaxGrfMode(int screenWidth, int screenHeight, int& maxMode)
 
 namespace {
 
-class RecordWriter {
-public:
-    explicit RecordWriter(std::string& out, std::size_t base) : out_(out), base_(base) {}
+constexpr int MaxCoord = 4095;  // pixels; no screen is wider
+constexpr int MaxTitle = static_cast<int>(MaxTitleBytes);
+constexpr std::size_t Second = 320;  // where the second record starts
 
-    void Int16(std::size_t offset, std::int32_t value)
-    {
-        const auto v = static_cast<std::uint16_t>(value & 0xFFFF);
-        Byte(offset, static_cast<std::uint8_t>(v & 0xFF));
-        Byte(offset + 1, static_cast<std::uint8_t>(v >> 8));
-    }
-    void Double(std::size_t offset, double value)
-    {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            Byte(offset + static_cast<std::size_t>(i), static_cast<std::uint8_t>(bits >> (8 * i)));
-    }
-    // A length byte and up to 80 bytes of code page 866.
-    void Title(std::size_t offset, const std::string& utf8)
-    {
-        const std::string oem = AnsiToOemStr(platform::Utf8ToAnsi(utf8)).substr(0, 80);
-        Byte(offset, static_cast<std::uint8_t>(oem.size()));
-        out_.replace(base_ + offset + 1, oem.size(), oem);
-    }
-    void Byte(std::size_t offset, std::uint8_t value)
-    {
-        out_[base_ + offset] = static_cast<char>(value);
-    }
-
-private:
-    std::string& out_;
-    std::size_t base_;
-};
+using G = TGrfSettings;
 
 }  // namespace
 
+const std::array<TCfgField, CfgFieldCount> CfgLayout{{
+    {0, ckInt16, ccWinX1, "левая граница окна", 0, MaxCoord},
+    {2, ckInt16, ccWinX2, "правая граница окна", 0, MaxCoord},
+    {4, ckInt16, ccWinY1, "верхняя граница окна", 0, MaxCoord},
+    {6, ckInt16, ccWinY2, "нижняя граница окна", 0, MaxCoord},
+    {8, ckInt16, ccPlotLeft, "левая граница графика", 0, MaxCoord},
+    {10, ckInt16, ccPlotRight, "правая граница графика", 0, MaxCoord},
+    {12, ckInt16, ccPlotBottom, "нижняя граница графика", 0, MaxCoord},
+    {14, ckInt16, ccPlotTop, "верхняя граница графика", 0, MaxCoord},
+    {16, ckDouble, 0.0, {}},
+    {24, ckDouble, 100.0, {}},
+    {32, ckDouble, 0.0, {}},
+    {40, ckDouble, 100.0, {}},
+    {48, ckDouble, 10.0, {}},
+    {56, ckDouble, 10.0, {}},
+    {68, ckInt16, &G::GrfBkColor, "цвет фона", 0, MaxColor},
+    {70, ckInt16, &G::GrfFrColor, "цвет разметки", 0, MaxColor},
+    {72, ckFlag, &G::GrfGrid, "координатная сетка", 0, 1},
+    {73, ckTitle, &G::GrfHdrMain, "главный заголовок", 0, MaxTitle},
+    {154, ckTitle, &G::GrfHdrX, "заголовок по оси X", 0, MaxTitle},
+    {235, ckTitle, &G::GrfHdrY, "заголовок по оси Y", 0, MaxTitle},
+    {Second + 0, ckInt16, &G::GrfColor, "цвет графиков", 0, MaxColor},
+    {Second + 2, ckInt16, 1.0, {}},
+    {Second + 4, ckInt16, 4.0, {}},
+    {Second + 8, ckInt16, &G::GrfLineWidth, "толщина линий графиков", MinLineWidth, MaxLineWidth},
+    {Second + 16, ckDouble, 0.0, {}},
+    {Second + 24, ckDouble, 100.0, {}},
+    {Second + 34, ckInt16, &G::GrfDelay, "задержка при рисовании графиков", MinDelay, MaxDelay},
+}};
+
+namespace {
+
+// Little-endian values at file offsets.
+class TCfgBytes {
+public:
+    explicit TCfgBytes(std::string& bytes) : bytes_(bytes) {}
+
+    void PutInt16(std::size_t at, long long value)
+    {
+        const auto v = static_cast<std::uint16_t>(value & 0xFFFF);
+        bytes_[at] = static_cast<char>(v & 0xFF);
+        bytes_[at + 1] = static_cast<char>(v >> 8);
+    }
+    void PutDouble(std::size_t at, double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (std::size_t i = 0; i < 8; ++i)
+            bytes_[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    void PutTitle(std::size_t at, const std::string& utf8)
+    {
+        const std::string oem = AnsiToOemStr(platform::Utf8ToAnsi(utf8)).substr(0, MaxTitle);
+        bytes_[at] = static_cast<char>(oem.size());
+        bytes_.replace(at + 1, oem.size(), oem);
+    }
+
+private:
+    std::string& bytes_;
+};
+
+int Int16At(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+}
+
+// The whole value a field holds as an integer (a title: its length byte).
+long long RawValue(std::string_view bytes, const TCfgField& field)
+{
+    switch (field.Kind) {
+    case ckInt16:
+        return Int16At(bytes, field.Offset);
+    case ckFlag:
+    case ckTitle:
+        return static_cast<unsigned char>(bytes[field.Offset]);
+    case ckDouble:
+        break;
+    }
+    return 0;
+}
+
+long long SettingValue(const TGraphCfg& cfg, const TCfgSlot& slot)
+{
+    if (const auto* coord = std::get_if<TCfgCoord>(&slot))
+        return cfg.Coords[*coord];
+    if (const auto* member = std::get_if<int G::*>(&slot))
+        return cfg.Grf.*(*member);
+    if (const auto* member = std::get_if<bool G::*>(&slot))
+        return cfg.Grf.*(*member) ? 1 : 0;
+    return static_cast<long long>(std::get<double>(slot));
+}
+
+void WriteField(TCfgBytes& out, const TGraphCfg& cfg, const TCfgField& field)
+{
+    if (field.Kind == ckDouble)
+        out.PutDouble(field.Offset, std::get<double>(field.Slot));
+    else if (field.Kind == ckTitle)
+        out.PutTitle(field.Offset, cfg.Grf.*std::get<std::string G::*>(field.Slot));
+    else
+        out.PutInt16(field.Offset, SettingValue(cfg, field.Slot));
+}
+
+void StoreSetting(TGraphCfg& cfg, const TCfgField& field, std::string_view bytes, long long value)
+{
+    if (const auto* coord = std::get_if<TCfgCoord>(&field.Slot))
+        cfg.Coords[*coord] = static_cast<std::int32_t>(value);
+    else if (const auto* member = std::get_if<int G::*>(&field.Slot))
+        cfg.Grf.*(*member) = static_cast<int>(value);
+    else if (const auto* member = std::get_if<bool G::*>(&field.Slot))
+        cfg.Grf.*(*member) = value != 0;
+    else if (const auto* member = std::get_if<std::string G::*>(&field.Slot))
+        cfg.Grf.*(*member) = platform::AnsiToUtf8(
+            OemToAnsiStr(bytes.substr(field.Offset + 1, static_cast<std::size_t>(value))));
+}
+
+// A window that holds its plot area: left < right, top < bottom, all inside.
+bool GeometryHolds(const std::array<std::int32_t, CfgCoordCount>& c)
+{
+    return c[ccWinX1] < c[ccWinX2] && c[ccWinY1] < c[ccWinY2] && c[ccWinX1] <= c[ccPlotLeft] &&
+           c[ccPlotLeft] < c[ccPlotRight] && c[ccPlotRight] <= c[ccWinX2] &&
+           c[ccWinY1] <= c[ccPlotTop] && c[ccPlotTop] < c[ccPlotBottom] &&
+           c[ccPlotBottom] <= c[ccWinY2];
+}
+
+}  // namespace
+
+TGraphCfg GraphCfgOf(const TGrfSettings& grf)
+{
+    const TGrfModeEntry& e = ModeEntry(grf.GrfMode);
+    TGraphCfg cfg;
+    cfg.Coords = {e.WinX1,    e.WinX2,     e.WinY1,      e.WinY2,
+                  e.PlotLeft, e.PlotRight, e.PlotBottom, e.PlotTop};
+    cfg.Grf = grf;
+    return cfg;
+}
+
+std::string EncodeGraphCfg(const TGraphCfg& cfg)
+{
+    std::string bytes(DefaultCfgSize, '\0');
+    TCfgBytes out(bytes);
+    for (const TCfgField& field : CfgLayout)
+        WriteField(out, cfg, field);
+    return bytes;
+}
+
 std::string BuildDefaultCfg(const TGrfSettings& grf)
 {
-    std::string out(DefaultCfgSize, '\0');
-    RecordWriter first(out, 0);
-    const TGrfModeEntry& e = ModeEntry(grf.GrfMode);
-    const std::int32_t coords[] = {e.WinX1,    e.WinX2,     e.WinY1,      e.WinY2,
-                                   e.PlotLeft, e.PlotRight, e.PlotBottom, e.PlotTop};
-    for (std::size_t i = 0; i < 8; ++i)
-        first.Int16(2 * i, coords[i]);
-    const double constants[] = {0.0, 100.0, 0.0, 100.0, 10.0, 10.0};
-    for (std::size_t i = 0; i < 6; ++i)
-        first.Double(16 + 8 * i, constants[i]);
-    first.Int16(68, grf.GrfBkColor);
-    first.Int16(70, grf.GrfFrColor);
-    first.Byte(72, grf.GrfGrid ? 1 : 0);
-    first.Title(73, grf.GrfHdrMain);
-    first.Title(154, grf.GrfHdrX);
-    first.Title(235, grf.GrfHdrY);
+    return EncodeGraphCfg(GraphCfgOf(grf));
+}
 
-    RecordWriter second(out, 320);
-    second.Int16(0, grf.GrfColor);
-    second.Int16(2, 1);
-    second.Int16(4, 4);
-    second.Int16(8, grf.GrfLineWidth);
-    second.Double(16, 0.0);
-    second.Double(24, 100.0);
-    second.Int16(34, grf.GrfDelay);
-    return out;
+TCfgRead DecodeGraphCfg(std::string_view bytes, const TGraphCfg& defaults)
+{
+    TCfgRead read{defaults, {}};
+    if (bytes.size() != DefaultCfgSize) {
+        read.Problems.push_back(
+            {TCfgProblem::cpWrongSize, nullptr, static_cast<long long>(bytes.size())});
+        return read;
+    }
+    for (const TCfgField& field : CfgLayout) {
+        if (std::holds_alternative<double>(field.Slot))
+            continue;  // fixed values mean nothing to a reader
+        const long long value = RawValue(bytes, field);
+        if (value < field.Min || value > field.Max)
+            read.Problems.push_back({TCfgProblem::cpOutOfRange, &field, value});
+        else
+            StoreSetting(read.Cfg, field, bytes, value);
+    }
+    if (!GeometryHolds(read.Cfg.Coords)) {
+        read.Cfg.Coords = defaults.Coords;
+        read.Problems.push_back({TCfgProblem::cpBadGeometry, nullptr, 0});
+    }
+    return read;
 }
 
 bool WriteDefaultCfg(const std::string& dir, const TGrfSettings& grf)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace dovev {
@@ -42,11 +43,82 @@ struct TGrfSettings {
     bool UseGrfParm = true;
 };
 
+// Ranges a setting may take in the settings window and in "_default.cfg".
+constexpr int MinLineWidth = 1, MaxLineWidth = 3;
+constexpr int MinDelay = 0, MaxDelay = 99;
+constexpr int MaxColor = 15;
+constexpr std::size_t MaxTitleBytes = 80;
+
 constexpr std::string_view DefaultCfgName = "_default.cfg";
 constexpr std::size_t DefaultCfgSize = 360;
 
+// The eight pixel coordinates of "_default.cfg", in file order.
+enum TCfgCoord : std::uint8_t {
+    ccWinX1,
+    ccWinX2,
+    ccWinY1,
+    ccWinY2,
+    ccPlotLeft,
+    ccPlotRight,
+    ccPlotBottom,
+    ccPlotTop,
+};
+constexpr int CfgCoordCount = 8;
+
+// What "_default.cfg" carries: the coordinates of a window mode and the graph settings it
+// holds (GrfMode, GrfMaxMode and UseGrfParm are not in the file).
+struct TGraphCfg {
+    std::array<std::int32_t, CfgCoordCount> Coords{};
+    TGrfSettings Grf;
+};
+
+// One field of the file. The writer and the reader both walk the one table of fields, so
+// the layout is written down once.
+enum TCfgKind : std::uint8_t {
+    ckInt16,   // signed 16 bits
+    ckDouble,  // IEEE 64 bits
+    ckFlag,    // one byte, 1 or 0
+    ckTitle,   // a length byte and up to 80 bytes of code page 866
+};
+using TCfgSlot =
+    std::variant<double,  // a fixed value, written as it stands and not read
+                 TCfgCoord, int TGrfSettings::*, bool TGrfSettings::*, std::string TGrfSettings::*>;
+struct TCfgField {
+    std::size_t Offset;  // from the start of the file
+    TCfgKind Kind;
+    TCfgSlot Slot;
+    std::string_view Name;  // how a message names the field (Russian); empty for fixed ones
+    int Min = 0, Max = 0;   // the values a reader accepts (integers; a title's length)
+};
+constexpr std::size_t CfgFieldCount = 27;  // bytes no field names are 0
+extern const std::array<TCfgField, CfgFieldCount> CfgLayout;
+
+// The coordinates of the mode grf.GrfMode and the settings.
+TGraphCfg GraphCfgOf(const TGrfSettings& grf);
+// The 360 bytes of a configuration (integers stored in their low 16 bits).
+std::string EncodeGraphCfg(const TGraphCfg& cfg);
 // The two records of "_default.cfg" (320 + 40 bytes, little-endian).
 std::string BuildDefaultCfg(const TGrfSettings& grf);
+
+// What a reader found wrong with a configuration file.
+struct TCfgProblem {
+    enum TKind {
+        cpWrongSize,    // Value: the size found; nothing is read
+        cpOutOfRange,   // Field: the field; Value: what it holds
+        cpBadGeometry,  // the coordinates do not make a window around its plot area
+    };
+    TKind Kind = cpOutOfRange;
+    const TCfgField* Field = nullptr;
+    long long Value = 0;
+};
+struct TCfgRead {
+    TGraphCfg Cfg;
+    std::vector<TCfgProblem> Problems;  // empty: every field was read
+};
+// Reads the bytes of a configuration file over `defaults`: every field that holds a value
+// in its range replaces the default, every other one keeps it and is listed. A file of
+// another size is not read at all. The titles come back in UTF-8.
+TCfgRead DecodeGraphCfg(std::string_view bytes, const TGraphCfg& defaults);
 // Replaces "_default.cfg" in `dir` through a temporary file; false when it
 // cannot be written (for instance while a running solver holds it).
 bool WriteDefaultCfg(const std::string& dir, const TGrfSettings& grf);

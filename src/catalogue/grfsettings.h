@@ -22,12 +22,6 @@ struct TGrfColor {
 };
 extern const std::array<TGrfColor, 16> GrfColors;
 
-// Ranges a setting may take in the settings window.
-constexpr int MinLineWidth = 1, MaxLineWidth = 3;
-constexpr int MinDelay = 0, MaxDelay = 99;
-constexpr int MaxColor = 15;
-constexpr std::size_t MaxTitleBytes = 80;
-
 // Every setting but UseGrfParm to its default, on a screen of this size.
 void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight);
 // The default restore rule for a mode outside 1..GrfMaxMode: one size below the largest.

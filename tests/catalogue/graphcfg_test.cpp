@@ -279,3 +279,155 @@ TEST(DefaultCfg, WrittenThroughATemporaryFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Defaults a reader falls back to: mode 3 and settings unlike the example's.
+TGraphCfg ReaderDefaults()
+{
+    TGrfSettings grf = ExampleSettings();
+    grf.GrfMode = 3;
+    grf.GrfColor = 14;
+    grf.GrfBkColor = 1;
+    grf.GrfFrColor = 7;
+    grf.GrfLineWidth = 2;
+    grf.GrfDelay = 5;
+    grf.GrfGrid = false;
+    grf.GrfHdrMain = "По умолчанию";
+    return GraphCfgOf(grf);
+}
+
+void Put16(std::string& bytes, std::size_t at, int value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+TEST(DefaultCfgReader, ReadsBackWhatTheCatalogueWrites)
+{
+    TGrfSettings grf = ExampleSettings();
+    grf.GrfMode = 2;
+    grf.GrfColor = 12;
+    grf.GrfBkColor = 15;
+    grf.GrfFrColor = 0;
+    grf.GrfLineWidth = 3;
+    grf.GrfDelay = 99;
+    grf.GrfGrid = false;
+    grf.GrfHdrMain = "Аттрактор Лоренца";
+    const TCfgRead read = DecodeGraphCfg(BuildDefaultCfg(grf), ReaderDefaults());
+    EXPECT_TRUE(read.Problems.empty());
+    const std::array<std::int32_t, CfgCoordCount> mode2{0, 799, 0, 563, 41, 783, 527, 23};
+    EXPECT_EQ(read.Cfg.Coords, mode2);
+    EXPECT_EQ(read.Cfg.Grf.GrfColor, 12);
+    EXPECT_EQ(read.Cfg.Grf.GrfBkColor, 15);
+    EXPECT_EQ(read.Cfg.Grf.GrfFrColor, 0);
+    EXPECT_EQ(read.Cfg.Grf.GrfLineWidth, 3);
+    EXPECT_EQ(read.Cfg.Grf.GrfDelay, 99);
+    EXPECT_FALSE(read.Cfg.Grf.GrfGrid);
+    EXPECT_EQ(read.Cfg.Grf.GrfHdrMain, "Аттрактор Лоренца");
+    EXPECT_EQ(read.Cfg.Grf.GrfHdrX, "Ось X");
+    EXPECT_EQ(read.Cfg.Grf.GrfHdrY, "Ось Y");
+}
+
+TEST(DefaultCfgReader, AFileOfAnotherSizeIsNotRead)
+{
+    const std::string good = BuildDefaultCfg(ExampleSettings());
+    for (const std::string& bytes : {std::string(), good.substr(0, 359), good + '\0'}) {
+        const TCfgRead read = DecodeGraphCfg(bytes, ReaderDefaults());
+        ASSERT_EQ(read.Problems.size(), 1u);
+        EXPECT_EQ(read.Problems[0].Kind, TCfgProblem::cpWrongSize);
+        EXPECT_EQ(read.Problems[0].Value, static_cast<long long>(bytes.size()));
+        EXPECT_EQ(read.Cfg.Grf.GrfColor, 14);
+        EXPECT_EQ(read.Cfg.Grf.GrfHdrMain, "По умолчанию");
+        EXPECT_EQ(read.Cfg.Coords, ReaderDefaults().Coords);
+    }
+}
+
+TEST(DefaultCfgReader, AValueOutOfRangeFallsBackAloneAndIsNamed)
+{
+    const struct {
+        std::size_t offset;
+        int value;  // written as 16 bits, or one byte for the flag and the titles
+        bool oneByte;
+        int TGrfSettings::*member;  // the setting that keeps its default, if an integer
+        std::string_view name;
+    } cases[] = {
+        {320, 16, false, &TGrfSettings::GrfColor, "цвет графиков"},
+        {68, -1, false, &TGrfSettings::GrfBkColor, "цвет фона"},
+        {70, 300, false, &TGrfSettings::GrfFrColor, "цвет разметки"},
+        {328, 0, false, &TGrfSettings::GrfLineWidth, "толщина линий графиков"},
+        {354, 100, false, &TGrfSettings::GrfDelay, "задержка при рисовании графиков"},
+        {72, 2, true, nullptr, "координатная сетка"},
+        {73, 81, true, nullptr, "главный заголовок"},
+    };
+    const TGraphCfg defaults = ReaderDefaults();
+    for (const auto& c : cases) {
+        std::string bytes = BuildDefaultCfg(ExampleSettings());
+        if (c.oneByte)
+            bytes[c.offset] = char(c.value);
+        else
+            Put16(bytes, c.offset, c.value);
+        const TCfgRead read = DecodeGraphCfg(bytes, defaults);
+        ASSERT_EQ(read.Problems.size(), 1u) << c.name;
+        EXPECT_EQ(read.Problems[0].Kind, TCfgProblem::cpOutOfRange);
+        ASSERT_NE(read.Problems[0].Field, nullptr);
+        EXPECT_EQ(read.Problems[0].Field->Name, c.name);
+        EXPECT_EQ(read.Problems[0].Value, c.value);
+        if (c.member != nullptr) {
+            EXPECT_EQ(read.Cfg.Grf.*c.member, defaults.Grf.*c.member) << c.name;
+        }
+        // The fields around it are still read.
+        EXPECT_EQ(read.Cfg.Grf.GrfHdrX, "Ось X") << c.name;
+        EXPECT_EQ(read.Cfg.Coords[ccWinX2], 639) << c.name;
+    }
+    std::string badGrid = BuildDefaultCfg(ExampleSettings());
+    badGrid[72] = 7;
+    EXPECT_FALSE(DecodeGraphCfg(badGrid, defaults).Cfg.Grf.GrfGrid);  // the default's "off"
+    std::string badTitle = BuildDefaultCfg(ExampleSettings());
+    badTitle[73] = char(200);
+    EXPECT_EQ(DecodeGraphCfg(badTitle, defaults).Cfg.Grf.GrfHdrMain, "По умолчанию");
+}
+
+TEST(DefaultCfgReader, CoordinatesThatMakeNoWindowFallBackTogether)
+{
+    std::string bytes = BuildDefaultCfg(ExampleSettings());
+    Put16(bytes, 8, 700);  // plot left beyond plot right (626) and the window (639)
+    const TCfgRead read = DecodeGraphCfg(bytes, ReaderDefaults());
+    ASSERT_EQ(read.Problems.size(), 1u);
+    EXPECT_EQ(read.Problems[0].Kind, TCfgProblem::cpBadGeometry);
+    EXPECT_EQ(read.Cfg.Coords, ReaderDefaults().Coords);
+    EXPECT_EQ(read.Cfg.Grf.GrfColor, 10);  // the settings are read all the same
+
+    Put16(bytes, 8, -5);  // out of range on its own as well
+    const TCfgRead both = DecodeGraphCfg(bytes, ReaderDefaults());
+    ASSERT_EQ(both.Problems.size(), 1u);  // the default left border (51) fits mode 1's window
+    EXPECT_EQ(both.Problems[0].Kind, TCfgProblem::cpOutOfRange);
+}
+
+TEST(DefaultCfgReader, EveryFieldOfTheLayoutIsInsideTheFileAndNoneOverlap)
+{
+    std::vector<int> owner(DefaultCfgSize, -1);
+    const auto width = [](TCfgKind kind) -> std::size_t {
+        switch (kind) {
+        case ckInt16:
+            return 2;
+        case ckDouble:
+            return 8;
+        case ckFlag:
+            return 1;
+        case ckTitle:
+            return 81;
+        }
+        return 0;
+    };
+    for (std::size_t i = 0; i < CfgLayout.size(); ++i) {
+        const TCfgField& field = CfgLayout[i];
+        ASSERT_LE(field.Offset + width(field.Kind), DefaultCfgSize) << i;
+        for (std::size_t b = field.Offset; b < field.Offset + width(field.Kind); ++b) {
+            EXPECT_EQ(owner[b], -1) << "byte " << b << " of fields " << owner[b] << " and " << i;
+            owner[b] = int(i);
+        }
+    }
+}
