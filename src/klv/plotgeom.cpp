@@ -1,0 +1,252 @@
+#include "klv/plotgeom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dovev {
+
+namespace {
+
+constexpr double FitMargin = 0.05;
+
+// A range of no width (or none at all) made visible.
+void Widen(double& lo, double& hi)
+{
+    if (lo > hi) {
+        lo = 0;
+        hi = 1;
+    } else if (hi - lo <= std::abs(hi) * 1e-12 || !std::isfinite(hi - lo)) {
+        const double half = lo == 0 ? 1.0 : std::abs(lo) * 0.1;
+        lo -= half;
+        hi += half;
+    } else {
+        const double pad = (hi - lo) * FitMargin;
+        lo -= pad;
+        hi += pad;
+    }
+}
+
+}  // namespace
+
+TView FitView(std::span<const std::span<const TPointD>> curves)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    TView view{inf, -inf, inf, -inf};
+    for (const std::span<const TPointD> curve : curves)
+        for (const TPointD& p : curve) {
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                continue;
+            view.XMin = std::min(view.XMin, p.X);
+            view.XMax = std::max(view.XMax, p.X);
+            view.YMin = std::min(view.YMin, p.Y);
+            view.YMax = std::max(view.YMax, p.Y);
+        }
+    Widen(view.XMin, view.XMax);
+    Widen(view.YMin, view.YMax);
+    return view;
+}
+
+std::vector<double> NiceTicks(double min, double max, int maxCount)
+{
+    std::vector<double> ticks;
+    const double span = max - min;
+    if (!(span > 0) || !std::isfinite(span) || maxCount < 1)
+        return ticks;
+    const double raw = span / maxCount;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double norm = raw / magnitude * (1 - 1e-9);  // 5.000000001 is still 5
+    const double step = (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude;
+    const double first = std::ceil(min / step - 1e-9);
+    for (int i = 0; i <= 2 * maxCount + 2; ++i) {
+        double value = (first + i) * step;
+        if (value > max + step * 1e-9)
+            break;
+        if (std::abs(value) < step * 1e-9)
+            value = 0;
+        ticks.push_back(value);
+    }
+    return ticks;
+}
+
+QPointF TPlotMap::ToPixel(double x, double y) const
+{
+    return {area_.left() + (x - view_.XMin) / (view_.XMax - view_.XMin) * area_.width(),
+            area_.bottom() - (y - view_.YMin) / (view_.YMax - view_.YMin) * area_.height()};
+}
+
+TPointD TPlotMap::ToUnits(const QPointF& pixel) const
+{
+    return {view_.XMin + (pixel.x() - area_.left()) / area_.width() * (view_.XMax - view_.XMin),
+            view_.YMin + (area_.bottom() - pixel.y()) / area_.height() * (view_.YMax - view_.YMin)};
+}
+
+TView ZoomView(const TView& view, TPointD center, double factor)
+{
+    const TView zoomed{
+        center.X - (center.X - view.XMin) * factor, center.X + (view.XMax - center.X) * factor,
+        center.Y - (center.Y - view.YMin) * factor, center.Y + (view.YMax - center.Y) * factor};
+    // Stop where doubles can no longer tell the two edges apart, or overflow.
+    const auto usable = [](double lo, double hi) {
+        return std::isfinite(lo) && std::isfinite(hi) && std::isfinite(hi - lo) &&
+               hi - lo > std::max(std::abs(lo), std::abs(hi)) * 1e-12;
+    };
+    return usable(zoomed.XMin, zoomed.XMax) && usable(zoomed.YMin, zoomed.YMax) ? zoomed : view;
+}
+
+TView PanView(const TPlotMap& map, QPointF pixelMove)
+{
+    const TView& v = map.View();
+    const double dx = -pixelMove.x() / map.Area().width() * (v.XMax - v.XMin);
+    const double dy = pixelMove.y() / map.Area().height() * (v.YMax - v.YMin);
+    return {v.XMin + dx, v.XMax + dx, v.YMin + dy, v.YMax + dy};
+}
+
+TView ViewOfPixels(const TPlotMap& map, const QRectF& pixels)
+{
+    const QRectF r = pixels.normalized();
+    const TPointD topLeft = map.ToUnits(r.topLeft());
+    const TPointD bottomRight = map.ToUnits(r.bottomRight());
+    return {topLeft.X, bottomRight.X, bottomRight.Y, topLeft.Y};
+}
+
+namespace {
+
+// Liang-Barsky: the part t0..t1 of the segment p..q inside `r`; false when none is.
+bool ClipSegment(QPointF p, QPointF q, const QRectF& r, double& t0, double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const auto edge = [&t0, &t1](double along, double room) {
+        if (along == 0)
+            return room >= 0;
+        const double t = room / along;
+        if (along < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    const double dx = q.x() - p.x(), dy = q.y() - p.y();
+    return edge(-dx, p.x() - r.left()) && edge(dx, r.right() - p.x()) &&
+           edge(-dy, p.y() - r.top()) && edge(dy, r.bottom() - p.y());
+}
+
+// Gathers the points of one pixel column and writes out the four that draw it.
+class TPathWriter {
+public:
+    explicit TPathWriter(TPixelPath& out) : out_(out) {}
+
+    void Start(QPointF p)
+    {
+        Break();
+        out_.Starts.push_back(static_cast<int>(out_.Points.size()));
+        open_ = true;
+        BeginColumn(p);
+    }
+    void Add(QPointF p)
+    {
+        if (ColumnOf(p) == column_) {
+            ++count_;
+            last_ = p;
+            if (p.y() < low_.y()) {
+                low_ = p;
+                lowAt_ = count_;
+            }
+            if (p.y() > high_.y()) {
+                high_ = p;
+                highAt_ = count_;
+            }
+        } else {
+            FlushColumn();
+            BeginColumn(p);
+        }
+    }
+    void Break()
+    {
+        if (!open_)
+            return;
+        FlushColumn();
+        open_ = false;
+    }
+    bool Open() const { return open_; }
+
+private:
+    TPixelPath& out_;
+    bool open_ = false;
+    long long column_ = 0;
+    int count_ = 0, lowAt_ = 0, highAt_ = 0;
+    QPointF first_, last_, low_, high_;
+
+    static long long ColumnOf(QPointF p) { return static_cast<long long>(std::floor(p.x())); }
+
+    void BeginColumn(QPointF p)
+    {
+        column_ = ColumnOf(p);
+        first_ = last_ = low_ = high_ = p;
+        count_ = lowAt_ = highAt_ = 0;
+    }
+    void FlushColumn()
+    {
+        Emit(first_);
+        if (lowAt_ < highAt_) {
+            Emit(low_);
+            Emit(high_);
+        } else {
+            Emit(high_);
+            Emit(low_);
+        }
+        Emit(last_);
+    }
+    void Emit(QPointF p)
+    {
+        const std::size_t start = static_cast<std::size_t>(out_.Starts.back());
+        if (out_.Points.size() > start && out_.Points.back() == p)
+            return;
+        out_.Points.push_back(p);
+    }
+};
+
+}  // namespace
+
+void PixelPath(std::span<const TPointD> curve, const TPlotMap& map, TPixelPath& out)
+{
+    out.Clear();
+    const QRectF& area = map.Area();
+    // Room around the area, so that the cut ends lie well outside what is seen.
+    const QRectF keep = area.adjusted(-area.width(), -area.height(), area.width(), area.height());
+    TPathWriter writer(out);
+    QPointF prev;
+    bool prevOk = false;
+    for (const TPointD& point : curve) {
+        const QPointF p = map.ToPixel(point.X, point.Y);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+            writer.Break();
+            prevOk = false;
+            continue;
+        }
+        if (!prevOk) {
+            if (keep.contains(p))
+                writer.Start(p);
+        } else if (double t0 = 0, t1 = 1; !ClipSegment(prev, p, keep, t0, t1)) {
+            writer.Break();
+        } else {
+            const QPointF d = p - prev;
+            if (t0 > 0 || !writer.Open())
+                writer.Start(prev + d * t0);
+            writer.Add(t1 < 1 ? prev + d * t1 : p);
+            if (t1 < 1)
+                writer.Break();
+        }
+        prev = p;
+        prevOk = true;
+    }
+    writer.Break();
+}
+
+}  // namespace dovev

@@ -1,0 +1,182 @@
+#include "klv/plotpainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace dovev {
+
+namespace {
+
+constexpr int MaxTicksX = 8;
+constexpr int MaxTicksY = 8;
+constexpr double MarkLength = 5;
+constexpr double Gap = 4;
+
+double TickStep(const std::vector<double>& ticks)
+{
+    return ticks.size() >= 2 ? ticks[1] - ticks[0] : 0;
+}
+
+QStringList Labels(const std::vector<double>& ticks)
+{
+    QStringList labels;
+    const double step = TickStep(ticks);
+    for (const double t : ticks)
+        labels << TickLabel(t, step);
+    return labels;
+}
+
+double WidestLabel(const QFontMetricsF& fm, const QStringList& labels)
+{
+    double widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    return widest;
+}
+
+void DrawGridAndMarks(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
+                      const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    const QRectF& a = map.Area();
+    QPen grid(style.Frame, 0, Qt::DotLine);
+    QPen mark(style.Frame, 0);
+    for (const double x : xs) {
+        const double px = map.ToPixel(x, 0).x();
+        if (style.Grid) {
+            p.setPen(grid);
+            p.drawLine(QPointF(px, a.top()), QPointF(px, a.bottom()));
+        }
+        p.setPen(mark);
+        p.drawLine(QPointF(px, a.bottom()), QPointF(px, a.bottom() - MarkLength));
+        p.drawLine(QPointF(px, a.top()), QPointF(px, a.top() + MarkLength));
+    }
+    for (const double y : ys) {
+        const double py = map.ToPixel(0, y).y();
+        if (style.Grid) {
+            p.setPen(grid);
+            p.drawLine(QPointF(a.left(), py), QPointF(a.right(), py));
+        }
+        p.setPen(mark);
+        p.drawLine(QPointF(a.left(), py), QPointF(a.left() + MarkLength, py));
+        p.drawLine(QPointF(a.right(), py), QPointF(a.right() - MarkLength, py));
+    }
+}
+
+void DrawLabels(QPainter& p, const TPlotMap& map, const std::vector<double>& xs,
+                const std::vector<double>& ys)
+{
+    const QRectF& a = map.Area();
+    const QFontMetricsF fm(p.font());
+    const QStringList xLabels = Labels(xs), yLabels = Labels(ys);
+    for (qsizetype i = 0; i < xLabels.size(); ++i) {
+        const double px = map.ToPixel(xs[std::size_t(i)], 0).x();
+        const double w = fm.horizontalAdvance(xLabels[i]);
+        p.drawText(QPointF(px - w / 2, a.bottom() + Gap + fm.ascent()), xLabels[i]);
+    }
+    for (qsizetype i = 0; i < yLabels.size(); ++i) {
+        const double py = map.ToPixel(0, ys[std::size_t(i)]).y();
+        const double w = fm.horizontalAdvance(yLabels[i]);
+        p.drawText(QPointF(a.left() - Gap - w, py + fm.ascent() / 2 - 1), yLabels[i]);
+    }
+}
+
+void DrawTitles(QPainter& p, const QRect& rect, const QRectF& a, const TPlotStyle& style)
+{
+    const QFontMetricsF fm(p.font());
+    const double titleY = a.top() - Gap - fm.descent();
+    p.drawText(QPointF(a.center().x() - fm.horizontalAdvance(style.Title) / 2, titleY),
+               style.Title);
+    p.drawText(QPointF(a.center().x() - fm.horizontalAdvance(style.TitleX) / 2,
+                       a.bottom() + Gap + fm.height() + Gap + fm.ascent()),
+               style.TitleX);
+    p.save();
+    p.translate(rect.left() + Gap + fm.ascent(),
+                a.center().y() + fm.horizontalAdvance(style.TitleY) / 2);
+    p.rotate(-90);
+    p.drawText(QPointF(0, 0), style.TitleY);
+    p.restore();
+}
+
+void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
+                std::span<const TPlotCurve> curves, TPixelPath& path)
+{
+    p.save();
+    p.setClipRect(map.Area());
+    QPen pen(style.Line, style.LineWidth);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setRenderHint(QPainter::Antialiasing, style.LineWidth > 1);
+    for (const TPlotCurve& curve : curves) {
+        PixelPath(curve.Points, map, path);
+        for (std::size_t i = 0; i < path.Starts.size(); ++i) {
+            const int begin = path.Starts[i];
+            const int end = i + 1 < path.Starts.size() ? path.Starts[i + 1]
+                                                       : static_cast<int>(path.Points.size());
+            if (end - begin == 1)
+                p.drawPoint(path.Points[std::size_t(begin)]);
+            else
+                p.drawPolyline(path.Points.data() + begin, end - begin);
+        }
+        if (curve.MarkStart && !curve.Points.empty())
+            p.drawEllipse(map.ToPixel(curve.Points[0].X, curve.Points[0].Y), 3.0, 3.0);
+    }
+    p.restore();
+}
+
+}  // namespace
+
+QString TickLabel(double value, double step)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::max(std::abs(value), std::abs(step));
+    if (magnitude >= 1e-3 && magnitude < 1e6) {
+        const int decimals = step > 0 ? std::max(0, int(std::ceil(-std::log10(step) - 1e-9))) : 3;
+        return QString::number(value, 'f', std::min(decimals, 12));
+    }
+    // Scientific: enough digits in the mantissa to tell neighbouring marks apart.
+    const int digits =
+        step > 0 ? std::clamp(int(std::ceil(std::log10(std::abs(value) / step) + 1e-9)), 1, 15) : 3;
+    return QString::number(value, 'e', std::max(0, digits - 1));
+}
+
+QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view)
+{
+    // The font of a fresh painter is the application's; measure with that.
+    const QFontMetricsF fm{QFont()};
+    const std::vector<double> ys = NiceTicks(view.YMin, view.YMax, MaxTicksY);
+    const double left =
+        std::max<double>(style.MinMargins.left(),
+                         Gap + fm.height() + Gap + WidestLabel(fm, Labels(ys)) + Gap + MarkLength);
+    const double top = std::max<double>(style.MinMargins.top(), fm.height() + 2 * Gap);
+    const double bottom =
+        std::max<double>(style.MinMargins.bottom(), 2 * fm.height() + 3 * Gap + MarkLength);
+    const double right = std::max<double>(style.MinMargins.right(),
+                                          fm.horizontalAdvance(QStringLiteral("-8.888")) / 2);
+    return QRectF(rect).adjusted(left, top, -right, -bottom);
+}
+
+void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
+              std::span<const TPlotCurve> curves, TPixelPath& scratch)
+{
+    painter.fillRect(rect, style.Background);
+    const QRectF area = PlotArea(rect, style, view);
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    const TPlotMap map(view, area);
+    const std::vector<double> xs = NiceTicks(view.XMin, view.XMax, MaxTicksX);
+    const std::vector<double> ys = NiceTicks(view.YMin, view.YMax, MaxTicksY);
+    DrawGridAndMarks(painter, map, style, xs, ys);
+    DrawCurves(painter, map, style, curves, scratch);
+    painter.setPen(QPen(style.Frame, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+    DrawLabels(painter, map, xs, ys);
+    DrawTitles(painter, rect, area, style);
+}
+
+}  // namespace dovev

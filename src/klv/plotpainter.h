@@ -1,0 +1,43 @@
+#pragma once
+// Drawing a plot with QPainter: on the window, into a PNG picture and into an SVG file
+// alike. Needs QtGui only.
+
+#include <QColor>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+#include <span>
+#include <vector>
+
+#include "klv/plotgeom.h"
+
+class QPainter;
+
+namespace dovev {
+
+struct TPlotStyle {
+    QColor Background = Qt::black;
+    QColor Frame = Qt::white;  // the frame, the marks, the grid and the texts
+    QColor Line = Qt::green;
+    int LineWidth = 1;
+    bool Grid = true;
+    QString Title, TitleX, TitleY;
+    QMargins MinMargins{51, 27, 19, 40};  // around the plot area, at least
+};
+
+struct TPlotCurve {
+    std::span<const TPointD> Points;
+    bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
+};
+
+// The plot area inside `rect`: the margins of the style, widened where the texts need room.
+QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
+
+// The text of a tick mark, with as many digits as the distance between marks needs.
+QString TickLabel(double value, double step);
+
+// `scratch` is reused between calls so that a redraw allocates nothing.
+void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
+              std::span<const TPlotCurve> curves, TPixelPath& scratch);
+
+}  // namespace dovev
