@@ -151,7 +151,7 @@ public:
     }
     void Add(QPointF p)
     {
-        if (ColumnOf(p) == column_) {
+        if (p.x() >= columnLeft_ && p.x() < columnLeft_ + 1) {
             ++count_;
             last_ = p;
             if (p.y() < low_.y()) {
@@ -179,15 +179,13 @@ public:
 private:
     TPixelPath& out_;
     bool open_ = false;
-    long long column_ = 0;
+    double columnLeft_ = 0;
     int count_ = 0, lowAt_ = 0, highAt_ = 0;
     QPointF first_, last_, low_, high_;
 
-    static long long ColumnOf(QPointF p) { return static_cast<long long>(std::floor(p.x())); }
-
     void BeginColumn(QPointF p)
     {
-        column_ = ColumnOf(p);
+        columnLeft_ = std::floor(p.x());
         first_ = last_ = low_ = high_ = p;
         count_ = lowAt_ = highAt_ = 0;
     }
@@ -206,7 +204,9 @@ private:
     void Emit(QPointF p)
     {
         const std::size_t start = static_cast<std::size_t>(out_.Starts.back());
-        if (out_.Points.size() > start && out_.Points.back() == p)
+        // A point within half a pixel of the one before adds nothing to the picture.
+        if (out_.Points.size() > start && std::abs(out_.Points.back().x() - p.x()) < 0.5 &&
+            std::abs(out_.Points.back().y() - p.y()) < 0.5)
             return;
         out_.Points.push_back(p);
     }
@@ -218,20 +218,30 @@ void PixelPath(std::span<const TPointD> curve, const TPlotMap& map, TPixelPath& 
 {
     out.Clear();
     const QRectF& area = map.Area();
+    const TView& v = map.View();
     // Room around the area, so that the cut ends lie well outside what is seen.
     const QRectF keep = area.adjusted(-area.width(), -area.height(), area.width(), area.height());
+    const double left = keep.left(), right = keep.right(), top = keep.top(), bottom = keep.bottom();
+    // The mapping of TPlotMap::ToPixel, as a scale and an offset.
+    const double sx = area.width() / (v.XMax - v.XMin);
+    const double sy = area.height() / (v.YMax - v.YMin);
+    const double ox = area.left() - v.XMin * sx;
+    const double oy = area.bottom() + v.YMin * sy;
     TPathWriter writer(out);
     QPointF prev;
-    bool prevOk = false;
+    bool prevOk = false, prevInside = false;
     for (const TPointD& point : curve) {
-        const QPointF p = map.ToPixel(point.X, point.Y);
+        const QPointF p(ox + point.X * sx, oy - point.Y * sy);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
             writer.Break();
-            prevOk = false;
+            prevOk = prevInside = false;
             continue;
         }
-        if (!prevOk) {
-            if (keep.contains(p))
+        const bool inside = p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom;
+        if (inside && prevInside) {
+            writer.Add(p);  // the common case: nothing to cut
+        } else if (!prevOk) {
+            if (inside)
                 writer.Start(p);
         } else if (double t0 = 0, t1 = 1; !ClipSegment(prev, p, keep, t0, t1)) {
             writer.Break();
@@ -245,6 +255,7 @@ void PixelPath(std::span<const TPointD> curve, const TPlotMap& map, TPixelPath& 
         }
         prev = p;
         prevOk = true;
+        prevInside = inside;
     }
     writer.Break();
 }

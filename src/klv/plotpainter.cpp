@@ -99,17 +99,31 @@ void DrawTitles(QPainter& p, const QRect& rect, const QRectF& a, const TPlotStyl
     p.restore();
 }
 
+// A wide pen strokes a polyline as one outline whose filling grows with every crossing of
+// the line with itself; single segments with flat ends take the painter's fast path.
+void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
+{
+    if (lineWidth <= 1) {
+        p.drawPolyline(points, count);
+        return;
+    }
+    thread_local std::vector<QLineF> lines;
+    lines.clear();
+    for (int i = 0; i + 1 < count; ++i)
+        lines.emplace_back(points[i], points[i + 1]);
+    p.drawLines(lines.data(), int(lines.size()));
+}
+
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
                 std::span<const TPlotCurve> curves, TPixelPath& path)
 {
     p.save();
     p.setClipRect(map.Area());
     QPen pen(style.Line, style.LineWidth);
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCosmetic(false);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
-    p.setRenderHint(QPainter::Antialiasing, style.LineWidth > 1);
     for (const TPlotCurve& curve : curves) {
         PixelPath(curve.Points, map, path);
         for (std::size_t i = 0; i < path.Starts.size(); ++i) {
@@ -119,7 +133,7 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
             if (end - begin == 1)
                 p.drawPoint(path.Points[std::size_t(begin)]);
             else
-                p.drawPolyline(path.Points.data() + begin, end - begin);
+                DrawPolyline(p, path.Points.data() + begin, end - begin, style.LineWidth);
         }
         if (curve.MarkStart && !curve.Points.empty())
             p.drawEllipse(map.ToPixel(curve.Points[0].X, curve.Points[0].Y), 3.0, 3.0);
