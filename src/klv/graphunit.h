@@ -1,0 +1,102 @@
+#pragma once
+// The graph window of KLV.EXE: the plot of a system with a side panel for the axes, the
+// interval, the initial values and the parameters. Integration runs on a thread of its own
+// while the curve grows on the screen; "Стоп" ends it.
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/graphcfg.h"
+#include "klv/plotdata.h"
+#include "sysdesc/dynsys.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+
+namespace dovev {
+
+class TPlotView;
+class TSolveRun;
+
+class TGraphForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TGraphForm(const TDynSys& sys, const std::string& fileName, const TGraphCfg& cfg,
+               QWidget* parent = nullptr);
+    ~TGraphForm() override;
+
+    // Integrates the system from its panel values and shows the graph page.
+    void RunClick();
+    void StopClick();
+    // Takes the two axis expressions of the panel; false (after a message) when one is wrong.
+    bool ApplyAxesClick();
+    // Starts one more trajectory from a point of a phase plane.
+    void PlotClicked(double x, double y);
+    void ClearClick();
+    void SavePictureClick();
+    void SaveDataClick();
+    // Shows the graph page (the /NW start).
+    void ShowGraphPage();
+
+    bool Running() const { return run_ != nullptr; }
+    // Blocks until the run in progress has ended and its points are on the plot (tests).
+    void WaitForRun();
+    const TPlotData& Data() const { return data_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TDynSys sys_;      // as read
+    TDynSys current_;  // with the panel's values of the last run
+    std::string fileName_;
+    TGraphCfg cfg_;
+    TPlotData data_;
+    std::optional<TAxes> axes_;
+    std::unique_ptr<TSolveRun> run_;
+    TTrajectory* running_ = nullptr;  // the trajectory the run fills
+    std::size_t shown_ = 0;           // points of it drawn so far while the delay animates
+    std::vector<int> params_;         // the parameter numbers listed in the panel
+    QTimer* pollTimer_;
+    QTimer* revealTimer_;
+
+    QTabWidget* Pages;
+    TPlotView* PlotView;
+    QTextEdit* SystemText;
+    QLineEdit* AxisXEdit;
+    QLineEdit* AxisYEdit;
+    QPushButton* ApplyAxesButton;
+    QLineEdit* X0Edit;
+    QLineEdit* X1Edit;
+    QTableWidget* ValueGrid;
+    QTableWidget* ParamGrid;
+    QPushButton* RunButton;
+    QPushButton* StopButton;
+    QPushButton* ClearButton;
+    QLabel* CursorLabel;
+    QAction* SavePictureAction;
+    QAction* SaveDataAction;
+    QAction* FitAction;
+
+    QWidget* MakePanel();
+    QWidget* MakeSystemPage();
+    void MakeMenus();
+    void FillPanel();
+    void StartRun(const TDynSys& sys, bool fromClick);
+    void PollRun();
+    void RevealMore();
+    void ShowCurves();
+    void EndRun();
+    void ShowCursor(double x, double y);
+    void UpdateButtons();
+};
+
+}  // namespace dovev

@@ -1,0 +1,59 @@
+#include "klv/klvpanel.h"
+
+#include "localisation/translate.h"
+#include "sysdesc/exprprint.h"
+#include "sysdesc/textutil.h"
+
+namespace dovev {
+
+std::vector<int> ShownParameters(const TDynSys& sys)
+{
+    const TNameTable& vars = StandardVarTable(sys.EqCount);
+    std::vector<TExprTree> trees;
+    for (int i = 1; i <= sys.EqCount; ++i)
+        trees.push_back(CheckExpr(sys.Eq[std::size_t(i)], vars).Tree);
+    std::vector<int> shown;
+    for (int k = 1; k <= MaxParams; ++k) {
+        const std::string name = "C" + IntStr(k);
+        bool used = sys.C[std::size_t(k)] != 0;
+        for (const TExprTree& tree : trees)
+            used = used || ExprUsesName(tree.get(), name, vars);
+        if (used)
+            shown.push_back(k);
+    }
+    return shown;
+}
+
+std::string PanelNumber(double value)
+{
+    return ShortestRealText(value);
+}
+
+namespace {
+
+bool ReadNumber(const std::string& name, const std::string& text, double& value, std::string& error)
+{
+    if (StrToReal(TrimStr(text), value))
+        return true;
+    error = TranslateMsg("Неверное число") + ": " + name + " = \"" + text + "\"";
+    return false;
+}
+
+}  // namespace
+
+std::optional<TDynSys> ApplyPanel(const TDynSys& sys, const TPanelTexts& texts, std::string& error)
+{
+    TDynSys out = sys;
+    if (!ReadNumber("X0", texts.X0, out.X0, error) || !ReadNumber("X1", texts.X1, out.X1, error))
+        return std::nullopt;
+    for (std::size_t i = 0; i < texts.Y0.size() && i < std::size_t(sys.EqCount); ++i)
+        if (!ReadNumber("Y" + IntStr(int(i + 1)), texts.Y0[i], out.Y0[i + 1], error))
+            return std::nullopt;
+    for (const auto& [k, text] : texts.C)
+        if (k >= 1 && k <= MaxParams &&
+            !ReadNumber("C" + IntStr(k), text, out.C[std::size_t(k)], error))
+            return std::nullopt;
+    return out;
+}
+
+}  // namespace dovev

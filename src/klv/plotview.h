@@ -1,0 +1,63 @@
+#pragma once
+// The plot on the graph window: draws the curves it is given and lets the user look
+// around: the wheel zooms about the cursor, a drag with the left button zooms to the
+// rectangle dragged out, a drag with the right or middle button pans, a double click (or
+// Home) fits the ranges to the data again. A plain left click is reported to the window.
+
+#include <QWidget>
+#include <vector>
+
+#include "klv/plotpainter.h"
+
+namespace dovev {
+
+class TPlotView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlotView(QWidget* parent = nullptr);
+
+    void SetStyle(const TPlotStyle& style);
+    const TPlotStyle& Style() const { return style_; }
+    // The curves to draw; their points must stay in place until the next call.
+    void SetCurves(std::vector<TPlotCurve> curves);
+    // The ranges follow the data until the user zooms or pans.
+    void FitToData();
+    bool Following() const { return following_; }
+    const TView& View() const { return view_; }
+    void SetView(const TView& view);
+    QRectF Area() const;
+
+    // The same picture on any painter (a PNG image, an SVG file).
+    void Render(QPainter& painter, const QRect& rect);
+
+signals:
+    void Clicked(double x, double y);   // in axis units
+    void CursorAt(double x, double y);  // in axis units, inside the plot area
+    void CursorLeft();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    enum TDrag { dgNone, dgBand, dgPan };
+
+    TPlotStyle style_;
+    std::vector<TPlotCurve> curves_;
+    TView view_;
+    bool following_ = true;
+    TPixelPath scratch_;
+    TDrag drag_ = dgNone;
+    QPointF dragFrom_, dragTo_;
+
+    TPlotMap Map() const { return TPlotMap(view_, Area()); }
+    void UserView(const TView& view);
+};
+
+}  // namespace dovev

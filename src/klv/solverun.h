@@ -1,0 +1,44 @@
+#pragma once
+// One integration on a thread of its own: the window stays responsive, takes the points
+// as they come, and may stop the run at any time.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "solver/integrate.h"
+#include "sysdesc/dynsys.h"
+
+namespace dovev {
+
+class TSolveRun {
+public:
+    // Starts at once; `sys` holds the initial values and parameters to use.
+    TSolveRun(const TDynSys& sys, const TSolveOptions& options);
+    ~TSolveRun();  // stops the run and waits for its thread
+    TSolveRun(const TSolveRun&) = delete;
+    TSolveRun& operator=(const TSolveRun&) = delete;
+
+    void Stop() { stop_ = true; }
+    // Appends the points computed since the last call to `rows` (X, Y1..Yn each) and tells
+    // whether the run has ended; once it has, every point has been handed over.
+    bool Take(std::vector<double>& rows);
+    // How the run ended; empty while it runs.
+    std::optional<TSolveOutcome> Outcome() const;
+    int Width() const { return width_; }  // numbers per point
+
+private:
+    int width_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<double> pending_;
+    std::optional<TSolveOutcome> outcome_;
+    std::thread thread_;
+};
+
+// The message of an outcome with each of its Russian pieces through the language table.
+std::string TranslatedSolveMessage(const TSolveOutcome& outcome);
+
+}  // namespace dovev

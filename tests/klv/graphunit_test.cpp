@@ -1,0 +1,283 @@
+// The graph window, offscreen, with every box answered through the scripted seam.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "catalogue/grfsettings.h"
+#include "klv/graphunit.h"
+#include "klv/klvstart.h"
+#include "klv/plotview.h"
+#include "ui/scripteddialogs.h"
+
+using namespace dovev;
+
+namespace {
+
+// A harmonic oscillator: Y1'' = -C1*Y1 as two equations, a circle in the phase plane.
+constexpr char Oscillator[] =
+    "Oscillator\r\n2\r\nY2\r\n-C1*Y1\r\n0\r\n6.283185307179586\r\n1\r\n0\r\n1\r\n1\r\n"
+    "$DFLT1 1E-3\r\n$DFLT2 1E-9\r\n$DFLT3 0.01\r\n$DFLT4 Y1\r\n$DFLT5 Y2\r\n$DFLT6 0\r\n";
+
+class GraphFormFixture : public ::testing::Test {
+protected:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "dovev-klv-window";
+    TScriptedDialogs dialogs_;
+    TUseDialogSeam seam_{dialogs_};
+
+    void SetUp() override
+    {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+    static TGraphCfg Cfg(int mode = 1)
+    {
+        TGrfSettings grf;
+        SetDefaultGrf(grf, 1280, 1024);
+        grf.GrfMode = mode;
+        return GraphCfgOf(grf);
+    }
+    std::unique_ptr<TGraphForm> Open(const std::vector<std::string>& args)
+    {
+        bool noWelcome = false;
+        return OpenKlvWindow(args, QSize(1280, 1024), noWelcome);
+    }
+    std::unique_ptr<TGraphForm> OpenOscillator(const TGraphCfg& cfg = Cfg())
+    {
+        TDynSys sys;
+        EXPECT_EQ(ReadEqnBytes(Oscillator, sys), rcOk);
+        return std::make_unique<TGraphForm>(sys, "OSC.EQN", cfg);
+    }
+    static void Run(TGraphForm& form)
+    {
+        form.RunClick();
+        form.WaitForRun();
+    }
+    template <class T>
+    static T* Find(TGraphForm& form, const char* name)
+    {
+        T* widget = form.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+QImage Picture(TPlotView& view)
+{
+    QImage image(view.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    view.Render(painter, image.rect());
+    return image;
+}
+
+bool HasColour(const QImage& image, const QRect& where, QColor colour)
+{
+    for (int y = where.top(); y <= where.bottom(); ++y)
+        for (int x = where.left(); x <= where.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+QColor Colour(int number)
+{
+    const TGrfColor& c = GrfColors[std::size_t(number)];
+    return QColor(c.Red, c.Green, c.Blue);
+}
+
+}  // namespace
+
+TEST_F(GraphFormFixture, TheConfigurationDecidesSizeColoursAndTitles)
+{
+    TGraphCfg cfg = Cfg(2);
+    cfg.Grf.GrfBkColor = 1;
+    cfg.Grf.GrfFrColor = 14;
+    cfg.Grf.GrfColor = 12;
+    cfg.Grf.GrfLineWidth = 3;
+    cfg.Grf.GrfGrid = false;
+    cfg.Grf.GrfHdrMain = "Осциллятор";
+    auto form = OpenOscillator(cfg);
+    EXPECT_EQ(form->size(), QSize(800, 564));  // the window of mode 2
+    Run(*form);
+    auto* view = Find<TPlotView>(*form, "PlotView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Style().Title, "Осциллятор");
+    EXPECT_EQ(view->Style().LineWidth, 3);
+    EXPECT_FALSE(view->Style().Grid);
+    view->resize(600, 400);
+    const QImage image = Picture(*view);
+    const QRect area = view->Area().toRect();
+    EXPECT_EQ(image.pixelColor(2, 2), Colour(1));                             // background
+    EXPECT_EQ(image.pixelColor(area.left(), area.center().y()), Colour(14));  // frame
+    EXPECT_TRUE(HasColour(image, area.adjusted(2, 2, -2, -2), Colour(12)));   // the curve
+    // Without a grid nothing of the frame's colour lies inside the area, but for the marks.
+    EXPECT_FALSE(HasColour(image, area.adjusted(10, 10, -10, -10), Colour(14)));
+}
+
+TEST_F(GraphFormFixture, TheCurveGrowsFromTheRunAndStopKeepsWhatWasComputed)
+{
+    auto form = OpenOscillator();
+    Run(*form);
+    ASSERT_EQ(form->Data().Trajectories().size(), 1u);
+    const TTrajectory& t = form->Data().Trajectories()[0];
+    ASSERT_GE(t.Plot.size(), 600u);  // 2 pi at a step of 0.01
+    // The phase plane Y1-Y2 of the oscillator is the unit circle.
+    for (const TPointD& p : t.Plot)
+        EXPECT_NEAR(p.X * p.X + p.Y * p.Y, 1.0, 1e-6);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+    EXPECT_TRUE(Find<QPushButton>(*form, "RunButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*form, "StopButton")->isEnabled());
+    EXPECT_EQ(Find<QTabWidget>(*form, "Pages")->currentWidget(), Find<QWidget>(*form, "PlotView"));
+
+    form->RunClick();
+    form->StopClick();
+    EXPECT_FALSE(form->Running());
+    EXPECT_EQ(form->Data().Trajectories().size(), 1u);
+    EXPECT_TRUE(dialogs_.Shown.empty());  // stopping is no error
+}
+
+TEST_F(GraphFormFixture, TheAxesChangeAndAWrongOneIsReportedWithTheCheckersMessage)
+{
+    auto form = OpenOscillator();
+    Run(*form);
+    auto* axisY = Find<QLineEdit>(*form, "AxisYEdit");
+    axisY->setText("Y1*Y2+C1");
+    ASSERT_TRUE(form->ApplyAxesClick());
+    const TTrajectory& t = form->Data().Trajectories()[0];
+    for (std::size_t k = 0; k < t.Plot.size(); k += 50)
+        EXPECT_DOUBLE_EQ(t.Plot[k].Y, t.Rows[3 * k + 1] * t.Rows[3 * k + 2] + 1);
+    Find<QLineEdit>(*form, "AxisXEdit")->setText("X");
+    ASSERT_TRUE(form->ApplyAxesClick());
+    EXPECT_DOUBLE_EQ(t.Plot[100].X, t.Rows[300]);
+
+    axisY->setText("Y1+");
+    EXPECT_FALSE(form->ApplyAxesClick());
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.Shown[0].Text.contains("неверный элемент"))
+        << dialogs_.Shown[0].Text.toStdString();
+    EXPECT_DOUBLE_EQ(t.Plot[100].Y, t.Rows[301] * t.Rows[302] + 1);  // the old axes stay
+    axisY->setText("Y3");
+    EXPECT_FALSE(form->ApplyAxesClick());
+    EXPECT_TRUE(dialogs_.Shown.back().Text.contains("переменная не существует"));
+}
+
+TEST_F(GraphFormFixture, AClickOnAPhasePlaneStartsATrajectoryFromThatPoint)
+{
+    auto form = OpenOscillator();
+    Run(*form);
+    form->PlotClicked(0.5, 0.25);
+    form->WaitForRun();
+    ASSERT_EQ(form->Data().Trajectories().size(), 2u);
+    const TTrajectory& clicked = form->Data().Trajectories()[1];
+    EXPECT_TRUE(clicked.FromClick);
+    EXPECT_DOUBLE_EQ(clicked.Rows[0], 0);  // X0
+    EXPECT_DOUBLE_EQ(clicked.Rows[1], 0.5);
+    EXPECT_DOUBLE_EQ(clicked.Rows[2], 0.25);
+    for (const TPointD& p : clicked.Plot)
+        EXPECT_NEAR(p.X * p.X + p.Y * p.Y, 0.3125, 1e-6);
+
+    // Against X nothing starts.
+    Find<QLineEdit>(*form, "AxisXEdit")->setText("X");
+    ASSERT_TRUE(form->ApplyAxesClick());
+    form->PlotClicked(1, 1);
+    form->WaitForRun();
+    EXPECT_EQ(form->Data().Trajectories().size(), 2u);
+
+    form->ClearClick();
+    EXPECT_TRUE(form->Data().Trajectories().empty());
+}
+
+TEST_F(GraphFormFixture, PanelValuesAreUsedAndAWrongOneIsNamed)
+{
+    auto form = OpenOscillator();
+    auto* values = Find<QTableWidget>(*form, "ValueGrid");
+    auto* params = Find<QTableWidget>(*form, "ParamGrid");
+    ASSERT_EQ(values->rowCount(), 2);
+    ASSERT_EQ(params->rowCount(), 1);  // C1, the one parameter used
+    values->item(0, 1)->setText("2");
+    params->item(0, 1)->setText("4");
+    Find<QLineEdit>(*form, "X1Edit")->setText("1");
+    Run(*form);
+    const TTrajectory& t = form->Data().Trajectories()[0];
+    const std::size_t last = t.Rows.size() - 3;
+    EXPECT_DOUBLE_EQ(t.Rows[last], 1.0);
+    EXPECT_NEAR(t.Rows[last + 1], 2 * std::cos(2.0), 1e-6);  // Y1 = 2 cos(2X)
+
+    Find<QLineEdit>(*form, "X0Edit")->setText("abc");
+    form->RunClick();
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.Shown[0].Text.contains("X0"));
+    EXPECT_EQ(form->Data().Trajectories().size(), 1u);  // nothing was started
+}
+
+TEST_F(GraphFormFixture, ADomainErrorStopsWithAMessageAndKeepsThePoints)
+{
+    // Y1' = LN(1 - X): fine until X reaches 1.
+    TDynSys sys;
+    ASSERT_EQ(ReadEqnBytes("Log\r\n1\r\nLN(1-X)\r\n0\r\n2\r\n0\r\n0\r\n", sys), rcOk);
+    TGraphForm form(sys, "LOG.EQN", Cfg());
+    Run(form);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.Shown[0].Text.contains("Y1'")) << dialogs_.Shown[0].Text.toStdString();
+    EXPECT_TRUE(dialogs_.Shown[0].Text.contains("X = "));
+    ASSERT_EQ(form.Data().Trajectories().size(), 1u);
+    EXPECT_GT(form.Data().Trajectories()[0].Plot.size(), 100u);
+}
+
+TEST_F(GraphFormFixture, PictureAndDataAreSaved)
+{
+    auto form = OpenOscillator();
+    Run(*form);
+    for (const char* name : {"osc.png", "osc.svg"}) {
+        dialogs_.ChooseNext(QString::fromStdString((dir_ / name).string()));
+        form->SavePictureClick();
+        EXPECT_GT(std::filesystem::file_size(dir_ / name), 1000u) << name;
+    }
+    EXPECT_FALSE(QImage(QString::fromStdString((dir_ / "osc.png").string())).isNull());
+    dialogs_.ChooseNext(QString::fromStdString((dir_ / "osc.csv").string()));
+    form->SaveDataClick();
+    std::ifstream csv(dir_ / "osc.csv");
+    std::string header, first;
+    std::getline(csv, header);
+    std::getline(csv, first);
+    EXPECT_EQ(header, "trajectory,X,Y1,Y2");
+    EXPECT_EQ(first, "1,0,1,0");
+    EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+TEST_F(GraphFormFixture, StartingReportsBadInputAndGoesOnWhereItCan)
+{
+    // A system that cannot be read: a box with the read result, no window.
+    EXPECT_EQ(Open({"/NW", (dir_ / "NONE.EQN").string()}), nullptr);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Text, "NONE.EQN: файл не найден");
+    EXPECT_EQ(Open({"/NW", Write("BAD.EQN", "T\r\n0\r\n")}), nullptr);
+    EXPECT_TRUE(dialogs_.Shown.back().Text.endsWith("неверная структура файла"));
+    EXPECT_EQ(Open({"/NW"}), nullptr);
+    EXPECT_TRUE(dialogs_.Shown.back().Text.contains("SYSTEM.EQN"));
+
+    // An unknown switch and a bad configuration: a warning each, then the window.
+    dialogs_.Shown.clear();
+    const std::string system = Write("OSC.EQN", Oscillator);
+    const std::string cfg = Write("_default.cfg", "short");
+    auto form = Open({"/Q", "/C" + cfg, system});
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(dialogs_.Shown.size(), 2u);
+    EXPECT_TRUE(dialogs_.Shown[0].Text.contains("/Q"));
+    EXPECT_TRUE(dialogs_.Shown[1].Text.contains("_default.cfg"));
+    EXPECT_EQ(form->size(), QSize(1024, 724));  // the default mode of a 1280x1024 screen
+}
