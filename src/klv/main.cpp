@@ -1,5 +1,6 @@
 // KLV.EXE: the solver and plotter that the catalogue starts on a system.
 
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -14,8 +15,12 @@ int main(int argc, char** argv)
     using namespace dovev;
     TDovevApplication app(argc, argv);
     QApplication::setApplicationName("KLV");
-    UseSysMessageBox();
-    StartLocalisation();
+    // Without a language file the solver simply speaks Russian: the catalogue has already
+    // told the user so once, and a box at every start of the solver would only be in the way.
+    if (QFileInfo::exists(QCoreApplication::applicationDirPath() + "/KLV.LNG")) {
+        UseSysMessageBox();
+        StartLocalisation();
+    }
 
     // Paths as the operating system gives them; the application took its own switches out.
     const std::vector<std::string> args(argv + 1, argv + argc);
