@@ -30,9 +30,12 @@
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage1251.h"
+#include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
+#include "ui/controls.h"
 #include "ui/dialogseam.h"
+#include "ui/guard.h"
 #include "ui/msgbox.h"
 
 namespace dovev {
@@ -43,19 +46,12 @@ constexpr int PollMs = 25;               // how often the window takes the point
 constexpr std::size_t BatchPoints = 10;  // points drawn per tick of the drawing delay
 constexpr int PanelWidth = 270;
 
-QString Q(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
+using platform::ToQString;
+using platform::ToUtf8;
 
 QString Tr(std::string_view russian)
 {
-    return Q(TranslateMsg(russian));
-}
-
-std::string Utf8(const QString& text)
-{
-    return text.toStdString();
+    return ToQString(TranslateMsg(russian));
 }
 
 QColor ColorOf(int number)
@@ -79,7 +75,7 @@ TPlotStyle StyleOf(const TGraphCfg& cfg)
     style.Line = ColorOf(cfg.Grf.GrfColor);
     style.LineWidth = cfg.Grf.GrfLineWidth;
     style.Grid = cfg.Grf.GrfGrid;
-    style.Title = Q(cfg.Grf.GrfHdrMain);
+    style.Title = ToQString(cfg.Grf.GrfHdrMain);
     style.MinMargins = QMargins(c[ccPlotLeft] - c[ccWinX1], c[ccPlotTop] - c[ccWinY1],
                                 c[ccWinX2] - c[ccPlotRight], c[ccWinY2] - c[ccPlotBottom]);
     return style;
@@ -87,8 +83,7 @@ TPlotStyle StyleOf(const TGraphCfg& cfg)
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name)
 {
-    auto* grid = new QTableWidget(0, 2, parent);
-    grid->setObjectName(name);
+    auto* grid = MakeNamed<QTableWidget>(name, 0, 2, parent);
     grid->setHorizontalHeaderLabels({Tr("Имя"), Tr("Значение")});
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -101,16 +96,16 @@ void AddGridRow(QTableWidget* grid, const std::string& name, double value)
 {
     const int row = grid->rowCount();
     grid->insertRow(row);
-    auto* nameItem = new QTableWidgetItem(Q(name));
+    auto* nameItem = new QTableWidgetItem(ToQString(name));
     nameItem->setFlags(Qt::ItemIsEnabled);
     grid->setItem(row, 0, nameItem);
-    grid->setItem(row, 1, new QTableWidgetItem(Q(PanelNumber(value))));
+    grid->setItem(row, 1, new QTableWidgetItem(ToQString(PanelNumber(value))));
 }
 
 std::string GridText(const QTableWidget* grid, int row)
 {
     const QTableWidgetItem* item = grid->item(row, 1);
-    return item != nullptr ? Utf8(item->text()) : std::string();
+    return item != nullptr ? ToUtf8(item->text()) : std::string();
 }
 
 std::string SystemDescription(const TDynSys& sys, const std::string& fileName)
@@ -138,18 +133,16 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
       data_(sys.EqCount)
 {
     setObjectName("GraphForm");
-    setWindowTitle(Q("KLV - " + Shown(sys.Title)));
+    setWindowTitle(ToQString("KLV - " + Shown(sys.Title)));
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(PollMs);
-    connect(pollTimer_, &QTimer::timeout, this, [this] { PollRun(); });
+    connect(pollTimer_, &QTimer::timeout, this, Guarded([this] { PollRun(); }));
     revealTimer_ = new QTimer(this);
     revealTimer_->setInterval(std::max(1, cfg.Grf.GrfDelay));
-    connect(revealTimer_, &QTimer::timeout, this, [this] { RevealMore(); });
+    connect(revealTimer_, &QTimer::timeout, this, Guarded([this] { RevealMore(); }));
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName("Pages");
-    PlotView = new TPlotView(Pages);
-    PlotView->setObjectName("PlotView");
+    Pages = MakeNamed<QTabWidget>("Pages", this);
+    PlotView = MakeNamed<TPlotView>("PlotView", Pages);
     PlotView->SetStyle(StyleOf(cfg));
     Pages->addTab(MakeSystemPage(), "Система");
     Pages->addTab(PlotView, "График");
@@ -161,14 +154,15 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     row->addWidget(Pages, 1);
     setCentralWidget(central);
 
-    CursorLabel = new QLabel(this);
-    CursorLabel->setObjectName("CursorLabel");
+    CursorLabel = MakeNamed<QLabel>("CursorLabel", this);
     CursorLabel->setMinimumWidth(260);
     statusBar()->addPermanentWidget(CursorLabel);
     MakeMenus();
 
-    connect(PlotView, &TPlotView::Clicked, this, [this](double x, double y) { PlotClicked(x, y); });
-    connect(PlotView, &TPlotView::CursorAt, this, [this](double x, double y) { ShowCursor(x, y); });
+    connect(PlotView, &TPlotView::Clicked, this,
+            Guarded([this](double x, double y) { PlotClicked(x, y); }));
+    connect(PlotView, &TPlotView::CursorAt, this,
+            Guarded([this](double x, double y) { ShowCursor(x, y); }));
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
 
     const auto& c = cfg.Coords;
@@ -182,10 +176,9 @@ TGraphForm::~TGraphForm() = default;
 
 QWidget* TGraphForm::MakeSystemPage()
 {
-    SystemText = new QTextEdit(this);
-    SystemText->setObjectName("SystemText");
+    SystemText = MakeNamed<QTextEdit>("SystemText", this);
     SystemText->setReadOnly(true);
-    SystemText->setPlainText(Q(SystemDescription(sys_, fileName_)));
+    SystemText->setPlainText(ToQString(SystemDescription(sys_, fileName_)));
     return SystemText;
 }
 
@@ -196,25 +189,20 @@ QWidget* TGraphForm::MakePanel()
 
     auto* axes = new QGroupBox("Оси", panel);
     auto* axesForm = new QFormLayout(axes);
-    AxisXEdit = new QLineEdit(axes);
-    AxisXEdit->setObjectName("AxisXEdit");
-    AxisYEdit = new QLineEdit(axes);
-    AxisYEdit->setObjectName("AxisYEdit");
-    ApplyAxesButton = new QPushButton("Применить", axes);
-    ApplyAxesButton->setObjectName("ApplyAxesButton");
+    AxisXEdit = MakeNamed<QLineEdit>("AxisXEdit", axes);
+    AxisYEdit = MakeNamed<QLineEdit>("AxisYEdit", axes);
+    ApplyAxesButton = MakeNamed<QPushButton>("ApplyAxesButton", "Применить", axes);
     axesForm->addRow(new QLabel("по горизонтали", axes), AxisXEdit);
     axesForm->addRow(new QLabel("по вертикали", axes), AxisYEdit);
     axesForm->addRow(ApplyAxesButton);
-    connect(ApplyAxesButton, &QPushButton::clicked, this, [this] { ApplyAxesClick(); });
-    connect(AxisXEdit, &QLineEdit::returnPressed, this, [this] { ApplyAxesClick(); });
-    connect(AxisYEdit, &QLineEdit::returnPressed, this, [this] { ApplyAxesClick(); });
+    connect(ApplyAxesButton, &QPushButton::clicked, this, Guarded([this] { ApplyAxesClick(); }));
+    connect(AxisXEdit, &QLineEdit::returnPressed, this, Guarded([this] { ApplyAxesClick(); }));
+    connect(AxisYEdit, &QLineEdit::returnPressed, this, Guarded([this] { ApplyAxesClick(); }));
 
     auto* interval = new QGroupBox("Интервал", panel);
     auto* intervalForm = new QFormLayout(interval);
-    X0Edit = new QLineEdit(interval);
-    X0Edit->setObjectName("X0Edit");
-    X1Edit = new QLineEdit(interval);
-    X1Edit->setObjectName("X1Edit");
+    X0Edit = MakeNamed<QLineEdit>("X0Edit", interval);
+    X1Edit = MakeNamed<QLineEdit>("X1Edit", interval);
     intervalForm->addRow(new QLabel("X0", interval), X0Edit);
     intervalForm->addRow(new QLabel("X1", interval), X1Edit);
 
@@ -228,24 +216,20 @@ QWidget* TGraphForm::MakePanel()
     ParamGrid = MakeGrid(params, "ParamGrid");
     paramsBox->addWidget(ParamGrid);
 
-    RunButton = new QPushButton("Решить", panel);
-    RunButton->setObjectName("RunButton");
-    StopButton = new QPushButton("Стоп", panel);
-    StopButton->setObjectName("StopButton");
-    ClearButton = new QPushButton("Очистить", panel);
-    ClearButton->setObjectName("ClearButton");
-    connect(RunButton, &QPushButton::clicked, this, [this] { RunClick(); });
-    connect(StopButton, &QPushButton::clicked, this, [this] { StopClick(); });
-    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
+    RunButton = MakeNamed<QPushButton>("RunButton", "Решить", panel);
+    StopButton = MakeNamed<QPushButton>("StopButton", "Стоп", panel);
+    ClearButton = MakeNamed<QPushButton>("ClearButton", "Очистить", panel);
+    connect(RunButton, &QPushButton::clicked, this, Guarded([this] { RunClick(); }));
+    connect(StopButton, &QPushButton::clicked, this, Guarded([this] { StopClick(); }));
+    connect(ClearButton, &QPushButton::clicked, this, Guarded([this] { ClearClick(); }));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(RunButton);
     buttons->addWidget(StopButton);
     buttons->addWidget(ClearButton);
 
-    auto* hint = new QLabel("Щелчок на фазовой плоскости двух переменных начинает новую "
-                            "траекторию",
-                            panel);
-    hint->setObjectName("HintLabel");
+    auto* hint = MakeNamed<QLabel>(
+        "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
+        panel);
     hint->setWordWrap(true);
 
     column->addWidget(axes);
@@ -260,39 +244,40 @@ QWidget* TGraphForm::MakePanel()
 
 void TGraphForm::MakeMenus()
 {
-    QMenu* file = menuBar()->addMenu("&Файл");
-    SavePictureAction =
-        file->addAction("Сохранить &рисунок...", this, [this] { SavePictureClick(); });
-    SavePictureAction->setObjectName("SavePictureAction");
-    SavePictureAction->setShortcut(QKeySequence("Ctrl+S"));
-    SaveDataAction = file->addAction("Сохранить &данные...", this, [this] { SaveDataClick(); });
-    SaveDataAction->setObjectName("SaveDataAction");
-    SaveDataAction->setShortcut(QKeySequence("Ctrl+D"));
+    // An item of a menu with its shortcut and command.
+    const auto item = [this](QMenu* menu, const char* name, const char* text,
+                             const QKeySequence& keys, auto command) {
+        QAction* action = AddNamedAction(menu, name, text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, Guarded(command));
+        return action;
+    };
+    QMenu* file = AddNamedMenu(menuBar(), "FileMenu", "&Файл");
+    SavePictureAction = item(file, "SavePictureAction", "Сохранить &рисунок...",
+                             QKeySequence("Ctrl+S"), [this] { SavePictureClick(); });
+    SaveDataAction = item(file, "SaveDataAction", "Сохранить &данные...", QKeySequence("Ctrl+D"),
+                          [this] { SaveDataClick(); });
     file->addSeparator();
-    QAction* exit = file->addAction("&Выход", this, &QWidget::close);
-    exit->setShortcut(QKeySequence("Alt+X"));
+    item(file, "ExitAction", "&Выход", QKeySequence("Alt+X"), [this] { close(); });
 
-    QMenu* graph = menuBar()->addMenu("&График");
-    QAction* run = graph->addAction("&Решить", this, [this] { RunClick(); });
-    run->setShortcut(QKeySequence(Qt::Key_F5));
-    QAction* stop = graph->addAction("&Стоп", this, [this] { StopClick(); });
-    stop->setShortcut(QKeySequence(Qt::Key_Escape));
-    FitAction = graph->addAction("&Вписать в окно", this, [this] {
-        PlotView->FitToData();
-        ShowGraphPage();
-    });
-    FitAction->setObjectName("FitAction");
-    FitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    graph->addAction("&Очистить", this, [this] { ClearClick(); });
+    QMenu* graph = AddNamedMenu(menuBar(), "GraphMenu", "&График");
+    item(graph, "RunAction", "&Решить", QKeySequence(Qt::Key_F5), [this] { RunClick(); });
+    item(graph, "StopAction", "&Стоп", QKeySequence(Qt::Key_Escape), [this] { StopClick(); });
+    FitAction =
+        item(graph, "FitAction", "&Вписать в окно", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] {
+            PlotView->FitToData();
+            ShowGraphPage();
+        });
+    item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
 }
 
 void TGraphForm::FillPanel()
 {
     const TSolveOptions options = DefaultSolveOptions(sys_);
-    AxisXEdit->setText(Q(options.AxisX));
-    AxisYEdit->setText(Q(options.AxisY));
-    X0Edit->setText(Q(PanelNumber(sys_.X0)));
-    X1Edit->setText(Q(PanelNumber(sys_.X1)));
+    AxisXEdit->setText(ToQString(options.AxisX));
+    AxisYEdit->setText(ToQString(options.AxisY));
+    X0Edit->setText(ToQString(PanelNumber(sys_.X0)));
+    X1Edit->setText(ToQString(PanelNumber(sys_.X1)));
     for (int i = 1; i <= sys_.EqCount; ++i)
         AddGridRow(ValueGrid, "Y" + IntStr(i), sys_.Y0[std::size_t(i)]);
     params_ = ShownParameters(sys_);
@@ -308,7 +293,7 @@ void TGraphForm::ShowGraphPage()
 
 void TGraphForm::RunClick()
 {
-    TPanelTexts texts{Utf8(X0Edit->text()), Utf8(X1Edit->text()), {}, {}};
+    TPanelTexts texts{ToUtf8(X0Edit->text()), ToUtf8(X1Edit->text()), {}, {}};
     for (int row = 0; row < ValueGrid->rowCount(); ++row)
         texts.Y0.push_back(GridText(ValueGrid, row));
     for (std::size_t i = 0; i < params_.size(); ++i)
@@ -341,7 +326,7 @@ bool TGraphForm::ApplyAxesClick()
 {
     TAxes::TError error;
     std::optional<TAxes> axes =
-        TAxes::Compile(Utf8(AxisXEdit->text()), Utf8(AxisYEdit->text()), current_, error);
+        TAxes::Compile(ToUtf8(AxisXEdit->text()), ToUtf8(AxisYEdit->text()), current_, error);
     if (!axes) {
         ShowErrMsg(AxisErrorMessage(error));
         QLineEdit* edit = error.Axis == 1 ? AxisXEdit : AxisYEdit;
@@ -352,8 +337,8 @@ bool TGraphForm::ApplyAxesClick()
     axes_ = std::move(axes);
     data_.Reproject(*axes_);
     TPlotStyle style = PlotView->Style();
-    style.TitleX = Q(cfg_.Grf.GrfHdrX + "   " + axes_->TextX());
-    style.TitleY = Q(cfg_.Grf.GrfHdrY + "   " + axes_->TextY());
+    style.TitleX = ToQString(cfg_.Grf.GrfHdrX + "   " + axes_->TextX());
+    style.TitleY = ToQString(cfg_.Grf.GrfHdrY + "   " + axes_->TextY());
     PlotView->SetStyle(style);
     PlotView->FitToData();
     ShowCurves();
@@ -443,7 +428,7 @@ void TGraphForm::EndRun()
     if (!outcome || outcome->Kind == TSolveOutcome::soDone)
         return;
     if (outcome->Kind == TSolveOutcome::soStopped) {
-        statusBar()->showMessage(Q(TranslatedSolveMessage(*outcome)));
+        statusBar()->showMessage(ToQString(TranslatedSolveMessage(*outcome)));
         return;
     }
     ShowErrMsg(TranslatedSolveMessage(*outcome));
@@ -462,8 +447,8 @@ void TGraphForm::ShowCursor(double x, double y)
 {
     if (!axes_)
         return;
-    CursorLabel->setText(Q(axes_->TextX()) + " = " + QString::number(x, 'g', 6) + "    " +
-                         Q(axes_->TextY()) + " = " + QString::number(y, 'g', 6));
+    CursorLabel->setText(ToQString(axes_->TextX()) + " = " + QString::number(x, 'g', 6) + "    " +
+                         ToQString(axes_->TextY()) + " = " + QString::number(y, 'g', 6));
 }
 
 void TGraphForm::UpdateButtons()
@@ -481,7 +466,7 @@ void TGraphForm::SavePictureClick()
     choice.Title = Tr("Сохранить рисунок");
     choice.Filter = Tr("Рисунок PNG") + "|*.png|" + Tr("Рисунок SVG") + "|*.svg";
     choice.DefaultExt = "png";
-    choice.FileName = Q(NameOfPath(fileName_)).section('.', 0, 0) + ".png";
+    choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".png";
     if (!DialogSeam().ChooseFile(choice))
         return;
     const QString path = choice.FileName;
@@ -507,7 +492,7 @@ void TGraphForm::SavePictureClick()
         written = image.save(path, "PNG");
     }
     if (!written)
-        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + Utf8(path));
+        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(path));
 }
 
 void TGraphForm::SaveDataClick()
@@ -517,11 +502,11 @@ void TGraphForm::SaveDataClick()
     choice.Title = Tr("Сохранить данные");
     choice.Filter = Tr("Данные CSV") + "|*.csv";
     choice.DefaultExt = "csv";
-    choice.FileName = Q(NameOfPath(fileName_)).section('.', 0, 0) + ".csv";
+    choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv";
     if (!DialogSeam().ChooseFile(choice))
         return;
-    if (!platform::WriteFileAtomic(Utf8(choice.FileName), data_.Csv()))
-        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + Utf8(choice.FileName));
+    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), data_.Csv()))
+        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(choice.FileName));
 }
 
 void TGraphForm::closeEvent(QCloseEvent* event)

@@ -1,33 +1,25 @@
 #include "klv/klvcmdline.h"
 
-#include <QString>
-
 #include "catalogue/graphcfg.h"
+#include "platform/qtext.h"
 
 namespace dovev {
 
 namespace {
 
-QString Upper(const std::string& arg)
-{
-    return QString::fromUtf8(arg.data(), qsizetype(arg.size())).toUpper();
-}
-
 // 1..4 for "/IG640" ... "/IG1280" in any case, 0 for anything else.
-int ModeOfSwitch(const QString& upper)
+int ModeOfSwitch(const std::string& upper)
 {
-    for (int mode = 1; mode <= GrfModeCount; ++mode) {
-        const std::string_view sw = GrfModeSwitch(mode).substr(1);  // without its blank
-        if (upper == QString::fromLatin1(sw.data(), qsizetype(sw.size())))
+    for (int mode = 1; mode <= GrfModeCount; ++mode)
+        if (upper == GrfModeSwitch(mode).substr(1))  // without its blank
             return mode;
-    }
     return 0;
 }
 
 // "/NW" and "/IGnnn" are never file names; anything else may be the last argument's path.
-bool IsFlag(const QString& upper)
+bool IsFlag(const std::string& upper)
 {
-    return upper == QLatin1String("/NW") || ModeOfSwitch(upper) != 0;
+    return upper == "/NW" || ModeOfSwitch(upper) != 0;
 }
 
 }  // namespace
@@ -37,14 +29,14 @@ TKlvCommandLine ParseKlvCommandLine(const std::vector<std::string>& args)
     TKlvCommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const QString upper = Upper(arg);
+        const std::string upper = platform::UpperUtf8(arg);
         const bool lastFreePlace = i + 1 == args.size() && line.SystemFile.empty();
-        if (upper == QLatin1String("/NW")) {
+        if (upper == "/NW") {
             line.NoWelcome = true;
         } else if (const int mode = ModeOfSwitch(upper); mode != 0) {
             line.Mode = mode;
         } else if (!arg.empty() && arg[0] == '/' && !(lastFreePlace && !IsFlag(upper))) {
-            if (upper.startsWith(QLatin1String("/C")) && arg.size() > 2)
+            if (upper.starts_with("/C") && arg.size() > 2)
                 line.CfgFile = arg.substr(2);
             else
                 line.UnknownSwitches.push_back(arg);
