@@ -1,0 +1,47 @@
+#include "editor/editcmd.h"
+
+#include <filesystem>
+
+#include "catalogue/fileops.h"
+#include "editor/editunit.h"
+#include "localisation/translate.h"
+#include "platform/atomicfile.h"
+#include "platform/fspath.h"
+#include "sysdesc/pathtext.h"
+#include "ui/msgbox.h"
+
+namespace dovev {
+
+int EditSystem(TDynSys& sys, TForm2& editor, const std::string& caption)
+{
+    sys.Modified = false;
+    editor.SetEditorCaption(caption);
+    return editor.exec();
+}
+
+bool RunEditCommand(TDynSys& sys, TForm2& editor, const std::string& eqnPath)
+{
+    const std::string fileName = platform::FromFsPath(platform::ToFsPath(eqnPath).filename());
+    ClearDynSys(sys);
+    std::uint8_t code = rcOk;
+    ReadEqnFile(eqnPath, sys, code);
+    if (code != rcOk && code != rcCheckFailed) {
+        ShowWarnMsg(TranslateMsg("Ошибка при чтении файла ") + fileName);
+        return false;
+    }
+    if (code == rcCheckFailed)
+        ShowWarnMsg(TranslateMsg("Синтаксические ошибки в уравнениях системы ") + fileName);
+    const std::string titleRead = sys.Title.str();
+
+    const std::string caption =
+        TranslateMsg("Редактирование описания динамической системы-") + NameOfPath(fileName);
+    if (EditSystem(sys, editor, caption) != mrOk)
+        return false;
+    if (!ReplaceEqnFile(eqnPath, sys, platform::kTmpEdit)) {
+        ShowErrMsg(TranslateMsg("Ошибка при сохранении системы ") + fileName);
+        return false;
+    }
+    return sys.Title.str() != titleRead;
+}
+
+}  // namespace dovev

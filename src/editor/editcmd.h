@@ -1,0 +1,24 @@
+#pragma once
+// The editor's commands for the windows that open it. Callers include this header, not the
+// editor window's: a catalogue or exchange command reaches the editor through these.
+
+#include <string>
+
+#include "sysdesc/dynsys.h"
+
+namespace dovev {
+
+class TForm2;
+
+// Opens `editor` modally on `sys`, the record it was built on, which the caller has filled:
+// Modified starts false and `caption` (UTF-8) titles the window. The modal result: mrOk
+// when the user saved, mrCancel when the edit was discarded.
+int EditSystem(TDynSys& sys, TForm2& editor, const std::string& caption);
+
+// "Редактирование" of the system file `eqnPath`: reads it into `sys`, opens the editor, and
+// writes a saved edit back through "_tmp_.___", which replaces the file in one step. Every
+// failure is reported in a box and leaves the file as it was. True when the list must be
+// refreshed: the title changed.
+bool RunEditCommand(TDynSys& sys, TForm2& editor, const std::string& eqnPath);
+
+}  // namespace dovev
