@@ -1,6 +1,7 @@
 #include "catalogue/fileops.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/atomicfile.h"
 #include "platform/files.h"
@@ -94,6 +95,14 @@ TDirDeleteCheck CheckDirForDelete(const std::string& path)
 std::string RowCaptionOfFile(const std::string& path)
 {
     return platform::FromFsPath(platform::ToFsPath(path).stem());
+}
+
+std::string SavedRowCaption(const std::string& dir, const std::string& path)
+{
+    const std::optional<std::string> shown = platform::CanonicalPath(dir);
+    const std::optional<std::string> parent =
+        platform::CanonicalPath(platform::FromFsPath(platform::ToFsPath(path).parent_path()));
+    return shown && parent && *shown == *parent ? RowCaptionOfFile(path) : std::string();
 }
 
 }  // namespace dovev

@@ -73,5 +73,8 @@ TDirDeleteCheck CheckDirForDelete(const std::string& path);
 // The caption of the list row of a file saved as `path`: its name without directory and
 // extension.
 std::string RowCaptionOfFile(const std::string& path);
+// The same, but only for a file in the directory `dir` shown; empty for a file elsewhere,
+// which has no row.
+std::string SavedRowCaption(const std::string& dir, const std::string& path);
 
 }  // namespace dovev

@@ -19,6 +19,11 @@ int EditSystem(TDynSys& sys, TForm2& editor, const std::string& caption)
     return editor.exec();
 }
 
+int EditSystemAgain(TForm2& editor)
+{
+    return editor.exec();
+}
+
 bool RunEditCommand(TDynSys& sys, TForm2& editor, const std::string& eqnPath)
 {
     const std::string fileName = platform::FromFsPath(platform::ToFsPath(eqnPath).filename());

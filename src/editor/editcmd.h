@@ -14,6 +14,9 @@ class TForm2;
 // Modified starts false and `caption` (UTF-8) titles the window. The modal result: mrOk
 // when the user saved, mrCancel when the edit was discarded.
 int EditSystem(TDynSys& sys, TForm2& editor, const std::string& caption);
+// Shows the editor once more on the record as the user left it: the edits, Modified and the
+// caption stay.
+int EditSystemAgain(TForm2& editor);
 
 // "Редактирование" of the system file `eqnPath`: reads it into `sys`, opens the editor, and
 // writes a saved edit back through "_tmp_.___", which replaces the file in one step. Every

@@ -198,6 +198,14 @@ TEST_F(FileOps, ADirectoryIsEmptyOnlyWithoutAnyEntry)
     EXPECT_EQ(CheckDirForDelete(Path("file")), ddMissing);
 }
 
+TEST_F(FileOps, ASavedFileHasARowOnlyInTheDirectoryShown)
+{
+    fs::create_directory(Path("sub"));
+    EXPECT_EQ(SavedRowCaption(dir, Path("sub/../lorenz.EQN")), "lorenz");
+    EXPECT_EQ(SavedRowCaption(dir + "/", Path("lorenz.EQN")), "lorenz");
+    EXPECT_EQ(SavedRowCaption(dir, Path("sub/lorenz.EQN")), "");
+}
+
 TEST(RowCaptionOfFileTest, DropsDirectoryAndExtension)
 {
     EXPECT_EQ(RowCaptionOfFile("/cat/sub/lorenz.EQN"), "lorenz");
