@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include "activation.h"
 #include "editor/editcmd.h"
 #include "editor/stringgrid.h"
 #include "localisation/translate.h"
@@ -69,18 +70,7 @@ TDynSys ThreeEquations()
     return sys;
 }
 
-// The offscreen platform does not activate a window shown again that was the active one when
-// it was hidden, as a window manager would: another window is activated in between.
-void Activate(QWidget& window)
-{
-    static QWidget other;
-    other.show();
-    other.activateWindow();
-    QApplication::processEvents();
-    other.hide();
-    window.activateWindow();
-    QApplication::processEvents();
-}
+using test::Activate;
 
 class EditorWindowTest : public ::testing::Test {
 protected:
@@ -570,9 +560,15 @@ protected:
     void WhenShown(std::function<void()> act)
     {
         QTimer::singleShot(0, &form_, [this, act] {
-            ASSERT_TRUE(form_.isVisible());
             Activate(form_);
             act();
+            // An editor left open would wait for the user for ever.
+            QTimer::singleShot(0, &form_, [this] {
+                if (form_.isVisible()) {
+                    ADD_FAILURE() << "the editor stayed open";
+                    form_.done(mrCancel);
+                }
+            });
         });
     }
     void Click(const char* name) { Find<QPushButton>(name)->click(); }
