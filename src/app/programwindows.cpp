@@ -3,7 +3,8 @@
 namespace dovev {
 
 TProgramWindows::TProgramWindows(const platform::TProgramPlaces& places)
-    : form1_(places), form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize),
+    : form1_(places), form2_(form1_.State().DynSys),
+      form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize),
       form6_(form1_.State().DynSys, form1_.State().Details, places.StartProcess),
       form7_(places.StartProcess), form8_(form1_.State().Search)
 {

@@ -17,12 +17,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "catalogue/fileops.h"
+#include "catalogue/fileopscmd.h"
 #include "catalogue/graphcfg.h"
 #include "catalogue/grfsettings.h"
 #include "catalogue/icons.h"
 #include "catalogue/klvlaunch.h"
 #include "catalogue/rowdrag.h"
 #include "catalogue/settingscmd.h"
+#include "editor/editcmd.h"
 #include "localisation/translate.h"
 #include "platform/inifile.h"
 #include "platform/qtext.h"
@@ -79,6 +82,9 @@ TForm1::TForm1(const platform::TProgramPlaces& places, QWidget* parent)
     CreateMainMenu();
     CreatePopupMenu();
     LayOut();
+    renameBox_ = new TRenameBox(
+        *ListView1, *EditRnm, {MenuItem1, MenuItem8, MenuItem11, MenuItem13},
+        {&TForm1::RowCaption, &TForm1::SetRowCaption, &TForm1::ImageIndexOf}, state_.Dir, this);
     FormCreate();
 }
 
@@ -136,11 +142,14 @@ void TForm1::CreateButtons()
     BitBtn1 = makeButton("BitBtn1", "Редактирование", QStyle::SP_FileDialogContentsView);
     BitBtn2 = makeButton("BitBtn2", "Исследование", QStyle::SP_MediaPlay);
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
+    BitBtn1->setEnabled(true);
     BitBtn2->setEnabled(true);
     BitBtn6->setEnabled(true);
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(); }));
     rowDrops_ = new TRowDrops(static_cast<TRowList*>(ListView1), this);
+    rowDrops_->Accept(BitBtn1, [this] { BitBtn1Click(); });
     rowDrops_->Accept(BitBtn2, [this] { BitBtn2Click(); });
     rowDrops_->Accept(BitBtn6, [this] { BitBtn6Click(); });
 
@@ -156,13 +165,17 @@ void TForm1::CreateMainMenu()
     bar->setObjectName("MainMenu1");
 
     MenuItem1 = AddNamedMenu(bar, "MenuItem1", "Файл");
-    MenuItem5 = AddPendingAction(MenuItem1, "MenuItem5", "&Создать");
-    MenuItem6 = AddPendingAction(MenuItem1, "MenuItem6", "&Копировать");
-    MenuItem22 = AddPendingAction(MenuItem1, "MenuItem22", "&Переименовать");
-    MenuItem7 = AddPendingAction(MenuItem1, "MenuItem7", "&Удалить");
+    MenuItem5 = AddNamedAction(MenuItem1, "MenuItem5", "&Создать");
+    MenuItem6 = AddNamedAction(MenuItem1, "MenuItem6", "&Копировать");
+    MenuItem22 = AddNamedAction(MenuItem1, "MenuItem22", "&Переименовать");
+    MenuItem7 = AddNamedAction(MenuItem1, "MenuItem7", "&Удалить");
     MenuItem2 = AddNamedAction(MenuItem1, "MenuItem2", "&Обновить список");
     MenuItem1->addSeparator();
     MenuItem3 = AddNamedAction(MenuItem1, "MenuItem3", "Выход");
+    Bind(MenuItem5, &TForm1::MenuItem5Click);
+    Bind(MenuItem6, &TForm1::MenuItem6Click);
+    Bind(MenuItem22, &TForm1::MenuItem22Click);
+    Bind(MenuItem7, &TForm1::MenuItem7Click);
     Bind(MenuItem2, &TForm1::MenuItem2Click);
     Bind(MenuItem3, &TForm1::MenuItem3Click);
 
@@ -200,11 +213,15 @@ void TForm1::CreatePopupMenu()
     Bind(MenuItem16, &TForm1::BitBtn6Click);
     MenuItem17 = AddNamedAction(PopupMenu1, "MenuItem17", "Исследование");
     Bind(MenuItem17, &TForm1::BitBtn2Click);
-    MenuItem18 = AddPendingAction(PopupMenu1, "MenuItem18", "Редактирование");
+    MenuItem18 = AddNamedAction(PopupMenu1, "MenuItem18", "Редактирование");
     PopupMenu1->addSeparator();
-    MenuItem20 = AddPendingAction(PopupMenu1, "MenuItem20", "Копировать");
-    MenuItem23 = AddPendingAction(PopupMenu1, "MenuItem23", "Переименовать");
-    MenuItem21 = AddPendingAction(PopupMenu1, "MenuItem21", "Удалить");
+    MenuItem20 = AddNamedAction(PopupMenu1, "MenuItem20", "Копировать");
+    MenuItem23 = AddNamedAction(PopupMenu1, "MenuItem23", "Переименовать");
+    MenuItem21 = AddNamedAction(PopupMenu1, "MenuItem21", "Удалить");
+    Bind(MenuItem18, &TForm1::BitBtn1Click);
+    Bind(MenuItem20, &TForm1::MenuItem6Click);
+    Bind(MenuItem23, &TForm1::MenuItem22Click);
+    Bind(MenuItem21, &TForm1::MenuItem7Click);
     PopupMenu1->setDefaultAction(MenuItem17);
     QFont bold = MenuItem17->font();
     bold.setBold(true);
@@ -445,9 +462,73 @@ void TForm1::ListView1DblClick()
     RunKlv();  // a directory row opens the directory
 }
 
+void TForm1::BitBtn1Click()
+{
+    QTreeWidgetItem* item = SelectedItem();
+    if (item == nullptr) {
+        ShowWarnMsg("Выберите систему для редактирования");
+        return;
+    }
+    if (ImageIndexOf(item) != ikSystem) {
+        GotoDir(ListView1->indexOfTopLevelItem(item));
+        return;
+    }
+    if (RunEditCommand(state_.DynSys, Windows().Form2,
+                       SystemFilePath(state_.Dir, RowCaption(item))))
+        RefreshList();
+}
+
 void TForm1::BitBtn2Click()
 {
     RunKlv();
+}
+
+void TForm1::MenuItem5Click()
+{
+    ShowSaved(RunCreateCommand(state_.Dir, state_.DynSys, Windows().Form2, SaveDialog1));
+}
+
+void TForm1::MenuItem6Click()
+{
+    ShowSaved(
+        RunCopyCommand(state_.Dir, TakeSelectedRow(), state_.DynSys, Windows().Form2, SaveDialog1));
+}
+
+void TForm1::MenuItem22Click()
+{
+    renameBox_->Start();
+}
+
+void TForm1::MenuItem7Click()
+{
+    if (RunDeleteCommand(state_.Dir, TakeSelectedRow()))
+        RefreshList();
+}
+
+std::optional<TListRow> TForm1::TakeSelectedRow()
+{
+    QTreeWidgetItem* item = SelectedItem();
+    if (item == nullptr)
+        return std::nullopt;
+    ListView1->clearSelection();
+    return TListRow{RowCaption(item), platform::ToUtf8(item->text(1)), ImageIndexOf(item)};
+}
+
+void TForm1::ShowSaved(const TSaveOutcome& outcome)
+{
+    if (!outcome.Refresh)
+        return;
+    RefreshList();
+    if (outcome.SelectCaption.empty())
+        return;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (ImageIndexOf(item) == ikSystem && RowCaption(item) == outcome.SelectCaption) {
+            ListView1->setCurrentItem(item);
+            ListView1->setFocus();
+            return;
+        }
+    }
 }
 
 void TForm1::RunKlv()

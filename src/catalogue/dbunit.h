@@ -27,7 +27,9 @@ class QTreeWidgetItem;
 namespace dovev {
 
 class TForm2;
+class TRenameBox;
 class TRowDrops;
+struct TSaveOutcome;
 class TForm4;
 class TForm5;
 class TForm6;
@@ -109,7 +111,12 @@ private:
     bool ListView1KeyPress(int key);
 
     // The commands, each forwarding to its subsystem.
+    void BitBtn1Click();
     void BitBtn2Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void MenuItem22Click();
+    void MenuItem7Click();
     void MenuItem2Click();
     void MenuItem3Click();
     void MenuItem12Click();
@@ -123,6 +130,10 @@ private:
     void MenuItem14Click();
 
     QTreeWidgetItem* SelectedItem() const;
+    // The selected row, which a file command deselects; nothing when no row is selected.
+    std::optional<TListRow> TakeSelectedRow();
+    // The list after a create or copy, with the saved system's row selected.
+    void ShowSaved(const TSaveOutcome& outcome);
     void ShowPopupAt(const QPoint& globalPos);
     const TWindows& Windows() const;
 
@@ -170,6 +181,8 @@ private:
     bool shownBefore_ = false;
     TRowDrops* rowDrops_ = nullptr;  // rows dropped on the buttons
     TFileChoice OpenDialog1;         // the chooser of files to view, kept between uses
+    TFileChoice SaveDialog1;         // kept between uses: the name chosen last is proposed
+    TRenameBox* renameBox_ = nullptr;
 };
 
 }  // namespace dovev

@@ -13,6 +13,13 @@ namespace dovev {
 
 namespace fs = std::filesystem;
 
+std::string SystemFilePath(const TCatalogueDir& dir, const std::string& caption)
+{
+    const std::string found = EqnPathOf(dir, caption);
+    return found.empty() ? AddBackslash(CatalogueDir(dir.RootDir, dir.SubDir)) + caption + ".EQN"
+                         : found;
+}
+
 std::string SaveTargetPath(const std::string& dir, const std::string& fileName)
 {
     fs::path path = platform::ToFsPath(fileName);

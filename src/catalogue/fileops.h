@@ -7,9 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/catlist.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev {
+
+// The file of the system row `caption` in the directory shown: the one the list found (its
+// extension in any letter case), else caption + ".EQN".
+std::string SystemFilePath(const TCatalogueDir& dir, const std::string& caption);
 
 // The name a save dialog returned, made absolute against the directory shown: an absolute
 // name stays, any other is appended to `dir`; "." and ".." parts are resolved.

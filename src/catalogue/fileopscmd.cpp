@@ -62,13 +62,6 @@ TSaveOutcome SaveThroughDialog(const TCatalogueDir& dir, const TDynSys& sys,
     return outcome;
 }
 
-// The file of a system row: the name the list found, else the one the row stands for.
-std::string SystemFileOf(const TCatalogueDir& dir, const std::string& caption)
-{
-    const std::string found = EqnPathOf(dir, caption);
-    return found.empty() ? AddBackslash(ShownDir(dir)) + caption + ".EQN" : found;
-}
-
 // Clears a flag when it goes out of scope, an exception included.
 class TBusy {
 public:
@@ -120,7 +113,7 @@ TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListR
         return {};
     const std::string fileName = row->Caption + ".EQN";
     std::uint8_t code = rcOk;
-    ReadEqnFile(SystemFileOf(dir, row->Caption), sys, code);
+    ReadEqnFile(SystemFilePath(dir, row->Caption), sys, code);
     if (code != rcOk && code != rcCheckFailed) {
         ShowErrMsg(TranslateMsg("Ошибка при чтении файла ") + fileName);
         return {};
@@ -130,14 +123,18 @@ TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListR
     const std::string titleRead = sys.Title.str();
     const std::string caption = TranslateMsg("Копирование описания динамической системы");
 
+    TSaveOutcome outcome;
     // The editor again after No, on the record as the user left it.
     for (int result = EditSystem(sys, editor, caption); result == mrOk;
          result = EditSystemAgain(editor)) {
         if (sys.Title.str() != titleRead ||
-            AskYesNo("Название копируемой системы совпадает с названием исходной. Вы уверены?"))
-            return SaveThroughDialog(dir, sys, saveDialog);
+            AskYesNo("Название копируемой системы совпадает с названием исходной. Вы уверены?")) {
+            outcome = SaveThroughDialog(dir, sys, saveDialog);
+            break;
+        }
     }
-    return {};
+    outcome.Refresh = true;
+    return outcome;
 }
 
 bool DeleteEmptyDir(const std::string& path)
@@ -172,7 +169,7 @@ bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& r
         return DeleteEmptyDir(AddBackslash(ShownDir(dir)) + row->Caption);
     if (row->ImageIndex != ikSystem)
         return false;
-    const std::string path = SystemFileOf(dir, row->Caption);
+    const std::string path = SystemFilePath(dir, row->Caption);
     if (!AskYesNo(TranslateMsg("Удаляем файл ") + path + TranslateMsg(". Вы уверены?")))
         return false;
     if (!platform::DeleteFileAt(path)) {
@@ -276,8 +273,7 @@ void TRenameBox::DoRename()
     case rnUnchanged:
         break;
     case rnGo: {
-        const TRenamePlan plan =
-            PlanRename(ShownDir(dir_), SystemFileOf(dir_, caption), typed);
+        const TRenamePlan plan = PlanRename(ShownDir(dir_), SystemFilePath(dir_, caption), typed);
         if (!AskYesNo(TranslateMsg("Переименовываем файл ") + plan.OldPath + TranslateMsg(" в ") +
                       plan.NewPath + TranslateMsg(". Вы уверены?")))
             break;

@@ -22,9 +22,11 @@ namespace dovev {
 
 class TForm2;
 
-// What a create or copy leaves for the list: whether it saved, and the caption of the row to
-// select after the refresh (empty when the file went to another directory).
+// What a create or copy leaves for the list: whether to refresh it, whether it saved, and
+// the caption of the row to select after the refresh (empty when the file went to another
+// directory).
 struct TSaveOutcome {
+    bool Refresh = false;
     bool Saved = false;
     std::string SelectCaption;
 };

@@ -146,7 +146,7 @@ void TForm2::CreateControls()
     PageControl1->addTab(TabSheet2, "Начальные условия");
     PageControl1->addTab(TabSheet3, "Параметры (константы)");
     CreateEquationsPage(TabSheet1);
-    CreateInitialPage(TabSheet2);
+    CreateInitialPage();
     CreateParamsPage(TabSheet3);
 
     Label3 = MakeCaptioned<QLabel>("Label3", "Примечания");
@@ -198,7 +198,7 @@ void TForm2::CreateEquationsPage(QWidget* page)
     Image1->hide();
 }
 
-void TForm2::CreateInitialPage(QWidget* page)
+void TForm2::CreateInitialPage()
 {
     GroupBox1 = MakeCaptioned<QGroupBox>("GroupBox1", "Интервал:");
     Label5 = MakeCaptioned<QLabel>("Label5", "X0=");

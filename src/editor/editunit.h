@@ -40,7 +40,7 @@ protected:
 private:
     void CreateControls();
     void CreateEquationsPage(QWidget* page);
-    void CreateInitialPage(QWidget* page);
+    void CreateInitialPage();
     void CreateParamsPage(QWidget* page);
     void LayOut();
     void Connect();

@@ -262,15 +262,14 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
 TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form(places_);
-    for (const char* name : {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25",
-                             "MenuItem30", "MenuItem14", "MenuItem16"}) {
+    for (const char* name :
+         {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25", "MenuItem30",
+          "MenuItem14", "MenuItem16", "MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7",
+          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
-    for (const char* name :
-         {"MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7", "MenuItem9", "MenuItem10",
-          "MenuItem28", "MenuItem29", "MenuItem24", "MenuItem18", "MenuItem20", "MenuItem23",
-          "MenuItem21"}) {
+    for (const char* name : {"MenuItem9", "MenuItem10", "MenuItem28", "MenuItem29", "MenuItem24"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }

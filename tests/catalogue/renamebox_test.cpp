@@ -62,8 +62,8 @@ protected:
                 item->setText(0, QString::fromStdString(caption));
             },
             [](const QTreeWidgetItem* item) { return item->data(0, KindRole).toInt(); }};
-        renameBox_ = new TRenameBox(
-            *list_, *box_, menus_, rows, [this] { return dir_; }, &window_);
+        shown_ = {dir_, ""};
+        renameBox_ = new TRenameBox(*list_, *box_, menus_, rows, shown_, &window_);
         AddRow("..", ikUpDir);
         AddRow("sub", ikSubDir);
         AddRow("lorenz", ikSystem);
@@ -126,6 +126,7 @@ protected:
 
     QTemporaryDir tmp_;
     std::string dir_;
+    TCatalogueDir shown_;
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
     QMainWindow window_;

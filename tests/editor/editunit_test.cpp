@@ -598,6 +598,7 @@ TEST_F(EditCommandTest, ASavedEditReplacesTheFileAndAsksForARefreshWhenTheTitleC
         EXPECT_EQ(back.Title.str(), retitle ? Oem("Новое") : sys.Title.str());
         EXPECT_FALSE(fs::exists(Path("_tmp_.___")));
         EXPECT_TRUE(dialogs_.Shown.empty());
+        QApplication::processEvents();  // the check for an editor left open
     }
 }
 
