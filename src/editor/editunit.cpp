@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,13 +66,6 @@ QPixmap MarkerPicture(bool invalid)
         p.drawEllipse(QRectF(2.5, 6.5, 7, 7));
     }
     return picture;
-}
-
-QFont FixedPitchFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    return font;
 }
 
 void SetColumnBold(TStringGrid* grid, int column, bool bold, const QColor& color = QColor())
