@@ -7,6 +7,7 @@
 #include "catalogue/catlist.h"
 #include "catalogue/graphcfg.h"
 #include "catalogue/settingsfile.h"
+#include "exchange/exchangeform.h"
 #include "search/searchcond.h"
 #include "sysdesc/dynsys.h"
 #include "viewers/detailsfields.h"
@@ -23,6 +24,7 @@ struct TCatalogueState {
     TSettingsFileState SettingsFile;
     TSearchState Search;
     TDetailsFields Details;  // the file the details command read
+    TExchangeFields Exchange;  // the exchange dialog and its commands
 };
 
 }  // namespace dovev

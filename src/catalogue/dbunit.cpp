@@ -26,6 +26,7 @@
 #include "catalogue/rowdrag.h"
 #include "catalogue/settingscmd.h"
 #include "editor/editcmd.h"
+#include "exchange/exchangecmd.h"
 #include "localisation/translate.h"
 #include "platform/inifile.h"
 #include "platform/qtext.h"
@@ -180,11 +181,15 @@ void TForm1::CreateMainMenu()
     Bind(MenuItem3, &TForm1::MenuItem3Click);
 
     MenuItem8 = AddNamedMenu(bar, "MenuItem8", "&Обмен");
-    MenuItem9 = AddPendingAction(MenuItem8, "MenuItem9", "&Импорт .ODE");
-    MenuItem10 = AddPendingAction(MenuItem8, "MenuItem10", "&Экспорт .ODE");
+    MenuItem9 = AddNamedAction(MenuItem8, "MenuItem9", "&Импорт .ODE");
+    MenuItem10 = AddNamedAction(MenuItem8, "MenuItem10", "&Экспорт .ODE");
     MenuItem8->addSeparator();
-    MenuItem28 = AddPendingAction(MenuItem8, "MenuItem28", "Импорт .DS");
-    MenuItem29 = AddPendingAction(MenuItem8, "MenuItem29", "Экспорт .DS");
+    MenuItem28 = AddNamedAction(MenuItem8, "MenuItem28", "Импорт .DS");
+    MenuItem29 = AddNamedAction(MenuItem8, "MenuItem29", "Экспорт .DS");
+    Bind(MenuItem9, &TForm1::MenuItem9Click);
+    Bind(MenuItem10, &TForm1::MenuItem10Click);
+    Bind(MenuItem28, &TForm1::MenuItem28Click);
+    Bind(MenuItem29, &TForm1::MenuItem29Click);
 
     MenuItem11 = AddNamedMenu(bar, "MenuItem11", "И&нструменты");
     MenuItem25 = AddNamedAction(MenuItem11, "MenuItem25", "&Поиск ...");
@@ -558,6 +563,42 @@ void TForm1::MenuItem2Click()
 void TForm1::MenuItem3Click()
 {
     close();
+}
+
+void TForm1::MenuItem9Click()
+{
+    RunExchangeCommand(TExchangeMode::emImportOde);
+}
+
+void TForm1::MenuItem28Click()
+{
+    RunExchangeCommand(TExchangeMode::emImportDs);
+}
+
+void TForm1::MenuItem10Click()
+{
+    RunExchangeCommand(TExchangeMode::emExportOde);
+}
+
+void TForm1::MenuItem29Click()
+{
+    RunExchangeCommand(TExchangeMode::emExportDs);
+}
+
+void TForm1::RunExchangeCommand(TExchangeMode mode)
+{
+    const TExchangeOutcome outcome =
+        RunExchange(mode, {state_.Exchange,
+                           state_.DynSys,
+                           Windows().Form5,
+                           [this](TDynSys& sys, const std::string& caption) {
+                               return EditSystem(sys, Windows().Form2, caption) == mrOk;
+                           },
+                           {}});
+    if (!outcome.Refresh)
+        return;
+    RefreshList();
+    SelectFoundSystem({state_.Dir.SubDir, outcome.SelectCaption});
 }
 
 void TForm1::MenuItem12Click()

@@ -128,6 +128,12 @@ private:
     void BitBtn6Click();
     void MenuItem30Click();
     void MenuItem14Click();
+    void MenuItem9Click();
+    void MenuItem28Click();
+    void MenuItem10Click();
+    void MenuItem29Click();
+    // An exchange command over the exchange dialog; an import ends with its row selected.
+    void RunExchangeCommand(TExchangeMode mode);
 
     QTreeWidgetItem* SelectedItem() const;
     // The selected row, which a file command deselects; nothing when no row is selected.

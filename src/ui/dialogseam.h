@@ -42,6 +42,10 @@ struct TFileChoice {
     QString InitialDir;
     QString DefaultExt;  // without its dot; added to a name typed without an extension
     QString FileName;    // proposed; on a choice, the full path chosen
+    // An open chooser that takes several files at once; on a choice, every file chosen (the
+    // first is FileName too).
+    bool Multiple = false;
+    QStringList FileNames;
 };
 
 class TDialogSeam {

@@ -64,7 +64,9 @@ bool TQtDialogs::ChooseFile(TFileChoice& choice)
                        QtFileFilter(choice.Filter));
     const bool saving = choice.Mode == TFileChoice::fmSave;
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(saving            ? QFileDialog::AnyFile
+                       : choice.Multiple ? QFileDialog::ExistingFiles
+                                         : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(choice.DefaultExt);
     dialog.setViewMode(QFileDialog::Detail);
     const QStringList filters = dialog.nameFilters();
@@ -74,7 +76,8 @@ bool TQtDialogs::ChooseFile(TFileChoice& choice)
         dialog.selectFile(choice.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    choice.FileName = dialog.selectedFiles().constFirst();
+    choice.FileNames = dialog.selectedFiles();
+    choice.FileName = choice.FileNames.constFirst();
     choice.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter()));
     return true;
 }

@@ -21,11 +21,12 @@ bool TScriptedDialogs::ChooseFile(TFileChoice& choice)
     Choosers.push_back(choice);
     if (files_.empty())
         return false;
-    const std::optional<QString> path = files_.front();
+    const std::optional<QStringList> paths = files_.front();
     files_.pop_front();
-    if (!path)
+    if (!paths || paths->isEmpty())
         return false;
-    choice.FileName = *path;
+    choice.FileNames = *paths;
+    choice.FileName = paths->constFirst();
     return true;
 }
 

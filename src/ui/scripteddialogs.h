@@ -18,7 +18,12 @@ public:
     void AnswerNext(int result) { answers_.push_back(result); }
     // The files the next choosers return, in order; std::nullopt cancels the chooser. A
     // chooser that finds no scripted answer is cancelled.
-    void ChooseNext(std::optional<QString> path) { files_.push_back(std::move(path)); }
+    void ChooseNext(std::optional<QString> path)
+    {
+        files_.push_back(path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
+    }
+    // Several files chosen at once in the next chooser.
+    void ChooseNextFiles(QStringList paths) { files_.push_back(std::move(paths)); }
 
     int ShowMessageBox(const TMessageBox& box) override;
     bool ChooseFile(TFileChoice& choice) override;
@@ -29,7 +34,7 @@ public:
 
 private:
     std::deque<int> answers_;
-    std::deque<std::optional<QString>> files_;
+    std::deque<std::optional<QStringList>> files_;
 };
 
 }  // namespace dovev
