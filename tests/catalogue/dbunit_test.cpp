@@ -265,11 +265,12 @@ TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
     for (const char* name :
          {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25", "MenuItem30",
           "MenuItem14", "MenuItem16", "MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7",
-          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21"}) {
+          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21", "MenuItem9", "MenuItem10",
+          "MenuItem28", "MenuItem29"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
-    for (const char* name : {"MenuItem9", "MenuItem10", "MenuItem28", "MenuItem29", "MenuItem24"}) {
+    for (const char* name : {"MenuItem24"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
