@@ -6,7 +6,7 @@
 
 #include "exchangeio.h"
 #include "exchangemsgs.h"
-#include "replaceword.h"
+#include "odeexpr.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
@@ -40,21 +40,29 @@ void AppendLine(std::string& out, std::string_view line)
     out += LineEnd;
 }
 
+// A right-hand side as the format's tool reads it. The source was read with
+// its check, so every equation parses.
+std::string OdeEquation(std::string_view eq, const TNameTable& vars)
+{
+    const TExprResult checked = CheckExpr(eq, vars);
+    return checked.Tree ? EqnExprToOde(checked.Tree.get(), vars) : std::string(eq);
+}
+
 std::string OdeBytes(const TDynSys& sys)
 {
+    const TNameTable& vars = StandardVarTable(sys.EqCount);
     std::string out;
     AppendLine(out, "#" + OemToAnsiStr(sys.Title));
     for (std::size_t k = 1; k <= sys.EqCount; ++k)
-        AppendLine(out, "Y" + IntStr(int(k)) + "' = " + ReplaceWord(sys.Eq[k], "X", "t"));
+        AppendLine(out, "Y" + IntStr(int(k)) + "' = " + OdeEquation(sys.Eq[k], vars));
     for (std::size_t k = 1; k <= sys.EqCount; ++k)
         AppendLine(out, "INIT Y" + IntStr(int(k)) + "=" + LongRealStr(sys.Y0[k]));
-    // Usage is judged on the stored equations: after "X" became "t" no
-    // equation that uses X would parse, and its parameters would be lost.
-    const TUsedParams used = UsedParams(sys, StandardVarTable(sys.EqCount));
+    const TUsedParams used = UsedParams(sys, vars);
     for (std::size_t k = 1; k <= MaxParams; ++k)
         if (used[k])
             AppendLine(out, "PARAM c" + IntStr(int(k)) + "=" + LongRealStr(sys.C[k]));
-    std::string options = "@TOTAL=" + IntervalStr(sys.X1);
+    // The format integrates from T0 for TOTAL units of time.
+    std::string options = "@TOTAL=" + IntervalStr(sys.X1 - sys.X0);
     if (sys.X0 != 0)
         options += ",T0=" + IntervalStr(sys.X0);
     AppendLine(out, options);

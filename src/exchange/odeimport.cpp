@@ -1,11 +1,13 @@
 #include "odeimport.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "exchangeio.h"
 #include "exchangemsgs.h"
+#include "odeexpr.h"
 #include "platform/files.h"
 #include "replaceword.h"
 #include "sysdesc/dynsys.h"
@@ -21,6 +23,15 @@ constexpr int MaxExtraParams = TNameTable::Capacity - MaxParams;
 // A definition that calls itself would be expanded for ever; a right-hand
 // side of 255 bytes cannot hold more honest calls of one definition.
 constexpr int MaxExpansionsPerDefinition = 100;
+// Rounds of expansion; nesting in real files is a few levels deep.
+constexpr int MaxExpansionRounds = 10;
+// Without a TOTAL option the format integrates over this long.
+constexpr double DefaultTotal = 20;
+
+struct TInitialValue {
+    std::string Name;
+    double Value = 0;
+};
 
 // Working state of one conversion.
 struct TOdeImport {
@@ -28,6 +39,11 @@ struct TOdeImport {
     TNameTable Params;                               // values are the parameter values
     Array1<Str255, MaxExtraParams> ExtraParamTexts;  // values of parameters beyond the 30th
     TOdeFuncTable Funcs;
+    // Kept until the end: most files give initial values before the
+    // derivatives that make the names variables.
+    std::vector<TInitialValue> InitialValues;
+    double Start = 0;  // T0: 0 until an options line gives a value
+    double Total = 0;  // TOTAL, a duration: 0 until given
     TDynSys Sys;
     int Code = ioOk;
 };
@@ -107,22 +123,39 @@ void AddDerivative(TOdeImport& st, std::string_view name, std::string_view rhs)
     st.Sys.Eq[st.Sys.EqCount] = rhs;
 }
 
-// Calls `take(name, valueText)` for each item "NAME<sep>VALUE" of a list
-// whose items are separated by commas.
+// The text with the blanks around every "=" removed: "A = 1" is "A=1".
+std::string JoinAroundEquals(std::string_view text)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            const std::size_t next = text.find_first_not_of(' ', i);
+            const bool beforeEquals = next != std::string_view::npos && text[next] == '=';
+            const bool afterEquals = !joined.empty() && joined.back() == '=';
+            if (beforeEquals || afterEquals)
+                continue;
+        }
+        joined += text[i];
+    }
+    return joined;
+}
+
+// Calls `take(name, valueText)` for each item "NAME<sep>VALUE" of a list.
+// Items are separated by commas, blanks or both, as real files write them;
+// blanks around the separator belong to it.
 template <typename Take>
 void ForEachListItem(std::string_view list, std::string_view separator, Take take)
 {
-    const std::string work = TrimStr(list);
-    std::string_view rest = work;
-    while (!rest.empty()) {
-        const std::size_t sep = rest.find(separator);
-        if (sep == std::string_view::npos)
-            return;
-        const std::string name = Cut20(TrimStr(Before(rest, sep)));
-        const std::string_view valueAndRest = rest.substr(sep + separator.size());
-        const std::size_t comma = valueAndRest.find(',');
-        take(name, Before(valueAndRest, comma));
-        rest = comma == std::string_view::npos ? std::string_view{} : After(valueAndRest, comma);
+    const std::string work = JoinAroundEquals(list);
+    std::size_t start = 0;
+    while (start < work.size()) {
+        std::size_t end = work.find_first_of(", ", start);
+        if (end == std::string::npos)
+            end = work.size();
+        const std::string_view item = std::string_view(work).substr(start, end - start);
+        if (const std::size_t sep = item.find(separator); sep != std::string_view::npos)
+            take(Cut20(TrimStr(Before(item, sep))), TrimStr(item.substr(sep + separator.size())));
+        start = end + 1;
     }
 }
 
@@ -130,9 +163,18 @@ void ReadInitialValues(TOdeImport& st, std::string_view list, std::string_view s
 {
     ForEachListItem(list, separator, [&](const std::string& name, std::string_view valueText) {
         double value = 0;
-        const int index = FindName(st.Vars, name);
-        if (StrToReal(valueText, value) && index != 0)
-            SetNameValue(st.Vars, index, value);
+        if (StrToReal(valueText, value))
+            st.InitialValues.push_back({name, value});
+    });
+}
+
+// `NUMBER A=1, B=2` names constants, which the right-hand sides get as
+// definitions.
+void ReadNumbers(TOdeImport& st, std::string_view list)
+{
+    ForEachListItem(list, "=", [&](const std::string& name, std::string_view valueText) {
+        if (st.Code == ioOk && !name.empty() && !valueText.empty())
+            AddDefinition(st, name, {}, false, valueText);
     });
 }
 
@@ -156,15 +198,36 @@ void ReadParameters(TOdeImport& st, std::string_view list)
 void ReadOptions(TOdeImport& st, std::string_view line)
 {
     const double total = GetOptValue(line, "TOTAL");
-    if (total != 0 && st.Sys.X1 == 0)
-        st.Sys.X1 = total;
+    if (total != 0 && st.Total == 0)
+        st.Total = total;
     const double start = GetOptValue(line, "T0");
-    if (start != 0 && st.Sys.X0 == 0)
-        st.Sys.X0 = start;
+    if (start != 0 && st.Start == 0)
+        st.Start = start;
 }
 
-// Sorts a statement by its left side, in the order the format's forms are tested.
-void ReadStatement(TOdeImport& st, std::string_view left, std::string_view rhs)
+// A declaration "KEYWORD ITEM=VALUE ..." by the keyword's first letter; other
+// keywords (aux, global, set, special, ...) say nothing the catalogue keeps.
+void ReadDeclaration(TOdeImport& st, std::string_view keyword, std::string_view list)
+{
+    switch (keyword.front()) {
+    case 'I':
+        ReadInitialValues(st, list, "=");
+        return;
+    case 'P':
+        ReadParameters(st, list);
+        return;
+    case 'N':
+        ReadNumbers(st, list);
+        return;
+    default:
+        return;
+    }
+}
+
+// Sorts a statement by its left side, in the order the format's forms are
+// tested. `line` is the whole statement, blanks kept, for the lists.
+void ReadStatement(TOdeImport& st, std::string_view line, std::string_view left,
+                   std::string_view rhs)
 {
     const std::size_t open = left.find('(');
     const std::size_t close = left.find(')');
@@ -188,32 +251,57 @@ void ReadStatement(TOdeImport& st, std::string_view left, std::string_view rhs)
         AddDerivative(st, TrimStr(Before(left, quote)), rhs);
         return;
     }
-    const std::size_t blank = left.find(' ');
-    if (blank != std::string_view::npos && blank >= 2) {
-        const std::string firstName = Cut20(TrimStr(After(left, blank)));
-        switch (left.front()) {
-        case 'A':
-            return;  // auxiliary quantities are only plotted
-        case 'I':
-            ReadInitialValues(st, firstName + "=" + std::string(rhs), "=");
-            return;
-        case 'P':
-            ReadParameters(st, firstName + "=" + std::string(rhs));
-            return;
-        default:
-            break;
-        }
+    if (left.front() == '!') {  // a parameter derived from others: a definition to the catalogue
+        AddDefinition(st, TrimStr(left.substr(1)), {}, false, rhs);
+        return;
+    }
+    if (const std::size_t blank = left.find(' '); blank != std::string_view::npos) {
+        const std::string statement = TrimStr(line);
+        ReadDeclaration(st, Before(left, blank), After(statement, statement.find(' ')));
+        return;
     }
     AddDefinition(st, left, {}, false, rhs);
 }
 
+// Lines that say nothing to the catalogue: comments ("#") and the format's
+// tutorial lines ('"'), whatever "=" or "'" they hold.
+bool IsCommentLine(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && (line[first] == '#' || line[first] == '"');
+}
+
+bool EndsWithBackslash(std::string_view line)
+{
+    const std::size_t last = line.find_last_not_of(" \t");
+    return last != std::string_view::npos && line[last] == '\\';
+}
+
+// A statement that ends with "\" goes on in the next line.
+std::string JoinContinuedLines(std::string_view line, LineSplitter& lines)
+{
+    std::string statement(line);
+    while (EndsWithBackslash(statement)) {
+        statement.erase(statement.find_last_of('\\'));
+        const std::optional<std::string_view> next = lines.Next();
+        if (!next)
+            break;
+        statement += *next;
+    }
+    return statement;
+}
+
 void ReadLine(TOdeImport& st, std::string_view line)
 {
-    const std::string first = UpStr(line.substr(0, PieceLength));
-    const std::string second =
+    if (IsCommentLine(line.substr(0, PieceLength)))
+        return;
+    std::string first = UpStr(line.substr(0, PieceLength));
+    std::string second =
         line.size() > PieceLength ? UpStr(line.substr(PieceLength, PieceLength)) : "";
+    std::replace(first.begin(), first.end(), '\t', ' ');  // a tab separates like a blank
+    std::replace(second.begin(), second.end(), '\t', ' ');
     if (!first.empty() && first.front() == '@') {
-        ReadOptions(st, first);
+        ReadOptions(st, first + second);
         return;
     }
     const std::size_t eq = first.find('=');
@@ -222,7 +310,7 @@ void ReadLine(TOdeImport& st, std::string_view line)
     const std::string left = TrimStr(Before(first, eq));
     const std::string rhs = Cut255(DelBlanks(TrimStr(After(first, eq))) + DelBlanks(second));
     if (!left.empty())
-        ReadStatement(st, left, rhs);
+        ReadStatement(st, first + second, left, rhs);
 }
 
 // --- expansion of definitions -------------------------------------------------
@@ -274,14 +362,19 @@ std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
     return rhs;
 }
 
+// Comparisons and logic count too: without brackets "W*2" with W=X>0 would
+// compare X with 0*2.
 bool HasOperator(std::string_view text)
 {
-    return text.find_first_of("+-*/^") != std::string_view::npos;
+    return text.find_first_of("+-*/^<>=!&|") != std::string_view::npos;
 }
 
-void ExpandDefinitions(TOdeImport& st)
+// Calls first, then the definitions without parameters. True when some
+// right-hand side changed.
+bool ExpandOnce(TOdeImport& st)
 {
     TDynSys& sys = st.Sys;
+    const auto before = sys.Eq;
     for (int f = 1; f <= st.Funcs.Count; ++f)
         for (std::size_t k = 1; k <= sys.EqCount; ++k)
             sys.Eq[k] = ExpandCalls(sys.Eq[k].str(), st.Funcs.Items[static_cast<std::size_t>(f)]);
@@ -294,12 +387,29 @@ void ExpandDefinitions(TOdeImport& st)
         for (std::size_t k = 1; k <= sys.EqCount; ++k)
             sys.Eq[k] = ReplaceWord(sys.Eq[k], func.Name, value);
     }
+    return sys.Eq != before;
+}
+
+// Real files use a definition before or after the one that uses it, so the
+// passes repeat until nothing changes; definitions that call each other stop
+// after a few rounds.
+void ExpandDefinitions(TOdeImport& st)
+{
+    for (int round = 0; round < MaxExpansionRounds && ExpandOnce(st); ++round) {
+    }
 }
 
 // --- naming and values ---------------------------------------------------------
 
-// Variables become Y1..Yn, parameters c1..c30, and parameters beyond the 30th
-// the number texts they were given.
+bool DeclaresName(const TOdeImport& st, std::string_view name)
+{
+    return FindName(st.Vars, name) != 0 || FindName(st.Params, name) != 0 ||
+           FindOdeFunc(st.Funcs, name) != 0;
+}
+
+// Variables become Y1..Yn, parameters c1..c30, parameters beyond the 30th
+// the number texts they were given, and the format's independent variable T
+// the catalogue's X, unless the file made T a name of its own.
 void NameEverything(TOdeImport& st)
 {
     std::vector<TWordPair> pairs;
@@ -311,15 +421,27 @@ void NameEverything(TOdeImport& st)
     for (int k = MaxParams + 1; k <= st.Params.Count; ++k)
         pairs.push_back({st.Params.Items[static_cast<std::size_t>(k)].Name.str(),
                          st.ExtraParamTexts[static_cast<std::size_t>(k - MaxParams)].str()});
+    if (!DeclaresName(st, "T"))
+        pairs.push_back({"T", "X"});
     for (std::size_t k = 1; k <= sys.EqCount; ++k)
         sys.Eq[k] = ReplaceWords(sys.Eq[k], pairs);
+}
+
+// The format's functions and operators in the catalogue's spelling.
+void SpellForCatalogue(TOdeImport& st)
+{
+    for (std::size_t k = 1; k <= st.Sys.EqCount; ++k)
+        st.Sys.Eq[k] = Cut255(OdeExprToEqn(st.Sys.Eq[k]));
 }
 
 void SetValues(TOdeImport& st)
 {
     TDynSys& sys = st.Sys;
-    if (sys.X1 == 0)
-        sys.X1 = 20;
+    sys.X0 = st.Start;
+    sys.X1 = st.Start + (st.Total != 0 ? st.Total : DefaultTotal);
+    for (const TInitialValue& initial : st.InitialValues)
+        if (const int index = FindName(st.Vars, initial.Name); index != 0)
+            SetNameValue(st.Vars, index, initial.Value);
     for (int k = 1; k <= std::min<int>(st.Vars.Count, MaxEquations); ++k)
         sys.Y0[static_cast<std::size_t>(k)] = st.Vars.Items[static_cast<std::size_t>(k)].Value;
     for (int k = 1; k <= std::min<int>(st.Params.Count, MaxParams); ++k)
@@ -383,14 +505,13 @@ bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& p
 
 double GetOptValue(std::string_view line, std::string_view key)
 {
-    const std::string upperLine = UpStr(line);
+    const std::string upperLine = JoinAroundEquals(UpStr(line));
     const std::size_t at = upperLine.find(UpStr(key) + "=");
     if (at == std::string::npos)
         return 0;
+    // Options are separated by commas, blanks or both.
     const std::string_view text = std::string_view(upperLine).substr(at + key.size() + 1);
-    std::size_t end = text.find(',');
-    if (end == std::string_view::npos)
-        end = text.find(' ');
+    const std::size_t end = text.find_first_of(", ");
     double value = 0;
     return StrToReal(text.substr(0, end), value) ? value : 0;
 }
@@ -406,9 +527,10 @@ int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
     const auto st = std::make_unique<TOdeImport>();
     LineSplitter lines(*bytes);
     for (auto line = lines.Next(); line && st->Code == ioOk; line = lines.Next())
-        ReadLine(*st, *line);
+        ReadLine(*st, JoinContinuedLines(*line, lines));
     ExpandDefinitions(*st);
     NameEverything(*st);
+    SpellForCatalogue(*st);
     SetValues(*st);
     if (!WriteNewFile(DefaultExt(targetName, "EQN"), TargetBytes(*st, source, title)))
         return ioCannotCreate;

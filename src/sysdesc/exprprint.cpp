@@ -242,4 +242,9 @@ std::string ExprToCheckableText(const TExprNode* tree, const TNameTable& vars)
     return out;
 }
 
+std::string ExprNumberText(double value)
+{
+    return CheckableNumber(value);
+}
+
 }  // namespace dovev

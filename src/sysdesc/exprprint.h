@@ -21,4 +21,7 @@ std::string ExprToText(const TExprNode* tree, const TNameTable& vars);
 // double (or, failing that, one within a unit in the last place).
 std::string ExprToCheckableText(const TExprNode* tree, const TNameTable& vars);
 
+// One number as ExprToCheckableText writes it ("PI" and "E" for those two values).
+std::string ExprNumberText(double value);
+
 }  // namespace dovev

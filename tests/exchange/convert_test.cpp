@@ -44,7 +44,7 @@ TEST_F(Convert, RunsEveryMode)
                           Path("a.EQN"), "T"),
               0);
     EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, Path("a.EQN"), Path("b.ode"), ""), exOk);
-    EXPECT_NE(ReadBytes(dir / "b.ode").find("Y1' = -c1*Y1"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "b.ode").find("Y1' = -C1*Y1"), std::string::npos);
     // The build puts the template beside the test program; the working copy goes to the current
     // folder.
     EXPECT_EQ(ConvertFile(TExchangeMode::emExportDs, Path("a.EQN"), Path("c.ds"), ""), exOk);

@@ -80,8 +80,10 @@ TEST_F(OdeExport, WritesTheIntervalInTheShortestFittingForm)
     };
     const IntervalCase cases[] = {
         {0, 50, "@TOTAL=50\n"},
-        {-3, 12.5, "@TOTAL=1.25000000000000E+01,T0=-3\n"},
-        {0.25, 1, "@TOTAL=1,T0=2.50000000000000E-01\n"},
+        // TOTAL is the duration the format integrates for, from T0.
+        {-10, 2, "@TOTAL=12,T0=-10\n"},
+        {-3, 12.5, "@TOTAL=1.55000000000000E+01,T0=-3\n"},
+        {0.25, 1, "@TOTAL=7.50000000000000E-01,T0=2.50000000000000E-01\n"},
     };
     for (const IntervalCase& c : cases) {
         TDynSys sys = OneEquation("1");
@@ -100,9 +102,9 @@ TEST_F(OdeExport, DeclaresOnlyUsedParametersAndRenamesX)
         bool declared;
     };
     const UseCase cases[] = {
-        {"EXP(X)*C1", "Y1' = EXP(t)*C1", true},
+        {"EXP(X)*C1", "Y1' = exp(t)*C1", true},
         {"-Y1", "Y1' = -Y1", false},
-        {"IF(X>0,1,C1)", "Y1' = IF(t>0,1,C1)", true},
+        {"IF(X>0,1,C1)", "Y1' = if(t>0)then(1)else(C1)", true},
     };
     for (const UseCase& c : cases) {
         fs::remove(dir / "sys.EQN");

@@ -56,7 +56,7 @@ TEST_F(OdeImport, WritesTheExactTargetFile)
     ASSERT_EQ(r.code, ioOk);
     EXPECT_EQ(r.bytes, ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "osc.EQN"));
     EXPECT_EQ(r.sys.X0, 1);
-    EXPECT_EQ(r.sys.X1, 50);
+    EXPECT_EQ(r.sys.X1, 51);  // TOTAL is a duration from T0
 }
 
 struct EquationCase {
@@ -80,10 +80,10 @@ TEST_F(OdeImport, ExpandsDefinitionsAndNamesVariables)
         {"f(u,v)=u-v\nu'=f(v,u)\nv'=0\n", {"Y2-Y1", "0"}},
         // A variable named like another's catalogue name is renamed once.
         {"y2'=y1\ny1'=-y2\n", {"Y2", "-Y1"}},
-        // Only a later definition is expanded inside an earlier one's result.
+        // Definitions are expanded whichever comes first in the file.
         {"g(a)=h(a)*2\nh(b)=b+1\nx'=g(x)\n", {"(Y1+1)*2"}},
-        {"h(b)=b+1\ng(a)=h(a)*2\nx'=g(x)\n", {"H(Y1)*2"}},
-        {"dx/dt=t*x\n", {"T*Y1"}},  // the independent variable keeps its name
+        {"h(b)=b+1\ng(a)=h(a)*2\nx'=g(x)\n", {"(Y1+1)*2"}},
+        {"lam=1-r^2\nr=sqrt(x^2)\nx'=lam*x\n", {"(1-(SQRT(Y1^2))^2)*Y1"}},
         {"x'=1\nx'=2\n", {"1", "2"}},
         {"aux q=x*y\n# a=1\nx'=a\n", {"A"}},
     };
@@ -100,14 +100,12 @@ TEST_F(OdeImport, SetsValuesFromDeclarationsAndOptions)
     };
     const ValueCase cases[] = {
         {"x'=-x\n", 0, 20, 0, 0},
-        {"x(0)=3\nx'=-x\n", 0, 20, 0, 0},  // before the derivative: lost
         {"x'=-x\nx(0)=3\n", 0, 20, 3, 0},
         {"x'=-x*k\ninit x=4\npar k=1.5\n", 0, 20, 4, 1.5},
         {"x'=-x*k\npar k=1, k=2\n", 0, 20, 0, 2},
-        {"x'=-x*k\npar k=1 m=2\n", 0, 20, 0, 0},  // without commas nothing parses
-        {"x'=-x\n@ total=50, t0=1\n@ total=70, t0=5\n", 1, 50, 0, 0},
+        {"x'=-x\n@ total=50, t0=1\n@ total=70, t0=5\n", 1, 51, 0, 0},
         {"x'=-x\n  @ t0=2\n", 0, 20, 0, 0},  // not an options line
-        {"x'=-x\n@ xt0=5\n", 5, 20, 0, 0},
+        {"x'=-x\n@ xt0=5\n", 5, 25, 0, 0},
     };
     for (const ValueCase& c : cases) {
         const Imported r = Import(c.source);
@@ -117,6 +115,128 @@ TEST_F(OdeImport, SetsValuesFromDeclarationsAndOptions)
         EXPECT_EQ(r.sys.Y0[1], c.y0) << c.source;
         EXPECT_EQ(r.sys.C[1], c.c1) << c.source;
     }
+}
+
+TEST_F(OdeImport, CommentLinesSayNothing)
+{
+    // A comment that looks like a derivative, commented-out definitions past
+    // the limit of 30 and a tutorial line that holds options.
+    std::string source = "# Lotka-Volterra, don't use y'=1 here\n"
+                         "  # x'=2 is the old form\n"
+                         "\" {total=100,a=2} Integrate again\n";
+    for (int k = 1; k <= 40; ++k)
+        source += "#f" + std::to_string(k) + "(u)=u*" + std::to_string(k) + "\n";
+    source += "g(u)=a*u\n"
+              "x'=g(x)-x*y\n"
+              "y'=x*y-y\n"
+              "par a=1.5\n"
+              "done\n";
+    const Imported r = Import(source);
+    ASSERT_EQ(r.code, ioOk);
+    ASSERT_EQ(r.sys.EqCount, 2);
+    EXPECT_EQ(r.sys.Eq[1], "(c1*Y1)-Y1*Y2");
+    EXPECT_EQ(r.sys.Eq[2], "Y1*Y2-Y2");
+    EXPECT_EQ(r.sys.X1, 20);
+    EXPECT_EQ(NoteLines(r)[1], In866(" Переменные: Y1=X,Y2=Y"));
+}
+
+TEST_F(OdeImport, KeepsInitialValuesGivenBeforeTheirVariables)
+{
+    struct InitCase {
+        const char* source;
+        std::vector<double> y0;
+    };
+    const InitCase cases[] = {
+        {"init x=1,y=2\nx'=y\ny'=-x\n", {1, 2}},
+        {"x(0)=0.5\ny(0)=-1\nx'=y\ny'=-x\n", {0.5, -1}},
+        // The last value given wins, wherever it stands.
+        {"init x=1\nx'=y\ny'=-x\nx(0)=3\n", {3, 0}},
+        {"init x=1, q=5\nx'=-x\n", {1}},  // q is no variable: skipped
+    };
+    for (const InitCase& c : cases) {
+        const Imported r = Import(c.source);
+        ASSERT_EQ(r.code, ioOk) << c.source;
+        ASSERT_EQ(r.sys.EqCount, c.y0.size()) << c.source;
+        for (std::size_t k = 1; k <= c.y0.size(); ++k)
+            EXPECT_EQ(r.sys.Y0[k], c.y0[k - 1]) << c.source << " Y" << k;
+    }
+}
+
+TEST_F(OdeImport, TotalIsADurationFromT0)
+{
+    struct IntervalCase {
+        const char* options;
+        double x0, x1;
+    };
+    const IntervalCase cases[] = {
+        {"@ t0=100, total=50\n", 100, 150},
+        {"@ t0=-10,total=12\n", -10, 2},
+        {"@ t0=5\n", 5, 25},  // the format's own default duration
+        {"@ total=30,dt=.05\n", 0, 30},
+        {"@ total=30\n@ t0=-5\n", -5, 25},
+    };
+    for (const IntervalCase& c : cases) {
+        const Imported r = Import(std::string("x'=-x\n") + c.options);
+        ASSERT_EQ(r.code, ioOk) << c.options;
+        EXPECT_EQ(r.sys.X0, c.x0) << c.options;
+        EXPECT_EQ(r.sys.X1, c.x1) << c.options;
+    }
+}
+
+TEST_F(OdeImport, TheIndependentVariableBecomesX)
+{
+    const EquationCase cases[] = {
+        {"dx/dt=t*x\n", {"X*Y1"}},
+        {"v'=-v+i0*sin(2*pi*t/T)\npar i0=1\n", {"-Y1+c1*SIN(2*PI*X/X)"}},
+        {"is(t)=heav(t-1)\nx'=is(t)-x\n", {"(IF(X-1<0,0,1))-Y1"}},
+        // A file that makes t a name of its own keeps it.
+        {"x'=-x*t\npar t=2\n", {"-Y1*c1"}},
+        {"t'=1\nx'=t\n", {"1", "Y1"}},
+        {"t=x+1\nx'=t\n", {"(Y1+1)"}},
+    };
+    for (const EquationCase& c : cases)
+        EXPECT_EQ(Equations(c.source), c.expected) << c.source;
+}
+
+TEST_F(OdeImport, ReadsListsAsRealFilesWriteThem)
+{
+    struct ListCase {
+        const char* declarations;
+        std::vector<double> c;
+        double y0, x1;
+    };
+    const ListCase cases[] = {
+        {"par a=1 b=2\n", {1, 2}, 0, 20},
+        {"par a=1, b=2 c=3\n", {1, 2, 3}, 0, 20},
+        {"param a = 1, b = .5\n", {1, 0.5}, 0, 20},
+        {"p a=1\tb=2\n", {1, 2}, 0, 20},
+        {"par a=1 b=2\ninit x=4 y=5\n", {1, 2}, 4, 20},
+        {"i x = 4\np a=1,b=2\n@ total = 10, dt = 0.01\n", {1, 2}, 4, 10},
+    };
+    for (const ListCase& c : cases) {
+        const Imported r = Import(std::string("x'=a*x+b*y\ny'=-x\n") + c.declarations);
+        ASSERT_EQ(r.code, ioOk) << c.declarations;
+        EXPECT_EQ(r.sys.Eq[1], "c1*Y1+c2*Y2") << c.declarations;
+        for (std::size_t k = 1; k <= c.c.size(); ++k)
+            EXPECT_EQ(r.sys.C[k], c.c[k - 1]) << c.declarations << " c" << k;
+        EXPECT_EQ(r.sys.C[c.c.size() + 1], 0) << c.declarations;
+        EXPECT_EQ(r.sys.Y0[1], c.y0) << c.declarations;
+        EXPECT_EQ(r.sys.X1, c.x1) << c.declarations;
+    }
+}
+
+TEST_F(OdeImport, ReadsConstantsDerivedParametersAndContinuedLines)
+{
+    const EquationCase cases[] = {
+        {"number g=9.81, l=2\nx'=y\ny'=-g/l*sin(x)\n", {"Y2", "-9.81/2*SIN(Y1)"}},
+        {"num f=60\nx'=f*x\n", {"60*Y1"}},
+        {"par a=2\n!a2=a*a\nx'=-a2*x\n", {"-(c1*c1)*Y1"}},
+        {"x'=-x+\\\n  y\ny'=0\n", {"-Y1+Y2", "0"}},
+        // Keywords that say nothing to the catalogue are not definitions.
+        {"global 1 x-1 {x=0}\nset fast {a=1}\nx'=1\n", {"1"}},
+    };
+    for (const EquationCase& c : cases)
+        EXPECT_EQ(Equations(c.source), c.expected) << c.source;
 }
 
 TEST(GetOptValue, ReadsTheNumberAfterTheKey)
@@ -131,7 +251,9 @@ TEST(GetOptValue, ReadsTheNumberAfterTheKey)
         {"@ TOTAL=50, T0=1", "T0", 1},
         {"@ TOTAL=50 T0=1", "TOTAL", 50},
         {"@ TOTAL=50 T0=1", "t0", 1},
-        {"@ T0=1 TOTAL=50,DT=0.1", "T0", 0},
+        {"@ T0=1 TOTAL=50,DT=0.1", "T0", 1},
+        {"@ total = 10, dt = 0.01", "TOTAL", 10},
+        {"@ dt=.1 total=7", "TOTAL", 7},
         {"@ total=2.5e1", "TOTAL", 25},
         {"@ DT=0.1", "TOTAL", 0},
         {"@ TOTAL=abc", "TOTAL", 0},
