@@ -309,19 +309,23 @@ struct TFuncRename {
 
 constexpr TFuncRename FuncRenames[] = {{"TAN", "TG"}, {"LOG10", "LG"}, {"LOG", "LN"}};
 
-TPrinted ToEqn(const TOdeNode& node);
+// The author's brackets (and those of expanded definitions) are kept, or
+// only those the checker needs.
+enum class TBrackets : unsigned char { bkKept, bkNeeded };
 
-std::string EqnArg(const TOdeNode& node, std::size_t index, int need)
+TPrinted ToEqn(const TOdeNode& node, TBrackets brackets);
+
+std::string EqnArg(const TOdeNode& node, std::size_t index, int need, TBrackets brackets)
 {
-    return At(ToEqn(*node.Args[index]), need);
+    return At(ToEqn(*node.Args[index], brackets), need);
 }
 
 // The functions the catalogue writes with IF; none when `node` is none of them.
-std::optional<std::string> CallByCondition(const TOdeNode& node)
+std::optional<std::string> CallByCondition(const TOdeNode& node, TBrackets brackets)
 {
     const std::string& f = node.Text;
     if (node.Args.size() == 1) {
-        const std::string x = EqnArg(node, 0, elSimple);
+        const std::string x = EqnArg(node, 0, elSimple, brackets);
         if (f == "HEAV")
             return "IF(" + x + "<0,0,1)";
         if (f == "SIGN")
@@ -329,15 +333,16 @@ std::optional<std::string> CallByCondition(const TOdeNode& node)
     }
     if (node.Args.size() == 2 && (f == "MAX" || f == "MIN")) {
         const std::string compare = f == "MAX" ? ">" : "<";
-        return "IF(" + EqnArg(node, 0, elSimple) + compare + EqnArg(node, 1, elSimple) + "," +
-               EqnArg(node, 0, elExpression) + "," + EqnArg(node, 1, elExpression) + ")";
+        return "IF(" + EqnArg(node, 0, elSimple, brackets) + compare +
+               EqnArg(node, 1, elSimple, brackets) + "," + EqnArg(node, 0, elExpression, brackets) +
+               "," + EqnArg(node, 1, elExpression, brackets) + ")";
     }
     return std::nullopt;
 }
 
-std::string CallToEqn(const TOdeNode& node)
+std::string CallToEqn(const TOdeNode& node, TBrackets brackets)
 {
-    if (const std::optional<std::string> text = CallByCondition(node))
+    if (const std::optional<std::string> text = CallByCondition(node, brackets))
         return *text;
     std::string name = node.Text;
     if (node.Args.size() == 1)
@@ -346,29 +351,36 @@ std::string CallToEqn(const TOdeNode& node)
                 name = rename.Catalogue;
     std::string text = name + "(";
     for (std::size_t i = 0; i < node.Args.size(); ++i)
-        text += (i > 0 ? "," : "") + EqnArg(node, i, elExpression);
+        text += (i > 0 ? "," : "") + EqnArg(node, i, elExpression, brackets);
     return text + ")";
 }
 
-TPrinted ToEqn(const TOdeNode& node)
+TPrinted ToEqn(const TOdeNode& node, TBrackets brackets)
 {
     switch (node.Kind) {
     case TOdeKind::okNumber:
     case TOdeKind::okName:
         return {node.Text, elFactor};
     case TOdeKind::okCall:
-        return {CallToEqn(node), elFactor};
-    case TOdeKind::okGroup:
-        return {"(" + EqnArg(node, 0, elExpression) + ")", elFactor};
+        return {CallToEqn(node, brackets), elFactor};
+    case TOdeKind::okGroup: {
+        // Brackets around a single name, number or call, as expanded
+        // definitions leave them, only cost room.
+        const TPrinted inner = ToEqn(*node.Args[0], brackets);
+        if (inner.Level == elFactor || brackets == TBrackets::bkNeeded)
+            return inner;
+        return {"(" + inner.Text + ")", elFactor};
+    }
     case TOdeKind::okNeg:
         // The checker's minus takes a power; brackets keep it off a "^" that follows.
-        return {"-" + EqnArg(node, 0, elPower), elTerm};
+        return {"-" + EqnArg(node, 0, elPower, brackets), elTerm};
     case TOdeKind::okBinOp: {
         const int level = EqnLevelOf(node.Text);
         // Left-associative, and only one comparison is taken.
         const int left = level == elExpression ? elSimple : level;
         const int right = level == elExpression ? elSimple : level + 1;
-        return {EqnArg(node, 0, left) + node.Text + EqnArg(node, 1, right), level};
+        return {EqnArg(node, 0, left, brackets) + node.Text + EqnArg(node, 1, right, brackets),
+                level};
     }
     }
     return {};
@@ -524,10 +536,15 @@ private:
 
 }  // namespace
 
-std::string OdeExprToEqn(std::string_view text)
+std::string OdeExprToEqn(std::string_view text, std::size_t maxLength)
 {
     const TOdeTree tree = OdeReader(text).ReadAll();
-    return tree ? ToEqn(*tree).Text : std::string(text);
+    if (!tree)
+        return std::string(text);
+    // Expanded definitions bring many brackets; where they make the text too
+    // long for the catalogue, only those the checker needs are written.
+    const std::string kept = ToEqn(*tree, TBrackets::bkKept).Text;
+    return kept.size() <= maxLength ? kept : ToEqn(*tree, TBrackets::bkNeeded).Text;
 }
 
 std::string EqnExprToOde(const TExprNode* tree, const TNameTable& vars)

@@ -19,8 +19,10 @@ namespace dovev {
 // "==" and "**" become what the catalogue's language says for them, ".5"
 // becomes "0.5", and brackets are added where the catalogue would read the
 // text otherwise. Functions the catalogue has no word for stay as written;
-// a text that is no expression of the format comes back unchanged.
-std::string OdeExprToEqn(std::string_view text);
+// a text that is no expression of the format comes back unchanged. Where
+// the result would be longer than `maxLength`, the brackets the catalogue
+// does not need are left out.
+std::string OdeExprToEqn(std::string_view text, std::size_t maxLength = 255);
 
 // A checked tree in the format's spelling: X is written as "t", TG as tan,
 // LG as log10, SH CH TH as sinh cosh tanh, SQR(a) as a^2, HYPOT(a,b) as

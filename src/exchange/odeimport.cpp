@@ -18,13 +18,15 @@ namespace dovev {
 
 namespace {
 
-constexpr std::size_t PieceLength = 255;
 constexpr int MaxExtraParams = TNameTable::Capacity - MaxParams;
 // A definition that calls itself would be expanded for ever; a right-hand
 // side of 255 bytes cannot hold more honest calls of one definition.
 constexpr int MaxExpansionsPerDefinition = 100;
 // Rounds of expansion; nesting in real files is a few levels deep.
 constexpr int MaxExpansionRounds = 10;
+// Right-hand sides grow while definitions are expanded and shrink again when
+// long source names become Y1 and c1; the cut to 255 waits until the end.
+constexpr std::size_t WorkingLength = TOdeFunc::BodyCapacity;
 // Without a TOTAL option the format integrates over this long.
 constexpr double DefaultTotal = 20;
 
@@ -45,6 +47,8 @@ struct TOdeImport {
     double Start = 0;  // T0: 0 until an options line gives a value
     double Total = 0;  // TOTAL, a duration: 0 until given
     TDynSys Sys;
+    // The right-hand sides while they are expanded and named, 0-based.
+    std::vector<std::string> Rhs;
     int Code = ioOk;
 };
 
@@ -120,7 +124,7 @@ void AddDerivative(TOdeImport& st, std::string_view name, std::string_view rhs)
         return;
     }
     ++st.Sys.EqCount;
-    st.Sys.Eq[st.Sys.EqCount] = rhs;
+    st.Rhs.emplace_back(rhs);
 }
 
 // The text with the blanks around every "=" removed: "A = 1" is "A=1".
@@ -293,24 +297,21 @@ std::string JoinContinuedLines(std::string_view line, LineSplitter& lines)
 
 void ReadLine(TOdeImport& st, std::string_view line)
 {
-    if (IsCommentLine(line.substr(0, PieceLength)))
+    if (IsCommentLine(line))
         return;
-    std::string first = UpStr(line.substr(0, PieceLength));
-    std::string second =
-        line.size() > PieceLength ? UpStr(line.substr(PieceLength, PieceLength)) : "";
-    std::replace(first.begin(), first.end(), '\t', ' ');  // a tab separates like a blank
-    std::replace(second.begin(), second.end(), '\t', ' ');
-    if (!first.empty() && first.front() == '@') {
-        ReadOptions(st, first + second);
+    std::string text = UpStr(line.substr(0, WorkingLength));
+    std::replace(text.begin(), text.end(), '\t', ' ');  // a tab separates like a blank
+    if (!text.empty() && text.front() == '@') {
+        ReadOptions(st, text);
         return;
     }
-    const std::size_t eq = first.find('=');
+    const std::size_t eq = text.find('=');
     if (eq == std::string::npos)
         return;
-    const std::string left = TrimStr(Before(first, eq));
-    const std::string rhs = Cut255(DelBlanks(TrimStr(After(first, eq))) + DelBlanks(second));
+    const std::string left = TrimStr(Before(text, eq));
+    const std::string rhs = DelBlanks(TrimStr(After(text, eq)));
     if (!left.empty())
-        ReadStatement(st, first + second, left, rhs);
+        ReadStatement(st, text, left, rhs);
 }
 
 // --- expansion of definitions -------------------------------------------------
@@ -327,17 +328,62 @@ std::size_t FindCall(std::string_view text, std::string_view name)
     return at;
 }
 
+// Comparisons and logic count too: without brackets "W*2" with W=X>0 would
+// compare X with 0*2.
+bool HasOperator(std::string_view text)
+{
+    return text.find_first_of("+-*/^<>=!&|") != std::string_view::npos;
+}
+
+// The index of the ")" that closes the "(" at `open`; npos when none does.
+std::size_t MatchingBracket(std::string_view text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The arguments of a call, split at the commas outside brackets, so that
+// F(MOD(X,1),G(Y)) has two.
+std::vector<std::string> SplitArguments(std::string_view text)
+{
+    std::vector<std::string> args;
+    if (text.empty())
+        return args;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || (text[i] == ',' && depth == 0)) {
+            args.push_back(TrimStr(text.substr(start, i - start)));
+            start = i + 1;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            --depth;
+        }
+    }
+    return args;
+}
+
 // The body with every formal parameter replaced by its argument, all at once,
-// so that an argument that is itself a parameter's name is left alone.
+// so that an argument that is itself a parameter's name is left alone. An
+// argument with an operator goes in brackets: F(X+1) with F(U)=U*2 is (X+1)*2.
 std::string BindArguments(const TOdeFunc& func, const std::vector<std::string>& args)
 {
     std::vector<TWordPair> pairs;
     for (int k = 1; k <= func.Params.Count; ++k) {
         const auto index = static_cast<std::size_t>(k);
-        pairs.push_back(
-            {func.Params.Items[index].Name.str(), index <= args.size() ? args[index - 1] : ""});
+        std::string arg = index <= args.size() ? args[index - 1] : "";
+        if (HasOperator(arg))
+            arg = "(" + arg + ")";
+        pairs.push_back({func.Params.Items[index].Name.str(), arg});
     }
-    return ReplaceWords(func.Body, pairs);
+    return ReplaceWords(func.Body, pairs, TNameChars::ncPlain, WorkingLength);
 }
 
 std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
@@ -346,48 +392,39 @@ std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
     std::size_t at = FindCall(rhs, func.Name);
     for (int count = 0; at != std::string::npos && count < MaxExpansionsPerDefinition; ++count) {
         const std::size_t open = at + func.Name.size();
-        const std::size_t close = rhs.find(')', open + 1);
+        const std::size_t close = MatchingBracket(rhs, open);
         const std::size_t end = close == std::string::npos ? open : close;
         const std::string_view argText =
             close == std::string::npos ? std::string_view{}
                                        : std::string_view(rhs).substr(open + 1, close - open - 1);
-        const std::string body = BindArguments(func, SplitAtCommas(argText));
+        const std::string body = BindArguments(func, SplitArguments(argText));
         const bool whole = at == 0 && end + 1 == rhs.size();
         const bool bracketed =
             at > 0 && rhs[at - 1] == '(' && end + 1 < rhs.size() && rhs[end + 1] == ')';
         const std::string inserted = whole || bracketed ? body : "(" + body + ")";
-        rhs = Cut255(rhs.substr(0, at) + inserted + rhs.substr(end + 1));
+        rhs = (rhs.substr(0, at) + inserted + rhs.substr(end + 1)).substr(0, WorkingLength);
         at = FindCall(rhs, func.Name);
     }
     return rhs;
-}
-
-// Comparisons and logic count too: without brackets "W*2" with W=X>0 would
-// compare X with 0*2.
-bool HasOperator(std::string_view text)
-{
-    return text.find_first_of("+-*/^<>=!&|") != std::string_view::npos;
 }
 
 // Calls first, then the definitions without parameters. True when some
 // right-hand side changed.
 bool ExpandOnce(TOdeImport& st)
 {
-    TDynSys& sys = st.Sys;
-    const auto before = sys.Eq;
+    const std::vector<std::string> before = st.Rhs;
     for (int f = 1; f <= st.Funcs.Count; ++f)
-        for (std::size_t k = 1; k <= sys.EqCount; ++k)
-            sys.Eq[k] = ExpandCalls(sys.Eq[k].str(), st.Funcs.Items[static_cast<std::size_t>(f)]);
+        for (std::string& rhs : st.Rhs)
+            rhs = ExpandCalls(rhs, st.Funcs.Items[static_cast<std::size_t>(f)]);
     for (int f = 1; f <= st.Funcs.Count; ++f) {
         const TOdeFunc& func = st.Funcs.Items[static_cast<std::size_t>(f)];
         if (func.Params.Count != 0)
             continue;
-        const std::string value =
-            HasOperator(func.Body) ? "(" + func.Body.str() + ")" : func.Body.str();
-        for (std::size_t k = 1; k <= sys.EqCount; ++k)
-            sys.Eq[k] = ReplaceWord(sys.Eq[k], func.Name, value);
+        const std::string value = HasOperator(func.Body) ? "(" + func.Body + ")" : func.Body;
+        for (std::string& rhs : st.Rhs)
+            rhs = ReplaceWord(rhs, func.Name, value, TNameChars::ncPlain, WorkingLength);
     }
-    return sys.Eq != before;
+    return st.Rhs != before;
 }
 
 // Real files use a definition before or after the one that uses it, so the
@@ -423,15 +460,16 @@ void NameEverything(TOdeImport& st)
                          st.ExtraParamTexts[static_cast<std::size_t>(k - MaxParams)].str()});
     if (!DeclaresName(st, "T"))
         pairs.push_back({"T", "X"});
-    for (std::size_t k = 1; k <= sys.EqCount; ++k)
-        sys.Eq[k] = ReplaceWords(sys.Eq[k], pairs);
+    for (std::string& rhs : st.Rhs)
+        rhs = ReplaceWords(rhs, pairs, TNameChars::ncPlain, WorkingLength);
 }
 
-// The format's functions and operators in the catalogue's spelling.
+// The format's functions and operators in the catalogue's spelling, in the
+// record at last.
 void SpellForCatalogue(TOdeImport& st)
 {
     for (std::size_t k = 1; k <= st.Sys.EqCount; ++k)
-        st.Sys.Eq[k] = Cut255(OdeExprToEqn(st.Sys.Eq[k]));
+        st.Sys.Eq[k] = Cut255(OdeExprToEqn(st.Rhs[k - 1]));
 }
 
 void SetValues(TOdeImport& st)
@@ -499,7 +537,7 @@ bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& p
     TOdeFunc& func = table.Items[static_cast<std::size_t>(++table.Count)];
     func.Name = name;
     func.Params = params;
-    func.Body = body;
+    func.Body = body.substr(0, TOdeFunc::BodyCapacity);
     return true;
 }
 

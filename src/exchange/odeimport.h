@@ -14,9 +14,12 @@ namespace dovev {
 
 // A user definition: NAME(P1,...,Pk)=BODY, or NAME=BODY without parameters.
 struct TOdeFunc {
+    // Real files define quantities longer than a right-hand side of the
+    // catalogue; the cut to 255 comes when the result is written.
+    static constexpr std::size_t BodyCapacity = 1024;
     ShortString<20> Name;  // upper case
     TNameTable Params;     // formal parameters in their written order
-    Str255 Body;           // upper case, without blanks
+    std::string Body;      // upper case, without blanks, at most BodyCapacity
 };
 
 struct TOdeFuncTable {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sysdesc/shortstr.h"
-
 namespace dovev {
 
 namespace {
@@ -50,18 +48,19 @@ std::size_t FindNthPos(std::string_view word, std::string_view text, int n)
 }
 
 std::string ReplaceWord(std::string_view text, std::string_view word, std::string_view replacement,
-                        TNameChars chars)
+                        TNameChars chars, std::size_t maxLength)
 {
     const TWordPair pair{std::string(word), std::string(replacement)};
-    return ReplaceWords(text, std::span(&pair, 1), chars);
+    return ReplaceWords(text, std::span(&pair, 1), chars, maxLength);
 }
 
-std::string ReplaceWords(std::string_view text, std::span<const TWordPair> pairs, TNameChars chars)
+std::string ReplaceWords(std::string_view text, std::span<const TWordPair> pairs, TNameChars chars,
+                         std::size_t maxLength)
 {
     std::string out;
     std::string_view rest = text;
-    // Once 255 bytes are out, nothing further can reach the cut result.
-    while (out.size() < 255) {
+    // Once maxLength bytes are out, nothing further can reach the cut result.
+    while (out.size() < maxLength) {
         std::size_t best = std::string_view::npos;
         const TWordPair* chosen = nullptr;
         for (const TWordPair& pair : pairs) {
@@ -76,8 +75,9 @@ std::string ReplaceWords(std::string_view text, std::span<const TWordPair> pairs
         out.append(rest.substr(0, best)).append(chosen->Replacement);
         rest.remove_prefix(best + chosen->Word.size());
     }
-    out.append(rest.substr(0, 255 - std::min<std::size_t>(out.size(), 255)));
-    return Cut255(std::move(out));
+    out.append(rest.substr(0, maxLength - std::min(out.size(), maxLength)));
+    out.resize(std::min(out.size(), maxLength));
+    return out;
 }
 
 }  // namespace dovev

@@ -2,7 +2,8 @@
 // Whole-word replacement of names inside right-hand sides. A name character
 // is a digit, an ASCII letter or "_"; the bracket form also counts "[" and
 // "]", so that "x" is not found inside "x[1]" while "x[1]" is found whole.
-// Matching is case-sensitive and every result is cut to 255 bytes.
+// Matching is case-sensitive and every result is cut to `maxLength` bytes,
+// 255 unless a caller works on longer texts.
 
 #include <cstddef>
 #include <span>
@@ -20,7 +21,7 @@ bool IsNameChar(char c, TNameChars chars = TNameChars::ncPlain);
 std::size_t FindNthPos(std::string_view word, std::string_view text, int n);
 
 std::string ReplaceWord(std::string_view text, std::string_view word, std::string_view replacement,
-                        TNameChars chars = TNameChars::ncPlain);
+                        TNameChars chars = TNameChars::ncPlain, std::size_t maxLength = 255);
 
 struct TWordPair {
     std::string Word;
@@ -32,6 +33,6 @@ struct TWordPair {
 // "Y2" swaps them instead of merging them. Where two words start at the same
 // place, the one listed first wins. Empty words are never found.
 std::string ReplaceWords(std::string_view text, std::span<const TWordPair> pairs,
-                         TNameChars chars = TNameChars::ncPlain);
+                         TNameChars chars = TNameChars::ncPlain, std::size_t maxLength = 255);
 
 }  // namespace dovev

@@ -33,7 +33,8 @@ TEST(OdeExprToEqn, SpellsTheFormatsFunctionsAndOperatorsForTheChecker)
         {"(-Y1)^2", "(-Y1)^2"},
         {"Y1^-2", "Y1^(-2)"},
         {"2*-Y1+-3", "2*(-Y1)+-3"},
-        {"(Y1+Y2)*(X)", "(Y1+Y2)*(X)"},  // the author's own brackets stay
+        // The author's own brackets stay, but for those around a single term.
+        {"(Y1+Y2)*(X)-(SIN(X))*((2))", "(Y1+Y2)*X-SIN(X)*2"},
         {"+X", "X"},
         // What the catalogue has no word for stays for the editor.
         {"DELAY(Y1,2)+RAN(1)", "DELAY(Y1,2)+RAN(1)"},

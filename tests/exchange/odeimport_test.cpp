@@ -71,7 +71,9 @@ TEST_F(OdeImport, ExpandsDefinitionsAndNamesVariables)
         {"f(u,v)=u*v+1\nz'=f(z,3)\n", {"Y1*3+1"}},
         {"f(u,v)=u*v+1\nz'=sin(f(z,3))\n", {"SIN(Y1*3+1)"}},
         {"f(u,v)=u*v\nz'=f(z,z)\n", {"Y1*Y1"}},
-        {"f(u,v)=u+v\nx'=f(sin(x),1)\n", {"(SIN(Y1+),1)"}},  // the argument ends at the first ")"
+        // Arguments are whole expressions, bracketed where they need it.
+        {"f(u,v)=u+v\nx'=f(sin(x),1)\n", {"SIN(Y1)+1"}},
+        {"f(u)=u*2\nx'=f(x+1)-f(g(x,-1))\ng(a,b)=a*b\n", {"((Y1+1)*2)-((Y1*(-1))*2)"}},
         {"w=x+y\nx'=w*2\ny'=0\n", {"(Y1+Y2)*2", "0"}},
         {"w=x*y\nx'=w*2\ny'=0\n", {"(Y1*Y2)*2", "0"}},
         {"w=sin(x)\nx'=w*2\n", {"SIN(Y1)*2"}},
@@ -83,7 +85,7 @@ TEST_F(OdeImport, ExpandsDefinitionsAndNamesVariables)
         // Definitions are expanded whichever comes first in the file.
         {"g(a)=h(a)*2\nh(b)=b+1\nx'=g(x)\n", {"(Y1+1)*2"}},
         {"h(b)=b+1\ng(a)=h(a)*2\nx'=g(x)\n", {"(Y1+1)*2"}},
-        {"lam=1-r^2\nr=sqrt(x^2)\nx'=lam*x\n", {"(1-(SQRT(Y1^2))^2)*Y1"}},
+        {"lam=1-r^2\nr=sqrt(x^2)\nx'=lam*x\n", {"(1-SQRT(Y1^2)^2)*Y1"}},
         {"x'=1\nx'=2\n", {"1", "2"}},
         {"aux q=x*y\n# a=1\nx'=a\n", {"A"}},
     };
@@ -188,7 +190,7 @@ TEST_F(OdeImport, TheIndependentVariableBecomesX)
     const EquationCase cases[] = {
         {"dx/dt=t*x\n", {"X*Y1"}},
         {"v'=-v+i0*sin(2*pi*t/T)\npar i0=1\n", {"-Y1+c1*SIN(2*PI*X/X)"}},
-        {"is(t)=heav(t-1)\nx'=is(t)-x\n", {"(IF(X-1<0,0,1))-Y1"}},
+        {"is(t)=heav(t-1)\nx'=is(t)-x\n", {"IF(X-1<0,0,1)-Y1"}},
         // A file that makes t a name of its own keeps it.
         {"x'=-x*t\npar t=2\n", {"-Y1*c1"}},
         {"t'=1\nx'=t\n", {"1", "Y1"}},
