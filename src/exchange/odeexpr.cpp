@@ -507,9 +507,11 @@ private:
             return {"sqrt(" + Arg(a, olAtom) + "^2+" + Arg(node->Arg2.get(), olAtom) + "^2)",
                     olAtom};
         case TExprFunc::efIf:
+            // Whether an operator after "else(...)" takes the whole form is
+            // not beyond doubt: as an operand the form goes in brackets.
             return {"if(" + Arg(a, olOr) + ")then(" + Arg(node->Arg2.get(), olOr) + ")else(" +
                         Arg(node->Arg3.get(), olOr) + ")",
-                    olAtom};
+                    olOr};
         default:
             return {std::string(OdeFuncName(node->Func)) + "(" + Arg(a, olOr) + ")", olAtom};
         }

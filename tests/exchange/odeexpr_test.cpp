@@ -73,6 +73,7 @@ TEST(EqnExprToOde, WritesWhatTheFormatsToolUnderstands)
         {"SQR(Y1+1)+SQR(Y2)", "(Y1+1)^2+Y2^2"},
         {"HYPOT(Y1,Y2-1)", "sqrt(Y1^2+(Y2-1)^2)"},
         {"IF(X>0,1,-1)", "if(t>0)then(1)else(-1)"},
+        {"SQR(IF(X>0,1,2))*3", "(if(t>0)then(1)else(2))^2*3"},
         {"Y1!Y2", "Y1|Y2"},
         {"(X>0)&(Y1<1)", "(t>0)&(Y1<1)"},
         {"X+Y1&C1", "t+(Y1&C1)"},  // the catalogue's "&" binds like "*"
