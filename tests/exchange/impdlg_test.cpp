@@ -399,7 +399,8 @@ TEST_F(ExchangeCommandTest, AnImportSelectsItsRowAndReadsItIntoTheWorkingRecord)
 
 TEST_F(ExchangeCommandTest, AnImportWithErrorsIsOfferedToTheEditor)
 {
-    const std::string source = Write("t.ode", "x'=-x*t\n");  // "T" stays: the check fails
+    // The catalogue has no delays: DELAY stays and the check fails.
+    const std::string source = Write("t.ode", "x'=-x*delay(x,1)\n");
     const std::string target = Path("t.EQN");
 
     seam_.AnswerNext(mrOk);
