@@ -137,6 +137,10 @@ TEST_F(WiringTest, EachEntryPointOnASystemRowOpensItsWindow)
         {"MenuItem25 Поиск", Trigger("MenuItem25"), "Form8"},
         {"MenuItem12 Настройка", Trigger("MenuItem12"), "Form4"},
         {"MenuItem14 О программе", Trigger("MenuItem14"), "Form7"},
+        {"MenuItem9 Импорт .ODE", Trigger("MenuItem9"), "Form5"},
+        {"MenuItem10 Экспорт .ODE", Trigger("MenuItem10"), "Form5"},
+        {"MenuItem28 Импорт .DS", Trigger("MenuItem28"), "Form5"},
+        {"MenuItem29 Экспорт .DS", Trigger("MenuItem29"), "Form5"},
     };
     for (const TEntry& entry : entries) {
         SelectRow("pend");
