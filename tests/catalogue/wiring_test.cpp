@@ -1,5 +1,6 @@
-// The main window's wiring as a whole: every menu item, context-menu item, button, key, double
-// click and row drop reaches its operation. Each entry point is tried on a system row (or a
+// The main window's wiring as a whole: every menu item, context-menu item, button, key and
+// double click reaches its operation (row drops are tested with their drag events beside the
+// solver launch, the editor and the details). Each entry point is tried on a system row (or a
 // folder row) and judged by what it opened: a window, a box, a chooser, the solver, the rename
 // box, or a move into the folder.
 
@@ -88,15 +89,6 @@ protected:
     {
         return [this, button] { Main().findChild<QPushButton*>(button)->click(); };
     }
-    std::function<void()> Drop(const char* button)
-    {
-        return [this, button] {
-            std::unique_ptr<QMimeData> row(List()->model()->mimeData({List()->currentIndex()}));
-            QDropEvent drop(QPoint(5, 5), Qt::CopyAction, row.get(), Qt::LeftButton,
-                            Qt::NoModifier);
-            QCoreApplication::sendEvent(Main().findChild<QPushButton*>(button), &drop);
-        };
-    }
     std::function<void()> DoubleClick()
     {
         return [this] { emit List()->itemDoubleClicked(List()->currentItem(), 0); };
@@ -127,10 +119,8 @@ TEST_F(WiringTest, EachEntryPointOnASystemRowOpensItsWindow)
     const TEntry entries[] = {
         {"BitBtn1 Редактирование", Click("BitBtn1"), "Form2"},
         {"MenuItem18 Редактирование", Trigger("MenuItem18"), "Form2"},
-        {"row dropped on BitBtn1", Drop("BitBtn1"), "Form2"},
         {"BitBtn6 Подробности", Click("BitBtn6"), "Form6"},
         {"MenuItem16 Подробности", Trigger("MenuItem16"), "Form6"},
-        {"row dropped on BitBtn6", Drop("BitBtn6"), "Form6"},
         {"MenuItem5 Создать", Trigger("MenuItem5"), "Form2"},
         {"MenuItem6 Копировать", Trigger("MenuItem6"), "Form2"},
         {"MenuItem20 Копировать", Trigger("MenuItem20"), "Form2"},
@@ -155,7 +145,6 @@ TEST_F(WiringTest, EveryWayToRunTheSolverStartsIt)
         {"MenuItem17", Trigger("MenuItem17")},
         {"double click", DoubleClick()},
         {"Enter", Key(Qt::Key_Return)},
-        {"row dropped on BitBtn2", Drop("BitBtn2")},
     };
     for (const auto& [name, way] : ways) {
         started_.clear();
@@ -173,7 +162,6 @@ TEST_F(WiringTest, FolderRowsAreEnteredByTheRowCommands)
         {"BitBtn1", Click("BitBtn1")},
         {"BitBtn6", Click("BitBtn6")},
         {"BitBtn2", Click("BitBtn2")},
-        {"row dropped on BitBtn1", Drop("BitBtn1")},
     };
     for (const auto& [name, way] : ways) {
         SelectRow("Mechanics");
@@ -191,7 +179,8 @@ TEST_F(WiringTest, RenameDeleteAndTheTextChooserReachTheirOperations)
         Trigger(rename)();
         EXPECT_TRUE(Main().findChild<QLineEdit*>("EditRnm")->isVisible()) << rename;
         for (const char* menu : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
-            EXPECT_FALSE(Main().findChild<QMenu*>(menu)->isEnabled()) << rename << " " << menu;
+            EXPECT_FALSE(Main().findChild<QMenu*>(menu)->menuAction()->isEnabled())
+                << rename << " " << menu;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(Main().findChild<QLineEdit*>("EditRnm"), &escape);
         QCoreApplication::processEvents();
