@@ -178,9 +178,8 @@ TEST_F(WiringTest, RenameDeleteAndTheTextChooserReachTheirOperations)
         SelectRow("pend");
         Trigger(rename)();
         EXPECT_TRUE(Main().findChild<QLineEdit*>("EditRnm")->isVisible()) << rename;
-        for (const char* menu : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
-            EXPECT_FALSE(Main().findChild<QMenu*>(menu)->menuAction()->isEnabled())
-                << rename << " " << menu;
+        // The menus go while the box has the focus: the rename box's own tests, with an active
+        // window, cover that.
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(Main().findChild<QLineEdit*>("EditRnm"), &escape);
         QCoreApplication::processEvents();
