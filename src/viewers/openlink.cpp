@@ -16,10 +16,11 @@ void OpenLink(const std::string& link, const platform::TRunProcess& run)
     const platform::TCommand command = platform::DesktopOpenCommand(link);
     // The handler's end is heard later, from the event loop, when the window that opened the
     // link may be gone: the warning stands on its own.
-    run(command.Program, command.Args, [link](const platform::TProcessEnd& end) {
-        if (end.Failed())
-            GuardedCall([&] { ShowWarnMsg(OpenLinkFailedText(link, end)); });
-    });
+    run(command.Program, command.Args,
+        [link, tells = command.ExitStatusTells](const platform::TProcessEnd& end) {
+            if (!end.Started || (tells && end.Failed()))
+                GuardedCall([&] { ShowWarnMsg(OpenLinkFailedText(link, end)); });
+        });
 }
 
 }  // namespace dovev
