@@ -1,11 +1,7 @@
-# Installing DOVEV like other desktop programs, and its Debian package.
-#   lib/dovev/          the programs and what they look for beside themselves
+# Installing DOVEV like other desktop programs, and its Debian package. The folders are
+# those of cmake/installdirs.cmake, and:
 #   bin/                dovev and dovev-cli (links), dovev-desktop (the desktop launcher)
-#   share/dovev/        the sample catalogues of both editions and the language files
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man1
-include(GNUInstallDirs)
-set(DOVEV_PROGRAM_DIR lib/dovev)
-set(DOVEV_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/dovev)
 set(DOVEV_APP_ID org.dovev.dovev)
 set(DOVEV_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
 
@@ -17,10 +13,8 @@ foreach(program dovev klv)
 endforeach()
 install(TARGETS ${DOVEV_PROGRAMS} RUNTIME DESTINATION ${DOVEV_PROGRAM_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/_default.ds DESTINATION ${DOVEV_PROGRAM_DIR})
-if(DOVEV_LANG)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/lang/${DOVEV_LANG}/KLV.LNG
-          DESTINATION ${DOVEV_PROGRAM_DIR})
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/lang/${DOVEV_LANG}/KLV.LNG
+        DESTINATION ${DOVEV_PROGRAM_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/lang/ DESTINATION ${DOVEV_SHARE_DIR}/lang)
 foreach(edition catalogue catalogue-en)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/resources/${edition})
@@ -28,6 +22,9 @@ foreach(edition catalogue catalogue-en)
             DESTINATION ${DOVEV_SHARE_DIR}/${edition})
   endif()
 endforeach()
+# The user guide, with the pictures and pages it links to; the About window names it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${DOVEV_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${DOVEV_DOC_DIR}/docs)
 
 # The programs by their names on the path; the programs themselves stay together, since each
 # looks for its companions beside itself.
@@ -66,4 +63,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # with the desktop's handler.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# The widget library's own texts (file choosers, the calendar) in Russian.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -17,7 +17,8 @@ shoot() {  # EDITION-DIR SUFFIX SUBDIR SYSTEM [LANGFILE]
     cp "$picture" "docs/$(basename "$picture" .png)$2.png"
   done
 }
-shoot resources/catalogue "" "${DOVEV_TOUR_DIR_RU:-Хаотические системы}" "${DOVEV_TOUR_SYSTEM:-LORENZ}"
+shoot resources/catalogue "" "${DOVEV_TOUR_DIR_RU:-Хаотические системы}" "${DOVEV_TOUR_SYSTEM:-LORENZ}" \
+  "$(pwd)/resources/lang/ru/KLV.LNG"
 if [ -d resources/catalogue-en ]; then
   shoot resources/catalogue-en -en "${DOVEV_TOUR_DIR_EN:-Chaotic flows}" "${DOVEV_TOUR_SYSTEM:-LORENZ}" \
     "$(pwd)/resources/lang/en/KLV.LNG"

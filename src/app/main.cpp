@@ -4,6 +4,7 @@
 
 #include "app/programwindows.h"
 #include "catalogue/settingsfile.h"
+#include "localisation/qtlanguage.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/files.h"
@@ -18,7 +19,7 @@ namespace {
 platform::TProgramPlaces ProgramPlaces()
 {
     return {platform::CurrentDir(), platform::ExeDir(), dovev::PrimaryScreenSize(),
-            &platform::StartDetached};
+            &platform::StartDetached, &platform::RunWatched};
 }
 
 }  // namespace
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     TProgramWindows windows(ProgramPlaces());
     UseSysMessageBox();
     StartLocalisation();
+    UseEditionLanguage();
     for (QWidget* form : windows.All())
         TranslateForm(form);
 

@@ -1,5 +1,6 @@
 #include "app/programwindows.h"
 
+#include "viewers/links.h"
 #include "viewers/openlink.h"
 #include "viewers/viewcmd.h"
 
@@ -9,11 +10,10 @@ TProgramWindows::TProgramWindows(const platform::TProgramPlaces& places)
     : form1_(places), form2_(form1_.State().DynSys),
       form4_(form1_.State().Grf, form1_.State().SettingsFile, places.ScreenSize),
       form5_(form1_.State().Exchange, form1_.State().Dir),
-      form6_(form1_.State().DynSys, form1_.State().Details, places.StartProcess),
-      form7_(places.StartProcess), form8_(form1_.State().Search)
+      form6_(form1_.State().DynSys, form1_.State().Details, places.RunProcess),
+      form7_(places.RunProcess, UserGuideAddress(places.ExeDir)), form8_(form1_.State().Search)
 {
-    form5_.SetOpenLink(
-        [start = places.StartProcess](const std::string& link) { OpenLink(link, start); });
+    form5_.SetOpenLink([run = places.RunProcess](const std::string& link) { OpenLink(link, run); });
     form5_.SetViewTextFile([this](const std::string& path) { ViewTextFile(path, &form5_); });
     form1_.AttachWindows({form2_, form4_, form5_, form6_, form7_, form8_, form9_});
 }

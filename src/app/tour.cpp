@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/programwindows.h"
+#include "localisation/qtlanguage.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/files.h"
@@ -148,9 +149,10 @@ int main(int argc, char** argv)
     dialogs.ChooseNext(platform::ToQString(systemFile));
 
     platform::TProgramPlaces places{catalogue, platform::ExeDir(), PrimaryScreenSize(),
-                                    [](auto&&...) { return false; }};
+                                    [](auto&&...) { return false; }, [](auto&&...) {}};
     TProgramWindows windows(places);
     StartLocalisationFrom(argc > 5 ? argv[5] : catalogue + "/no language file");
+    UseEditionLanguage();
     for (QWidget* form : windows.All())
         TranslateForm(form);
     TForm1& main = windows.Main();

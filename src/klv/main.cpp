@@ -4,6 +4,7 @@
 
 #include "klv/graphunit.h"
 #include "klv/klvstart.h"
+#include "localisation/qtlanguage.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/files.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
         UseSysMessageBox();
         StartLocalisation();
     }
+    UseEditionLanguage();
 
     // Paths as the operating system gives them; the application took its own switches out.
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -76,6 +76,13 @@ int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn&
     return table.Entries.empty() ? lfNoEntries : lfOk;
 }
 
+bool TranslatesNothing(const TLangTable& table)
+{
+    return std::all_of(table.Entries.begin(), table.Entries.end(), [](const TLangEntry& e) {
+        return e.Text.empty() || e.Text.view() == e.Key.view();
+    });
+}
+
 void SortLangTable(TLangTable& table)
 {
     // Stable, so that of two entries with the same key the one earlier in the file wins.

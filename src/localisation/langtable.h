@@ -50,6 +50,10 @@ TLangEntry ParseLangLine(std::string_view line);
 // first MaxLangEntries entries are kept.
 int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn& showSysMessage);
 
+// True when no entry changes a text: each text is empty or its own key. Such a file is the
+// built-in language's own (the Russian edition's).
+bool TranslatesNothing(const TLangTable& table);
+
 // Ascending by key, bytes compared as unsigned values, a prefix first.
 void SortLangTable(TLangTable& table);
 

@@ -58,6 +58,10 @@ void StartLocalisationFrom(const std::string& langFilePath)
     if (code != lfOk) {
         state.Table.Entries.clear();
         ShowSysMessage(std::string(LoadErrorMsg) + IntStr(code), SysMessageTitle);
+    } else if (TranslatesNothing(state.Table)) {
+        // The Russian edition's file: the built-in texts, as without a file, but the start
+        // is quiet, since nothing is missing.
+        state.Table.Entries.clear();
     } else {
         SortLangTable(state.Table);
         state.Loaded = true;

@@ -18,7 +18,8 @@ constexpr int lmBuiltIn = 2;   // the built-in Russian texts
 inline constexpr std::string_view NoTranslateMark = "\xC2\xA9";  // "©" in UTF-8
 
 // Loads "KLV.LNG" from the executable's directory, sorts it and sets LangMode. A load error
-// is shown through the system message handler ("Localization Error, ErrCode N").
+// is shown through the system message handler ("Localization Error, ErrCode N"). A file that
+// translates nothing (the Russian edition's) loads quietly and leaves the built-in texts.
 void StartLocalisation();
 // The same from a given file; the command line and the tests use it. Every call starts afresh.
 void StartLocalisationFrom(const std::string& langFilePath);

@@ -23,7 +23,7 @@ bool StartsWithWww(std::string_view link)
 TCommand DesktopOpenCommand(std::string_view link)
 {
 #if defined(_WIN32)
-    return {"explorer", {std::string(link)}};
+    return {"explorer", {std::string(link)}, false};
 #else
     const std::string argument =
         StartsWithWww(link) ? "http://" + std::string(link) : std::string(link);

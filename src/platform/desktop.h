@@ -10,6 +10,9 @@ namespace platform {
 struct TCommand {
     std::string Program;
     std::vector<std::string> Args;
+    // Whether the handler's exit status says that the link could not be opened (Windows'
+    // shell ends with a status that means nothing).
+    bool ExitStatusTells = true;
 };
 
 // The program that opens `link` with the desktop's default handler, and its arguments, the

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace platform {
 
 // Starts `program` with `args` (each one argument, never through a shell) in `workDir`, without
@@ -16,11 +18,17 @@ namespace platform {
 using TStartProcess = std::function<bool(
     const std::string& program, const std::vector<std::string>& args, const std::string& workDir)>;
 
+// Starts `program` with `args` like TStartProcess and tells `ended` how it ended, later, from
+// the event loop (or at once when it could not be started): the desktop's link handler.
+using TRunProcess = std::function<void(const std::string& program,
+                                       const std::vector<std::string>& args, TProcessEnded ended)>;
+
 struct TProgramPlaces {
     std::string CatalogueRoot;  // the directory the program started in
     std::string ExeDir;         // where the program's executable and its companions lie
     QSize ScreenSize;           // the primary screen's
     TStartProcess StartProcess;
+    TRunProcess RunProcess;
 };
 
 }  // namespace platform

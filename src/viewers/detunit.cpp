@@ -25,9 +25,9 @@ constexpr int LinkListHeight = 84;
 
 }  // namespace
 
-TForm6::TForm6(TDynSys& sys, const TDetailsFields& fields, platform::TStartProcess start,
+TForm6::TForm6(TDynSys& sys, const TDetailsFields& fields, platform::TRunProcess run,
                QWidget* parent)
-    : TModalForm(parent), sys_(sys), fields_(fields), start_(std::move(start))
+    : TModalForm(parent), sys_(sys), fields_(fields), run_(std::move(run))
 {
     setObjectName("Form6");
     setWindowTitle("Просмотр сведений о динамической системе");
@@ -123,7 +123,7 @@ void TForm6::ListBox1DblClick()
 {
     const QListWidgetItem* item = ListBox1->currentItem();
     if (item && item->isSelected())
-        OpenLink(platform::ToUtf8(item->text()), start_);
+        OpenLink(platform::ToUtf8(item->text()), run_);
 }
 
 void TForm6::BitBtn2Click()

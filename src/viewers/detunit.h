@@ -16,8 +16,8 @@ class TForm6 : public TModalForm {
     Q_OBJECT
 public:
     // `sys` is the record the details command read (building the text may normalise it),
-    // `fields` the file it came from; links are opened through `start`.
-    TForm6(TDynSys& sys, const TDetailsFields& fields, platform::TStartProcess start,
+    // `fields` the file it came from; links are opened through `run`.
+    TForm6(TDynSys& sys, const TDetailsFields& fields, platform::TRunProcess run,
            QWidget* parent = nullptr);
 
     void setVisible(bool visible) override;
@@ -34,7 +34,7 @@ private:
 
     TDynSys& sys_;
     const TDetailsFields& fields_;
-    platform::TStartProcess start_;
+    platform::TRunProcess run_;
     bool shownBefore_ = false;
 
     QPlainTextEdit* Memo1 = nullptr;

@@ -1,11 +1,15 @@
 #include "viewers/impedit.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "localisation/translate.h"
 #include "platform/qtext.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
@@ -14,8 +18,23 @@
 
 namespace dovev {
 
-TForm10::TForm10(std::string viewedFile, QStringList lines, QWidget* parent)
-    : TModalForm(parent), ViewedFile(std::move(viewedFile)), lines_(std::move(lines))
+namespace {
+
+// The confirmation box with a third button, "Отмена": mrYes, mrNo, or mrCancel also when the
+// box is closed.
+int AskYesNoCancel(std::string_view text)
+{
+    TMessageBox box = MakeMessageBox(mtConfirmation, text);
+    box.Buttons.push_back({mrCancel, platform::ToQString(CancelCaption())});
+    return DialogSeam().ShowMessageBox(box);
+}
+
+}  // namespace
+
+TForm10::TForm10(std::string viewedFile, QStringList lines, platform::TByteCodePage codePage,
+                 QWidget* parent)
+    : TModalForm(parent), ViewedFile(std::move(viewedFile)), lines_(std::move(lines)),
+      codePage_(codePage)
 {
     setObjectName("Form10");
     setWindowTitle("Просмотр/редактирование - ");
@@ -33,10 +52,16 @@ TForm10::TForm10(std::string viewedFile, QStringList lines, QWidget* parent)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* bar = MakeNamed<QMenuBar>("MainMenu1");
+    MenuItem1 = AddNamedMenu(bar, "MenuItem1", "&Файл");
+    MenuItem2 = AddNamedAction(MenuItem1, "MenuItem2", "&Сохранить");
+    MenuItem2->setShortcut(QKeySequence::Save);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(bar);
     layout->addWidget(Memo1);
     connect(Memo1, &QPlainTextEdit::textChanged, this, Guarded([this] { Memo1Change(); }));
+    connect(MenuItem2, &QAction::triggered, this, Guarded([this] { MenuItem2Click(); }));
 }
 
 void TForm10::FormActivate()
@@ -70,13 +95,41 @@ QStringList TForm10::MemoLines() const
     return lines;
 }
 
-int TForm10::FormClose()
+bool TForm10::Save()
 {
-    if (!TextChanged || !AskYesNo(ConfirmSaveQuestion(ViewedFile)))
-        return mrNo;
-    if (!SaveViewedLines(ViewedFile, MemoLines()))
+    if (!SaveViewedLines(ViewedFile, MemoLines(), codePage_)) {
         ShowErrMsg(SaveFailedText(ViewedFile));
-    return mrYes;
+        return false;
+    }
+    TextChanged = false;
+    saved_ = true;
+    return true;
+}
+
+void TForm10::MenuItem2Click()
+{
+    if (TextChanged)
+        Save();
+}
+
+std::optional<int> TForm10::FormClose()
+{
+    if (TextChanged) {
+        // Yes saves, No gives the changes up, Cancel (or closing the question) goes back to
+        // them: a slip of the hand must not cost the user's edits.
+        switch (AskYesNoCancel(ConfirmSaveQuestion(ViewedFile))) {
+        case mrYes:
+            // A failed save has been reported; the file is as it was, and the window closes
+            // as the user asked.
+            Save();
+            return mrYes;
+        case mrNo:
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return saved_ ? mrYes : mrNo;
 }
 
 void TForm10::done(int)
@@ -85,9 +138,10 @@ void TForm10::done(int)
     if (closing_ || !isVisible())
         return;
     closing_ = true;
-    int result = mrNo;
+    std::optional<int> result = mrNo;
     GuardedCall([&] { result = FormClose(); });
-    TModalForm::done(result);
+    if (result)
+        TModalForm::done(*result);
     closing_ = false;
 }
 

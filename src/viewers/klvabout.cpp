@@ -28,8 +28,9 @@ QFont LargerFont(QFont font)
 
 }  // namespace
 
-TForm7::TForm7(platform::TStartProcess start, QWidget* parent)
-    : TModalForm(parent), start_(std::move(start)), ImageList1(AboutStripPictures())
+TForm7::TForm7(platform::TRunProcess run, std::string guideAddress, QWidget* parent)
+    : TModalForm(parent), run_(std::move(run)), guideAddress_(std::move(guideAddress)),
+      ImageList1(AboutStripPictures())
 {
     setObjectName("Form7");
     setWindowTitle("О программе");
@@ -98,7 +99,7 @@ void TForm7::LayOut()
 
 void TForm7::FormActivate()
 {
-    StaticText4->setText(platform::ToQString(UserGuideAddress()));
+    StaticText4->setText(platform::ToQString(guideAddress_));
     BitBtn1->setFocus();
 }
 
@@ -129,7 +130,7 @@ void TForm7::StaticText4Click()
 {
     const std::string link = platform::ToUtf8(StaticText4->text().trimmed());
     if (!link.empty())
-        OpenLink(link, start_);
+        OpenLink(link, run_);
 }
 
 void TForm7::Image2DblClick()
@@ -140,7 +141,7 @@ void TForm7::Image2DblClick()
 
 void TForm7::Image1DblClick()
 {
-    OpenLink(std::string(EncyclopediaAddress(LangMode())), start_);
+    OpenLink(std::string(EncyclopediaAddress(LangMode())), run_);
 }
 
 }  // namespace dovev

@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 #include <array>
+#include <string>
 
 #include "ui/modalform.h"
 #include "viewers/aboutpics.h"
@@ -18,7 +19,8 @@ class StaticText;
 class TForm7 : public TModalForm {
     Q_OBJECT
 public:
-    explicit TForm7(platform::TStartProcess start, QWidget* parent = nullptr);
+    // `guideAddress` is the user guide's (UserGuideAddress); links open through `run`.
+    TForm7(platform::TRunProcess run, std::string guideAddress, QWidget* parent = nullptr);
 
 protected:
     void FormActivate() override;
@@ -31,7 +33,8 @@ private:
     void Image2DblClick();
     void Image1DblClick();
 
-    platform::TStartProcess start_;
+    platform::TRunProcess run_;
+    std::string guideAddress_;
     std::array<QPixmap, AboutStripCount> ImageList1;
     int pictureIndex_ = 0;  // the picture Image2 shows, kept for the whole run
 

@@ -1,13 +1,36 @@
 #include "viewers/links.h"
 
+#include <QString>
+#include <QUrl>
+#include <filesystem>
+#include <system_error>
+
 #include "localisation/translate.h"
+#include "platform/fspath.h"
+#include "platform/qtext.h"
+#include "sysdesc/textutil.h"
 
 namespace dovev {
 
-std::string_view UserGuideAddress()
+TGuidePlaces BuiltGuidePlaces()
 {
-    // Set by the build: the README of the source tree until the guide has a web site.
-    return DOVEV_USER_GUIDE_URL;
+    return {DOVEV_USER_GUIDE_URL, DOVEV_BUILD_PROGRAM_DIR, DOVEV_SOURCE_GUIDE,
+            DOVEV_INSTALLED_GUIDE};
+}
+
+std::string UserGuideAddress(const std::string& exeDir, const TGuidePlaces& places)
+{
+    if (!places.WebAddress.empty())
+        return places.WebAddress;
+    namespace fs = std::filesystem;
+    const fs::path dir = platform::ToFsPath(exeDir);
+    std::error_code error;
+    const bool inBuild = fs::equivalent(dir, platform::ToFsPath(places.BuildProgramDir), error);
+    const fs::path guide =
+        inBuild ? platform::ToFsPath(places.SourceGuide)
+                : (dir / platform::ToFsPath(places.InstalledGuide)).lexically_normal();
+    return platform::ToUtf8(
+        QUrl::fromLocalFile(platform::detail::ToQPath(platform::FromFsPath(guide))).toString());
 }
 
 std::string_view EncyclopediaAddress(int langMode)
@@ -20,9 +43,14 @@ std::string_view EncyclopediaAddress(int langMode)
            "%D1%81%D0%B8%D1%81%D1%82%D0%B5%D0%BC%D0%B0";
 }
 
-std::string OpenLinkFailedText(std::string_view link)
+std::string OpenLinkFailedText(std::string_view link, const platform::TProcessEnd& end)
 {
-    return TranslateMsg("Не удалось открыть ссылку ") + std::string(link);
+    std::string text = TranslateMsg("Не удалось открыть ссылку ") + std::string(link);
+    if (end.Started && end.Crashed)
+        text += TranslateMsg(" (программа открытия ссылок прервана)");
+    else if (end.Started && end.ExitCode != 0)
+        text += TranslateMsg(" (код завершения ") + IntStr(end.ExitCode) + ")";
+    return text;
 }
 
 }  // namespace dovev

@@ -8,9 +8,10 @@
 
 namespace dovev {
 
-// Hands `link` (UTF-8), as one argument, to the desktop's handler through `start` (the
-// program's process starter; tests pass a recorder); when the
-// handler cannot be started, a warning box names the link.
-void OpenLink(const std::string& link, const platform::TStartProcess& start);
+// Hands `link` (UTF-8), as one argument, to the desktop's handler through `run` (the
+// program's process runner; tests pass a recorder) and returns at once. When the handler
+// cannot be started, or ends in failure (no browser, nothing that opens such an address), a
+// warning box names the link.
+void OpenLink(const std::string& link, const platform::TRunProcess& run);
 
 }  // namespace dovev

@@ -2,7 +2,6 @@
 
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
-#include "platform/codepage1251.h"
 #include "platform/files.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
@@ -38,7 +37,7 @@ std::string ReadFailedText(std::string_view fileName)
 
 std::string ConfirmSaveQuestion(std::string_view fileName)
 {
-    return TranslateMsg("Вы АБСОЛЮТНО уверены,что хотите изменить файл ") + std::string(fileName) +
+    return TranslateMsg("Вы АБСОЛЮТНО уверены, что хотите изменить файл ") + std::string(fileName) +
            "?";
 }
 
@@ -71,28 +70,36 @@ std::vector<std::string_view> TextLines(std::string_view bytes)
     return lines;
 }
 
-QStringList ViewedLines(std::string_view bytes)
+platform::TByteCodePage ViewCodePage(std::string_view fileName)
+{
+    const std::string ext = UpStr(ExtOfPath(fileName));
+    return ext == "EQN" || ext == "LNG" ? platform::TByteCodePage::cp866
+                                        : platform::TByteCodePage::cp1251;
+}
+
+QStringList ViewedLines(std::string_view bytes, platform::TByteCodePage codePage)
 {
     QStringList lines;
     for (const std::string_view line : TextLines(bytes))
-        lines.append(platform::AnsiToQString(line));
+        lines.append(platform::TextFromBytes(line, codePage));
     return lines;
 }
 
-std::string ViewedBytes(const QStringList& lines)
+std::string ViewedBytes(const QStringList& lines, platform::TByteCodePage codePage)
 {
     std::string bytes;
     for (const QString& line : lines) {
-        bytes += platform::QStringToAnsi(line);
+        bytes += platform::BytesFromText(line, codePage);
         bytes += "\r\n";
     }
     return bytes;
 }
 
-bool SaveViewedLines(const std::string& fileName, const QStringList& lines)
+bool SaveViewedLines(const std::string& fileName, const QStringList& lines,
+                     platform::TByteCodePage codePage)
 {
     return platform::FileWritable(fileName) &&
-           platform::WriteFileAtomic(fileName, ViewedBytes(lines), platform::kTmpSave);
+           platform::WriteFileAtomic(fileName, ViewedBytes(lines, codePage), platform::kTmpSave);
 }
 
 }  // namespace dovev

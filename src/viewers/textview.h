@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytetext.h"
+
 namespace dovev {
 
 // A file this long or longer is shown only after a question.
@@ -31,13 +33,21 @@ std::string ViewTitle(std::string_view fileName);
 // makes no empty line after it.
 std::vector<std::string_view> TextLines(std::string_view bytes);
 
-// The file's bytes, taken as code page 1251, as lines for the window.
-QStringList ViewedLines(std::string_view bytes);
-// The lines back in code page 1251, each followed by CR LF. No lines make an empty file.
-std::string ViewedBytes(const QStringList& lines);
+// The code page a file is shown in: 866 for the system files this program keeps in it (.EQN,
+// .LNG), the system code page 1251 for everything else.
+platform::TByteCodePage ViewCodePage(std::string_view fileName);
+
+// The file's bytes in `codePage` as lines for the window. Every byte becomes a character that
+// ViewedBytes turns back into that byte, also where the code page has no character for it.
+QStringList ViewedLines(std::string_view bytes,
+                        platform::TByteCodePage codePage = platform::TByteCodePage::cp1251);
+// The lines back in `codePage`, each followed by CR LF. No lines make an empty file.
+std::string ViewedBytes(const QStringList& lines,
+                        platform::TByteCodePage codePage = platform::TByteCodePage::cp1251);
 
 // Replaces the file by `lines`, completely or not at all. False when the file is
 // write-protected or could not be replaced; it is then byte for byte what it was.
-bool SaveViewedLines(const std::string& fileName, const QStringList& lines);
+bool SaveViewedLines(const std::string& fileName, const QStringList& lines,
+                     platform::TByteCodePage codePage = platform::TByteCodePage::cp1251);
 
 }  // namespace dovev

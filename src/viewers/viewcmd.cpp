@@ -16,13 +16,15 @@ namespace dovev {
 
 namespace {
 
-// The open dialog's filter: five entries, each piece translated on its own.
+// The open dialog's filter, each piece translated on its own: the solver's result files, text
+// files, the catalogue's own system files, and every file.
 QString ViewFileFilter()
 {
     const std::string filter =
         TranslateMsg("Файлы данных *.DAT|*.DAT") + TranslateMsg("|Файлы решений *.SOL|*.SOL") +
         TranslateMsg("|Файлы пространственных объектов *.3D|*.3D") +
-        TranslateMsg("|Текстовые файлы *.TXT|*.TXT") + TranslateMsg("|Все файлы *.*|*.*");
+        TranslateMsg("|Текстовые файлы *.TXT|*.TXT") + TranslateMsg("|Файлы систем *.EQN|*.EQN") +
+        TranslateMsg("|Все файлы *.*|*.*");
     return platform::ToQString(filter);
 }
 
@@ -72,7 +74,8 @@ int ViewTextFile(const std::string& fileName, QWidget* parent)
         ShowErrMsg(ReadFailedText(fileName));
         return mrNotShown;
     }
-    TForm10 form(fileName, ViewedLines(*bytes), parent);
+    const platform::TByteCodePage codePage = ViewCodePage(fileName);
+    TForm10 form(fileName, ViewedLines(*bytes, codePage), codePage, parent);
     TranslateForm(&form);
     return form.exec();
 }

@@ -11,6 +11,7 @@ namespace dovev {
 namespace {
 
 using testing::LangLine;
+using testing::Oem;
 using testing::TempDir;
 
 // Starts the localisation from a file written for the test and records what it reports.
@@ -46,6 +47,40 @@ TEST_F(TranslateTest, WithoutALanguageFileTheBuiltInTextsStay)
     EXPECT_EQ(YesCaption(), "&Да");
     EXPECT_EQ(NoCaption(), "&Нет");
     EXPECT_EQ(CancelCaption(), "Отмена");
+}
+
+TEST_F(TranslateTest, TheRussianEditionsFileStartsQuietlyWithTheBuiltInTexts)
+{
+    // The file the Russian edition installs beside the program.
+    StartLocalisationFrom(DOVEV_RUSSIAN_LNG);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(LangMode(), lmBuiltIn);
+    EXPECT_EQ(TranslateMsg("  Выход  "), "  Выход  ");
+    EXPECT_EQ(YesCaption(), "&Да");
+
+    // Any file that changes no text is taken the same way, after a translating one too.
+    StartWith({LangLine("Выход", "Exit")});
+    ASSERT_EQ(LangMode(), lmLangFile);
+    StartWith({"# Russian", LangLine("Выход", "Выход"), Oem("Файл"), ""});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(LangMode(), lmBuiltIn);
+    EXPECT_EQ(TranslateMsg("Выход"), "Выход");
+
+    // One entry that translates makes it a translated edition.
+    StartWith({LangLine("Выход", "Выход"), LangLine("Файл", "File")});
+    EXPECT_EQ(LangMode(), lmLangFile);
+    EXPECT_EQ(TranslateMsg("Файл"), "File");
+
+    // The file deleted: the box again.
+    StartLocalisationFrom(dir.Path() + "/deleted/KLV.LNG");
+    EXPECT_EQ(shown, std::vector<std::string>{"Error: Localization Error, ErrCode 1"});
+}
+
+TEST_F(TranslateTest, TheProgramsStartBesideTheirEditionsFileWithoutABox)
+{
+    // The build puts the edition's file beside the programs, as installing does.
+    StartLocalisation();
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(TranslateTest, AFileOfCommentsIsErrorThreeAndAFailedStartForgetsAnEarlierTable)

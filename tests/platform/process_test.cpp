@@ -2,10 +2,13 @@
 
 #include "testfiles.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -75,6 +78,45 @@ TEST(Process, AMissingProgramIsReported)
 {
     QTemporaryDir tmp;
     EXPECT_FALSE(StartDetached(tmp.path().toStdString() + "/KLV.EXE", {"/NW"}, {}));
+}
+
+TEST(Process, AWatchedProgramTellsHowItEnded)
+{
+    // The end is heard from an event loop, which needs an application.
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    static QCoreApplication app(argc, argv);
+
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        platform::TProcessEnd expected;
+    };
+    const Case cases[] = {
+        {"/bin/sh", {"-c", "exit 0"}, {true, false, 0}},
+        {"/bin/sh", {"-c", "exit 3"}, {true, false, 3}},
+        {"/bin/sh", {"-c", "kill -9 $$"}, {true, true, 0}},
+        {"/nonexistent/handler", {}, {false, false, 0}},
+    };
+    for (const Case& c : cases) {
+        std::optional<platform::TProcessEnd> end;
+        QEventLoop loop;
+        platform::RunWatched(c.program, c.args, [&](const platform::TProcessEnd& e) {
+            end = e;
+            loop.quit();
+        });
+        if (!end)
+            loop.exec();
+        ASSERT_TRUE(end.has_value()) << c.program;
+        EXPECT_EQ(end->Started, c.expected.Started) << c.program;
+        EXPECT_EQ(end->Crashed, c.expected.Crashed) << c.program;
+        if (!end->Crashed) {
+            EXPECT_EQ(end->ExitCode, c.expected.ExitCode) << c.program;
+        }
+        EXPECT_EQ(end->Failed(),
+                  c.expected.ExitCode != 0 || c.expected.Crashed || !c.expected.Started);
+    }
 }
 
 #endif

@@ -104,17 +104,35 @@ TEST_F(DetailsWindowTest, TheSelectedLinkGoesToTheHandlerAsOneArgument)
     form_.done(mrOk);
 }
 
-TEST_F(DetailsWindowTest, AHandlerThatCannotStartGivesAWarningNamingTheLink)
+TEST_F(DetailsWindowTest, AHandlerThatCannotStartOrFailsGivesAWarningNamingTheLink)
 {
-    recorder_.Starts = false;
-    Open("osc.EQN", notes_);
-    QListWidget* list = Find<QListWidget>("ListBox1");
-    list->setCurrentRow(0);
-    Find<QPushButton>("BitBtn2")->click();
-    ASSERT_EQ(dialogs_.Shown.size(), 1u);
-    EXPECT_EQ(dialogs_.Shown[0].Type, mtWarning);
-    EXPECT_EQ(dialogs_.Shown[0].Text, "Не удалось открыть ссылку http://a.org/x");
-    form_.done(mrOk);
+    struct Case {
+        bool starts;
+        int exitCode;
+        bool crashes;
+        QString warning;
+    };
+    // xdg-open without a browser to hand the address to ends with status 3 or 4.
+    const Case cases[] = {
+        {false, 0, false, "Не удалось открыть ссылку http://a.org/x"},
+        {true, 3, false, "Не удалось открыть ссылку http://a.org/x (код завершения 3)"},
+        {true, 0, true,
+         "Не удалось открыть ссылку http://a.org/x (программа открытия ссылок прервана)"},
+    };
+    for (const Case& c : cases) {
+        recorder_.Starts = c.starts;
+        recorder_.ExitCode = c.exitCode;
+        recorder_.Crashes = c.crashes;
+        dialogs_.Shown.clear();
+        Open("osc.EQN", notes_);
+        QListWidget* list = Find<QListWidget>("ListBox1");
+        list->setCurrentRow(0);
+        Find<QPushButton>("BitBtn2")->click();
+        ASSERT_EQ(dialogs_.Shown.size(), 1u) << c.warning.toStdString();
+        EXPECT_EQ(dialogs_.Shown[0].Type, mtWarning);
+        EXPECT_EQ(dialogs_.Shown[0].Text, c.warning);
+        form_.done(mrOk);
+    }
 }
 
 TEST_F(DetailsWindowTest, EachShowingRebuildsTheTextAndClearsTheSelection)

@@ -1,5 +1,6 @@
 #include "viewers/impedit.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -125,13 +126,82 @@ TEST_F(ViewTextFileTest, ChangesAreWrittenOnlyWhenTheUserConfirms)
     EXPECT_EQ(View(path, edit), mrNo);
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Text.toStdString(),
-              "Вы АБСОЛЮТНО уверены,что хотите изменить файл " + path + "?");
+              "Вы АБСОЛЮТНО уверены, что хотите изменить файл " + path + "?");
+    // Yes, No, and Cancel to go back to the text.
+    ASSERT_EQ(dialogs_.Shown[0].Buttons.size(), 3u);
+    EXPECT_EQ(dialogs_.Shown[0].Buttons[2].Result, mrCancel);
+    EXPECT_EQ(dialogs_.Shown[0].Buttons[2].Caption, "Отмена");
     EXPECT_EQ(Slurp(path), old);
 
     dialogs_.AnswerNext(mrYes);
     EXPECT_EQ(View(path, edit), mrYes);
     EXPECT_EQ(Slurp(path), "a\r\nb\r\n\xE2\xF1\xE5\r\n");
     EXPECT_FALSE(fs::exists(dir_.filePath(platform::kTmpSave).toStdString()));
+}
+
+TEST_F(ViewTextFileTest, ASavedFileKeepsEveryByteTheUserDidNotEdit)
+{
+    const auto addLine = [](QPlainTextEdit* memo) {
+        memo->moveCursor(QTextCursor::End);
+        memo->insertPlainText(QStringLiteral("\n#все"));
+    };
+    // A system file in code page 866: its title "Шимицу" (0x98 is "Ш"), a note in Cyrillic,
+    // a frame drawn with 866's lines; then a line added at its end.
+    const std::string eqn = "\x98\xA8\xAC\xA8\xE6\xE3\r\n1\r\nY1\r\n0\r\n1\r\n1\r\n0\r\n"
+                            "#\x8F\xE0\xA8\xAC\xA5\xE0 \xC9\xCD\xBB\r\n";
+    const std::string path = Write("SHIMIZU.EQN", eqn);
+    QString shown;
+    dialogs_.AnswerNext(mrYes);
+    EXPECT_EQ(View(path,
+                   [&](QPlainTextEdit* memo) {
+                       shown = memo->toPlainText();
+                       addLine(memo);
+                   }),
+              mrYes);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Шимицу\n1\n")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("#Пример ╔═╗")));
+    EXPECT_EQ(Slurp(path), eqn + "#\xA2\xE1\xA5\r\n");
+
+    // A text file in 1251 with bytes 1251 has no character for (0x98) or that are control
+    // characters, and letters of both halves of the table.
+    using namespace std::string_literals;
+    const std::string text = "\x98\x01\x7F\xC0\xFF\t\xA0\x88\r\n\x00\x1B[0m\r\n"s;
+    const std::string txt = Write("odd.TXT", text);
+    dialogs_.AnswerNext(mrYes);
+    EXPECT_EQ(View(txt, addLine), mrYes);
+    EXPECT_EQ(Slurp(txt), text + "#\xE2\xF1\xE5\r\n");
+}
+
+TEST_F(ViewTextFileTest, SaveWritesAtOnceAndCancelAtTheCloseKeepsTheEdits)
+{
+    const std::string path = Write("s.TXT", "a\r\n");
+    QString kept;
+    bool openAfterCancel = false;
+    WhenModal([&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        auto* memo = w->findChild<QPlainTextEdit*>("Memo1");
+        auto* save = w->findChild<QAction*>("MenuItem2");
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+        memo->moveCursor(QTextCursor::End);
+        memo->insertPlainText("b");
+        save->trigger();
+        EXPECT_TRUE(dialogs_.Shown.empty());  // saving is what was asked for: no question
+        EXPECT_EQ(Slurp(path), "ab\r\n");
+
+        memo->insertPlainText("c");
+        w->close();  // answered Cancel
+        openAfterCancel = w->isVisible();
+        kept = memo->toPlainText();
+        w->close();  // answered No
+    });
+    dialogs_.AnswerNext(mrCancel);
+    dialogs_.AnswerNext(mrNo);
+    EXPECT_EQ(ViewTextFile(path, nullptr), mrYes);  // the file was changed by the save
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(kept, "abc");
+    EXPECT_EQ(dialogs_.Shown.size(), 2u);
+    EXPECT_EQ(Slurp(path), "ab\r\n");
 }
 
 TEST_F(ViewTextFileTest, AFailedSaveSaysSoAndLeavesTheOldFile)
@@ -180,7 +250,7 @@ TEST_F(ViewTextFileTest, TheMenuCommandOpensTheChooserThenTheFileChosen)
     EXPECT_EQ(asked.Filter.toStdString(),
               "Файлы данных *.DAT|*.DAT|Файлы решений *.SOL|*.SOL|"
               "Файлы пространственных объектов *.3D|*.3D|Текстовые файлы *.TXT|*.TXT|"
-              "Все файлы *.*|*.*");
+              "Файлы систем *.EQN|*.EQN|Все файлы *.*|*.*");
     EXPECT_EQ(asked.DefaultExt, "SOL");
     EXPECT_EQ(asked.InitialDir, dir_.path());
 

@@ -57,7 +57,7 @@ protected:
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
     TStartRecorder recorder_;
-    TForm7 form_{recorder_.Handler()};
+    TForm7 form_{recorder_.Handler(), "file:///usr/share/doc/dovev/README.md"};
 };
 
 TEST_F(AboutWindowTest, NamesTheProgramAndShowsTheGuideAddressAsALink)
@@ -69,13 +69,13 @@ TEST_F(AboutWindowTest, NamesTheProgramAndShowsTheGuideAddressAsALink)
     EXPECT_EQ(Find<QLabel>("StaticText2")->text(),
               "Математика позволяет \nуправлять Вселенной ...");
     QLabel* link = Find<QLabel>("StaticText4");
-    EXPECT_EQ(link->text().toStdString(), UserGuideAddress());
+    EXPECT_EQ(link->text().toStdString(), "file:///usr/share/doc/dovev/README.md");
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(Find<QPushButton>("BitBtn1")->isDefault());
 
     Click(link);
-    EXPECT_EQ(recorder_.Links(), std::vector<std::string>{std::string(UserGuideAddress())});
+    EXPECT_EQ(recorder_.Links(), std::vector<std::string>{"file:///usr/share/doc/dovev/README.md"});
     Find<QPushButton>("BitBtn1")->click();
     EXPECT_EQ(form_.result(), mrOk);
 }
@@ -119,7 +119,7 @@ TEST_F(AboutWindowTest, AnArticleThatCannotBeOpenedIsNamedInAWarning)
 TEST_F(AboutWindowTest, TheEnglishEditionTranslatesEveryText)
 {
     StartLocalisationFrom(DOVEV_ENGLISH_LNG);
-    TForm7 english(recorder_.Handler());
+    TForm7 english(recorder_.Handler(), "https://dovev.example/guide");
     TranslateForm(&english);
     english.show();
     EXPECT_EQ(english.windowTitle(), "About");

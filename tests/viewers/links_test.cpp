@@ -1,5 +1,7 @@
 #include "viewers/links.h"
 
+#include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "localisation/translate.h"
@@ -29,10 +31,36 @@ TEST(LinksTest, TheEncyclopediaArticleFollowsTheInterfaceLanguage)
     EXPECT_EQ(EncyclopediaAddress(0), EncyclopediaAddress(lmBuiltIn));
 }
 
-TEST(LinksTest, TheUserGuideHasAnAddressAndTheWarningNamesTheLink)
+TEST(LinksTest, TheGuideIsTheWebAddressOrTheReadmeBesideTheProgramsWhereverTheyRun)
 {
-    EXPECT_FALSE(UserGuideAddress().empty());
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString();
+    const std::string build = root + "/src tree/build/bin";
+    const std::string installed = root + "/opt/x/lib/dovev";
+    std::filesystem::create_directories(build);
+    std::filesystem::create_directories(installed);
+    TGuidePlaces places{"", build, root + "/src tree/README.md", "../../share/doc/dovev/README.md"};
+
+    EXPECT_EQ(UserGuideAddress(build, places), "file://" + root + "/src tree/README.md");
+    EXPECT_EQ(UserGuideAddress(build + "/", places), "file://" + root + "/src tree/README.md");
+    // Installed, the build machine's sources are never named.
+    EXPECT_EQ(UserGuideAddress(installed, places),
+              "file://" + root + "/opt/x/share/doc/dovev/README.md");
+    places.WebAddress = "https://dovev.example/guide";
+    EXPECT_EQ(UserGuideAddress(installed, places), "https://dovev.example/guide");
+    EXPECT_EQ(UserGuideAddress(build, places), "https://dovev.example/guide");
+
+    // As built: from the build folder, the README of these sources.
+    EXPECT_EQ(UserGuideAddress(DOVEV_BUILD_PROGRAM_DIR), "file://" DOVEV_TEST_SOURCE_README);
+}
+
+TEST(LinksTest, TheWarningNamesTheLinkAndHowItsHandlerEnded)
+{
     EXPECT_EQ(OpenLinkFailedText("http://a.org/x"), "Не удалось открыть ссылку http://a.org/x");
+    EXPECT_EQ(OpenLinkFailedText("www.b.ru", {true, false, 4}),
+              "Не удалось открыть ссылку www.b.ru (код завершения 4)");
+    EXPECT_EQ(OpenLinkFailedText("www.b.ru", {true, true, 0}),
+              "Не удалось открыть ссылку www.b.ru (программа открытия ссылок прервана)");
 }
 
 }  // namespace

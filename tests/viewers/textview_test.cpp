@@ -46,7 +46,7 @@ TEST(TextViewTexts, MessagesNameTheFileAndTheTitleShowsAtMost64BytesOfItsName)
     EXPECT_EQ(LargeFileQuestion("/d/a.SOL"),
               "Файл /d/a.SOL великоват для просмотра/редактирования. Все равно просматривать?");
     EXPECT_EQ(ConfirmSaveQuestion("/d/a.SOL"),
-              "Вы АБСОЛЮТНО уверены,что хотите изменить файл /d/a.SOL?");
+              "Вы АБСОЛЮТНО уверены, что хотите изменить файл /d/a.SOL?");
     EXPECT_EQ(ViewTitle("/d/a.SOL"), "Просмотр/редактирование - a.SOL");
     const std::string longName = std::string(63, 'n') + "ж.TXT";  // "ж" is bytes 64 and 65
     EXPECT_EQ(ViewTitle("/d/" + longName), "Просмотр/редактирование - " + std::string(63, 'n'));
@@ -79,6 +79,43 @@ TEST(TextViewLines, EveryLineIsWrittenBackWithCrLfInCodePage1251)
               "\xCF\xF0\xE8\xE2\xE5\xF2\r\n?\r\n");
     const std::string file = "x 1\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n\xA0nbsp\r\n";
     EXPECT_EQ(ViewedBytes(ViewedLines(file)), file);
+}
+
+TEST(TextViewLines, SystemFilesAreShownInCodePage866AndEveryOtherFileIn1251)
+{
+    using platform::TByteCodePage;
+    struct Case {
+        const char* name;
+        TByteCodePage codePage;
+    };
+    const Case cases[] = {
+        {"/d/LORENZ.EQN", TByteCodePage::cp866}, {"/d/lorenz.eqn", TByteCodePage::cp866},
+        {"/bin/KLV.LNG", TByteCodePage::cp866},  {"/d/r.SOL", TByteCodePage::cp1251},
+        {"/d/notes.TXT", TByteCodePage::cp1251}, {"/d.EQN/README", TByteCodePage::cp1251}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewCodePage(c.name), c.codePage) << c.name;
+    // "Шимицу" and a frame line as a system file holds them.
+    EXPECT_EQ(ViewedLines("\x98\xA8\xAC\xA8\xE6\xE3 \xC9\xCD\xBB\xF6\xF7", TByteCodePage::cp866),
+              QStringList{QStringLiteral("Шимицу ╔═╗Іі")});
+    EXPECT_EQ(ViewedBytes({QStringLiteral("Шимицу ╔═╗Іі")}, TByteCodePage::cp866),
+              "\x98\xA8\xAC\xA8\xE6\xE3 \xC9\xCD\xBB\xF6\xF7\r\n");
+}
+
+TEST(TextViewLines, EveryByteComesBackAsItWasReadInEitherCodePage)
+{
+    // All 256 bytes but the line ends, 0x98 (no character in 1251) among them.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            all += char(b);
+    for (const auto codePage : {platform::TByteCodePage::cp1251, platform::TByteCodePage::cp866}) {
+        const QStringList lines = ViewedLines(all + "\r\n", codePage);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].size(), qsizetype(all.size()));
+        EXPECT_EQ(ViewedBytes(lines, codePage), all + "\r\n");
+    }
+    // What the user types that a code page cannot hold is still a "?".
+    EXPECT_EQ(ViewedBytes({QStringLiteral("日\u0098")}, platform::TByteCodePage::cp1251), "??\r\n");
 }
 
 TEST_F(TextFileTest, SavingReplacesTheWholeFile)

@@ -19,14 +19,18 @@ struct TStartRecorder {
         std::vector<std::string> Args;
     };
     std::vector<Call> Calls;
-    bool Starts = true;  // what the stand-in handler answers
+    // How the stand-in handler ends, told at once: started and successful unless a test says
+    // otherwise.
+    bool Starts = true;
+    int ExitCode = 0;
+    bool Crashes = false;
 
-    platform::TStartProcess Handler()
+    platform::TRunProcess Handler()
     {
         return [this](const std::string& program, const std::vector<std::string>& args,
-                      const std::string&) {
+                      const platform::TProcessEnded& ended) {
             Calls.push_back({program, args});
-            return Starts;
+            ended({Starts, Crashes, ExitCode});
         };
     }
     // The links handed over, one argument each call.
