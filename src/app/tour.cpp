@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/programwindows.h"
+#include "klv/graphunit.h"
+#include "klv/klvstart.h"
 #include "localisation/qtlanguage.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
@@ -160,6 +162,16 @@ int main(int argc, char** argv)
     SelectSystem(main, subDir, system);
 
     const auto button = [&main](const char* name) { return [&main, name] { Click(&main, name); }; };
+    // The solver's window on the same system, as "Исследование" starts it with /NW.
+    std::unique_ptr<TGraphForm> klv;
+    const auto openKlv = [&klv, &systemFile] {
+        bool noWelcome = false;
+        klv = OpenKlvWindow({"/NW", systemFile}, PrimaryScreenSize(), noWelcome);
+        if (klv) {
+            klv->show();
+            klv->RunClick();
+        }
+    };
     TTour tour({{"main-window", "Form1", {}, [](QWidget*) {}},
                 {"editor", "Form2", button("BitBtn1"), {}},
                 {"details", "Form6", button("BitBtn6"), {}},
@@ -169,7 +181,8 @@ int main(int argc, char** argv)
                 {"search-results", "Form9", {}, {}},
                 {"exchange", "Form5", Trigger(main, "MenuItem9"), {}},
                 {"textview", "Form10", Trigger(main, "MenuItem30"), {}},
-                {"about", "Form7", Trigger(main, "MenuItem14"), {}}},
+                {"about", "Form7", Trigger(main, "MenuItem14"), {}},
+                {"klv", "GraphForm", openKlv, [](QWidget* window) { window->close(); }}},
                outDir);
     const int status = QApplication::exec();
     return status;

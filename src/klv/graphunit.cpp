@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,8 +89,22 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setColumnWidth(0, 60);
-    grid->setMinimumHeight(90);
+    // Rows as high as the text needs: more of them fit into a low panel.
+    const int row = grid->fontMetrics().height() + 8;
+    grid->verticalHeader()->setMinimumSectionSize(row);
+    grid->verticalHeader()->setDefaultSectionSize(row);
     return grid;
+}
+
+// A table as high as its rows, but when the panel is low no lower than three of them (the
+// panel scrolls instead).
+void FitGridHeight(QTableWidget* grid)
+{
+    const int rows = std::max(1, grid->rowCount());
+    const int rest = grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth();
+    const int row = grid->verticalHeader()->defaultSectionSize();
+    grid->setMinimumHeight(rest + row * std::min(rows, 3));
+    grid->setMaximumHeight(rest + row * rows);
 }
 
 void AddGridRow(QTableWidget* grid, const std::string& name, double value)
@@ -165,9 +180,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
             Guarded([this](double x, double y) { ShowCursor(x, y); }));
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
 
+    FillPanel();
     const auto& c = cfg.Coords;
     resize(c[ccWinX2] - c[ccWinX1] + 1, c[ccWinY2] - c[ccWinY1] + 1);
-    FillPanel();
     ApplyAxesClick();
     UpdateButtons();
 }
@@ -184,10 +199,18 @@ QWidget* TGraphForm::MakeSystemPage()
 
 QWidget* TGraphForm::MakePanel()
 {
+    // What the panel edits scrolls when the window is too low for it; the buttons stay.
     auto* panel = new QWidget(this);
-    auto* column = new QVBoxLayout(panel);
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = MakeNamed<QScrollArea>("PanelScroll", panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fields = new QWidget(scroll);
+    auto* column = new QVBoxLayout(fields);
 
-    auto* axes = new QGroupBox("Оси", panel);
+    auto* axes = new QGroupBox("Оси", fields);
     auto* axesForm = new QFormLayout(axes);
     AxisXEdit = MakeNamed<QLineEdit>("AxisXEdit", axes);
     AxisYEdit = MakeNamed<QLineEdit>("AxisYEdit", axes);
@@ -199,22 +222,43 @@ QWidget* TGraphForm::MakePanel()
     connect(AxisXEdit, &QLineEdit::returnPressed, this, Guarded([this] { ApplyAxesClick(); }));
     connect(AxisYEdit, &QLineEdit::returnPressed, this, Guarded([this] { ApplyAxesClick(); }));
 
-    auto* interval = new QGroupBox("Интервал", panel);
-    auto* intervalForm = new QFormLayout(interval);
-    X0Edit = MakeNamed<QLineEdit>("X0Edit", interval);
-    X1Edit = MakeNamed<QLineEdit>("X1Edit", interval);
-    intervalForm->addRow(new QLabel("X0", interval), X0Edit);
-    intervalForm->addRow(new QLabel("X1", interval), X1Edit);
+    auto* integration = new QGroupBox("Интегрирование", fields);
+    auto* integrationForm = new QFormLayout(integration);
+    X0Edit = MakeNamed<QLineEdit>("X0Edit", integration);
+    X1Edit = MakeNamed<QLineEdit>("X1Edit", integration);
+    MethodBox = MakeNamed<QComboBox>("MethodBox", integration);
+    for (const char* name : MethodNames)
+        MethodBox->addItem(QString::fromUtf8(name));
+    TolEdit = MakeNamed<QLineEdit>("TolEdit", integration);
+    integrationForm->addRow(new QLabel("X0", integration), X0Edit);
+    integrationForm->addRow(new QLabel("X1", integration), X1Edit);
+    // The names of the methods need the whole width of the panel.
+    integrationForm->addRow(new QLabel("Метод", integration));
+    integrationForm->addRow(MethodBox);
+    integrationForm->addRow(new QLabel("Точность", integration), TolEdit);
 
-    auto* values = new QGroupBox("Начальные значения", panel);
+    auto* values = new QGroupBox("Начальные значения", fields);
     auto* valuesBox = new QVBoxLayout(values);
     ValueGrid = MakeGrid(values, "ValueGrid");
     valuesBox->addWidget(ValueGrid);
 
-    auto* params = new QGroupBox("Параметры", panel);
+    auto* params = new QGroupBox("Параметры", fields);
     auto* paramsBox = new QVBoxLayout(params);
     ParamGrid = MakeGrid(params, "ParamGrid");
     paramsBox->addWidget(ParamGrid);
+
+    auto* hint = MakeNamed<QLabel>(
+        "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
+        fields);
+    hint->setWordWrap(true);
+
+    column->addWidget(axes);
+    column->addWidget(integration);
+    column->addWidget(values, 1);
+    column->addWidget(params, 1);
+    column->addWidget(hint);
+    column->addStretch(0);
+    scroll->setWidget(fields);
 
     RunButton = MakeNamed<QPushButton>("RunButton", "Решить", panel);
     StopButton = MakeNamed<QPushButton>("StopButton", "Стоп", panel);
@@ -223,21 +267,13 @@ QWidget* TGraphForm::MakePanel()
     connect(StopButton, &QPushButton::clicked, this, Guarded([this] { StopClick(); }));
     connect(ClearButton, &QPushButton::clicked, this, Guarded([this] { ClearClick(); }));
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(9, 0, 9, 9);
     buttons->addWidget(RunButton);
     buttons->addWidget(StopButton);
     buttons->addWidget(ClearButton);
 
-    auto* hint = MakeNamed<QLabel>(
-        "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
-        panel);
-    hint->setWordWrap(true);
-
-    column->addWidget(axes);
-    column->addWidget(interval);
-    column->addWidget(values, 1);
-    column->addWidget(params, 1);
-    column->addLayout(buttons);
-    column->addWidget(hint);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(buttons);
     panel->setFixedWidth(PanelWidth);
     return panel;
 }
@@ -262,7 +298,8 @@ void TGraphForm::MakeMenus()
 
     QMenu* graph = AddNamedMenu(menuBar(), "GraphMenu", "&График");
     item(graph, "RunAction", "&Решить", QKeySequence(Qt::Key_F5), [this] { RunClick(); });
-    item(graph, "StopAction", "&Стоп", QKeySequence(Qt::Key_Escape), [this] { StopClick(); });
+    StopAction =
+        item(graph, "StopAction", "&Стоп", QKeySequence(Qt::Key_Escape), [this] { StopClick(); });
     FitAction =
         item(graph, "FitAction", "&Вписать в окно", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] {
             PlotView->FitToData();
@@ -278,11 +315,15 @@ void TGraphForm::FillPanel()
     AxisYEdit->setText(ToQString(options.AxisY));
     X0Edit->setText(ToQString(PanelNumber(sys_.X0)));
     X1Edit->setText(ToQString(PanelNumber(sys_.X1)));
+    MethodBox->setCurrentIndex(options.Method);
+    TolEdit->setText(ToQString(PanelNumber(options.RelTol)));
     for (int i = 1; i <= sys_.EqCount; ++i)
         AddGridRow(ValueGrid, "Y" + IntStr(i), sys_.Y0[std::size_t(i)]);
     params_ = ShownParameters(sys_);
     for (const int k : params_)
         AddGridRow(ParamGrid, "C" + IntStr(k), sys_.C[std::size_t(k)]);
+    FitGridHeight(ValueGrid);
+    FitGridHeight(ParamGrid);
 }
 
 void TGraphForm::ShowGraphPage()
@@ -293,7 +334,8 @@ void TGraphForm::ShowGraphPage()
 
 void TGraphForm::RunClick()
 {
-    TPanelTexts texts{ToUtf8(X0Edit->text()), ToUtf8(X1Edit->text()), {}, {}};
+    TPanelTexts texts{ToUtf8(X0Edit->text()),    ToUtf8(X1Edit->text()), {}, {},
+                      MethodBox->currentIndex(), ToUtf8(TolEdit->text())};
     for (int row = 0; row < ValueGrid->rowCount(); ++row)
         texts.Y0.push_back(GridText(ValueGrid, row));
     for (std::size_t i = 0; i < params_.size(); ++i)
@@ -320,6 +362,33 @@ void TGraphForm::StopClick()
         run_->Stop();
         WaitForRun();
     }
+    StopDrawing();
+}
+
+void TGraphForm::StopDrawing()
+{
+    if (!revealTimer_->isActive())
+        return;
+    revealTimer_->stop();
+    // The points not drawn yet were never seen: the curve ends where the drawing stopped,
+    // in the data as on the screen, as if the integration had stopped there.
+    if (running_ != nullptr && shown_ < running_->Plot.size()) {
+        data_.Truncate(*running_, shown_);
+        ShowCurves();
+        if (shown_ > 0) {
+            TSolveOutcome stopped;
+            stopped.Kind = TSolveOutcome::soStopped;
+            stopped.XReached = running_->Rows[(shown_ - 1) * std::size_t(data_.Width())];
+            stopped.Message = SolveMessage(SolveFaultText(stopped.Kind), 0, stopped.XReached, "");
+            statusBar()->showMessage(ToQString(TranslatedSolveMessage(stopped)));
+        }
+    }
+    UpdateButtons();
+}
+
+bool TGraphForm::Busy() const
+{
+    return run_ != nullptr || revealTimer_->isActive();
 }
 
 bool TGraphForm::ApplyAxesClick()
@@ -397,8 +466,10 @@ void TGraphForm::PollRun()
 void TGraphForm::RevealMore()
 {
     if (running_ == nullptr || shown_ >= running_->Plot.size()) {
-        if (run_ == nullptr)
+        if (run_ == nullptr) {
             revealTimer_->stop();
+            UpdateButtons();
+        }
         return;
     }
     shown_ = std::min(running_->Plot.size(), shown_ + BatchPoints);
@@ -453,8 +524,9 @@ void TGraphForm::ShowCursor(double x, double y)
 
 void TGraphForm::UpdateButtons()
 {
-    RunButton->setEnabled(run_ == nullptr);
-    StopButton->setEnabled(run_ != nullptr);
+    RunButton->setEnabled(!Busy());
+    StopButton->setEnabled(Busy());
+    StopAction->setEnabled(Busy());
     ClearButton->setEnabled(!data_.Empty());
     SaveDataAction->setEnabled(!data_.Empty());
 }
@@ -514,6 +586,7 @@ void TGraphForm::closeEvent(QCloseEvent* event)
     if (run_ != nullptr)
         run_->Stop();
     run_.reset();
+    revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The graph window of KLV.EXE: the plot of a system with a side panel for the axes, the
-// interval, the initial values and the parameters. Integration runs on a thread of its own
-// while the curve grows on the screen; "Стоп" ends it.
+// interval, the method, the tolerance, the initial values and the parameters. Integration
+// runs on a thread of its own while the curve grows on the screen, slowly under a drawing
+// delay; "Стоп" ends both.
 
 #include <QMainWindow>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "sysdesc/dynsys.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +49,8 @@ public:
     void ShowGraphPage();
 
     bool Running() const { return run_ != nullptr; }
+    // Integrating, or still drawing the last curve under a drawing delay.
+    bool Busy() const;
     // Blocks until the run in progress has ended and its points are on the plot (tests).
     void WaitForRun();
     const TPlotData& Data() const { return data_; }
@@ -76,6 +80,8 @@ private:
     QPushButton* ApplyAxesButton;
     QLineEdit* X0Edit;
     QLineEdit* X1Edit;
+    QComboBox* MethodBox;
+    QLineEdit* TolEdit;
     QTableWidget* ValueGrid;
     QTableWidget* ParamGrid;
     QPushButton* RunButton;
@@ -85,6 +91,7 @@ private:
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;
+    QAction* StopAction;
 
     QWidget* MakePanel();
     QWidget* MakeSystemPage();
@@ -93,6 +100,7 @@ private:
     void StartRun(const TDynSys& sys, bool fromClick);
     void PollRun();
     void RevealMore();
+    void StopDrawing();
     void ShowCurves();
     void EndRun();
     void ShowCursor(double x, double y);

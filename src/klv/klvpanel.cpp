@@ -1,5 +1,7 @@
 #include "klv/klvpanel.h"
 
+#include <cmath>
+
 #include "localisation/translate.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/textutil.h"
@@ -41,6 +43,12 @@ bool ReadNumber(const std::string& name, const std::string& text, double& value,
 
 }  // namespace
 
+const std::array<const char*, 3> MethodNames{
+    "0 - явный Рунге-Кутта 5(4)",
+    "1 - BDF",
+    "2 - неявный Рунге-Кутта",
+};
+
 std::optional<TDynSys> ApplyPanel(const TDynSys& sys, const TPanelTexts& texts, std::string& error)
 {
     TDynSys out = sys;
@@ -53,6 +61,18 @@ std::optional<TDynSys> ApplyPanel(const TDynSys& sys, const TPanelTexts& texts, 
         if (k >= 1 && k <= MaxParams &&
             !ReadNumber("C" + IntStr(k), text, out.C[std::size_t(k)], error))
             return std::nullopt;
+    if (texts.Method && *texts.Method >= 0 && *texts.Method < int(MethodNames.size()))
+        out.Dflt6 = static_cast<std::int16_t>(*texts.Method);
+    if (texts.Tolerance) {
+        double tolerance = 0;
+        if (!StrToReal(TrimStr(*texts.Tolerance), tolerance) || !(tolerance > 0) ||
+            !std::isfinite(tolerance)) {
+            error = TranslateMsg("Точность должна быть положительным числом") + ": \"" +
+                    *texts.Tolerance + "\"";
+            return std::nullopt;
+        }
+        out.Dflt2 = tolerance;
+    }
     return out;
 }
 

@@ -1,10 +1,10 @@
 #include "klv/plotdata.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "localisation/translate.h"
+#include "sysdesc/exprprint.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
@@ -19,13 +19,6 @@ int PlainY(const std::string& text, int n)
         return 0;
     const int index = checked.Tree->Index;  // 1 is X, 2..n+1 are Y1..Yn
     return index >= 2 && index <= n + 1 ? index - 1 : 0;
-}
-
-void AppendNumber(std::string& out, double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
 }
 
 }  // namespace
@@ -83,6 +76,14 @@ void TPlotData::Append(TTrajectory& trajectory, std::span<const double> rows, TA
         trajectory.Plot.push_back(axes.At(rows[at], rows.subspan(at + 1, width - 1)));
 }
 
+void TPlotData::Truncate(TTrajectory& trajectory, std::size_t points) const
+{
+    if (points >= trajectory.Plot.size())
+        return;
+    trajectory.Plot.resize(points);
+    trajectory.Rows.resize(points * static_cast<std::size_t>(width_));
+}
+
 void TPlotData::Reproject(TAxes& axes)
 {
     for (TTrajectory& trajectory : trajectories_) {
@@ -106,7 +107,7 @@ std::string TPlotData::Csv() const
             out += std::to_string(t + 1);
             for (std::size_t k = 0; k < width; ++k) {
                 out += ',';
-                AppendNumber(out, rows[at + k]);
+                out += ShortestRealText(rows[at + k]);
             }
             out += '\n';
         }

@@ -60,6 +60,8 @@ public:
     // A new trajectory, last in the list; beyond the limit the oldest goes.
     TTrajectory& Add(bool fromClick);
     void Append(TTrajectory& trajectory, std::span<const double> rows, TAxes& axes);
+    // Keeps the first `points` points of a trajectory.
+    void Truncate(TTrajectory& trajectory, std::size_t points) const;
     // The axes changed: every point again on the new ones.
     void Reproject(TAxes& axes);
     void Clear() { trajectories_.clear(); }

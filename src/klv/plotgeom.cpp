@@ -1,8 +1,11 @@
 #include "klv/plotgeom.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace dovev {
 
@@ -47,26 +50,112 @@ TView FitView(std::span<const std::span<const TPointD>> curves)
     return view;
 }
 
+namespace {
+
+// A tick step of Mantissa * 10^Exponent, Mantissa 1, 2 or 5: the labels are then whole
+// numbers of 10^Exponent, written from integers and never rounded.
+struct TNiceStep {
+    int Mantissa = 1;
+    int Exponent = 0;
+    double Value = 1;
+};
+
+// n * 10^exponent as the nearest double (the tick then lies where its label says).
+double DecimalValue(long long n, int exponent)
+{
+    const std::string text = std::to_string(n) + "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::optional<TNiceStep> NiceStep(double span, int maxCount)
+{
+    if (!(span > 0) || !std::isfinite(span) || maxCount < 1)
+        return std::nullopt;
+    const double raw = span / maxCount;
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double norm = raw / std::pow(10.0, exponent) * (1 - 1e-9);  // 5.000000001 is 5
+    if (!std::isfinite(norm))
+        return std::nullopt;
+    int mantissa = norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10;
+    if (mantissa == 10) {
+        mantissa = 1;
+        ++exponent;
+    }
+    return TNiceStep{mantissa, exponent, DecimalValue(mantissa, exponent)};
+}
+
+// n * 10^exponent in fixed point with exactly -exponent decimals: "1000.0015", "50000".
+std::string FixedText(long long n, int exponent)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    if (exponent >= 0) {
+        if (n != 0)
+            digits.append(static_cast<std::size_t>(exponent), '0');
+    } else {
+        const auto decimals = static_cast<std::size_t>(-exponent);
+        if (digits.size() <= decimals)
+            digits.insert(0, decimals + 1 - digits.size(), '0');
+        digits.insert(digits.size() - decimals, 1, '.');
+    }
+    return n < 0 ? "-" + digits : digits;
+}
+
+// The same number in scientific form, its mantissa keeping every digit down to
+// 10^exponent: "2.5e-5", "3.0e-5", "5e-6".
+std::string ScientificText(long long n, int exponent)
+{
+    if (n == 0)
+        return "0";
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string text = n < 0 ? "-" : "";
+    text += digits[0];
+    if (digits.size() > 1)
+        text += "." + digits.substr(1);
+    return text + "e" + std::to_string(exponent + static_cast<int>(digits.size()) - 1);
+}
+
+std::size_t Widest(const std::vector<std::string>& texts)
+{
+    std::size_t widest = 0;
+    for (const std::string& text : texts)
+        widest = std::max(widest, text.size());
+    return widest;
+}
+
+}  // namespace
+
+TAxisTicks AxisTicks(double min, double max, int maxCount)
+{
+    TAxisTicks ticks;
+    const std::optional<TNiceStep> step = NiceStep(max - min, maxCount);
+    if (!step)
+        return ticks;
+    // A tick a millionth of a step outside the range still sits on its edge.
+    const double first = std::ceil(min / step->Value - 1e-6);
+    const double last = std::floor(max / step->Value + 1e-6);
+    // Beyond this the ticks are no longer whole numbers of the step in a double.
+    constexpr double MaxIndex = 1e15;
+    if (!(std::abs(first) <= MaxIndex && std::abs(last) <= MaxIndex))
+        return ticks;
+    std::vector<std::string> fixed, scientific;
+    const auto count = static_cast<long long>(std::min<double>(last - first, 2.0 * maxCount + 2));
+    for (long long i = 0; i <= count; ++i) {
+        const long long n = (static_cast<long long>(first) + i) * step->Mantissa;
+        ticks.Values.push_back(DecimalValue(n, step->Exponent));
+        fixed.push_back(FixedText(n, step->Exponent));
+        scientific.push_back(ScientificText(n, step->Exponent));
+    }
+    // Plain numbers read best; scientific only where it saves at least two characters.
+    ticks.Labels =
+        Widest(scientific) + 2 <= Widest(fixed) ? std::move(scientific) : std::move(fixed);
+    return ticks;
+}
+
 std::vector<double> NiceTicks(double min, double max, int maxCount)
 {
-    std::vector<double> ticks;
-    const double span = max - min;
-    if (!(span > 0) || !std::isfinite(span) || maxCount < 1)
-        return ticks;
-    const double raw = span / maxCount;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double norm = raw / magnitude * (1 - 1e-9);  // 5.000000001 is still 5
-    const double step = (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude;
-    const double first = std::ceil(min / step - 1e-9);
-    for (int i = 0; i <= 2 * maxCount + 2; ++i) {
-        double value = (first + i) * step;
-        if (value > max + step * 1e-9)
-            break;
-        if (std::abs(value) < step * 1e-9)
-            value = 0;
-        ticks.push_back(value);
-    }
-    return ticks;
+    return AxisTicks(min, max, maxCount).Values;
 }
 
 QPointF TPlotMap::ToPixel(double x, double y) const

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace dovev {
@@ -27,6 +28,15 @@ TView FitView(std::span<const std::span<const TPointD>> curves);
 // Tick values at 1, 2 or 5 times a power of ten, at most about `maxCount` of them, inside
 // [min, max]. Values within a hair of 0 are 0.
 std::vector<double> NiceTicks(double min, double max, int maxCount);
+
+// The same ticks with their texts: every text carries the digits the step needs and no
+// more, so neighbouring marks never read alike; fixed-point ("0.15", "1000.0015") unless
+// scientific is clearly shorter ("2.5e-5", "4.0e6"). None for a range of no width.
+struct TAxisTicks {
+    std::vector<double> Values;
+    std::vector<std::string> Labels;
+};
+TAxisTicks AxisTicks(double min, double max, int maxCount);
 
 // Axis units <-> pixels of a plot area (y grows upwards in units, downwards in pixels).
 class TPlotMap {

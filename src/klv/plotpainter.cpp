@@ -14,17 +14,11 @@ constexpr int MaxTicksY = 8;
 constexpr double MarkLength = 5;
 constexpr double Gap = 4;
 
-double TickStep(const std::vector<double>& ticks)
-{
-    return ticks.size() >= 2 ? ticks[1] - ticks[0] : 0;
-}
-
-QStringList Labels(const std::vector<double>& ticks)
+QStringList Labels(const TAxisTicks& ticks)
 {
     QStringList labels;
-    const double step = TickStep(ticks);
-    for (const double t : ticks)
-        labels << TickLabel(t, step);
+    for (const std::string& label : ticks.Labels)
+        labels << QString::fromStdString(label);
     return labels;
 }
 
@@ -37,12 +31,12 @@ double WidestLabel(const QFontMetricsF& fm, const QStringList& labels)
 }
 
 void DrawGridAndMarks(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
-                      const std::vector<double>& xs, const std::vector<double>& ys)
+                      const TAxisTicks& xTicks, const TAxisTicks& yTicks)
 {
     const QRectF& a = map.Area();
     QPen grid(style.Frame, 0, Qt::DotLine);
     QPen mark(style.Frame, 0);
-    for (const double x : xs) {
+    for (const double x : xTicks.Values) {
         const double px = map.ToPixel(x, 0).x();
         if (style.Grid) {
             p.setPen(grid);
@@ -52,7 +46,7 @@ void DrawGridAndMarks(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
         p.drawLine(QPointF(px, a.bottom()), QPointF(px, a.bottom() - MarkLength));
         p.drawLine(QPointF(px, a.top()), QPointF(px, a.top() + MarkLength));
     }
-    for (const double y : ys) {
+    for (const double y : yTicks.Values) {
         const double py = map.ToPixel(0, y).y();
         if (style.Grid) {
             p.setPen(grid);
@@ -64,19 +58,19 @@ void DrawGridAndMarks(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     }
 }
 
-void DrawLabels(QPainter& p, const TPlotMap& map, const std::vector<double>& xs,
-                const std::vector<double>& ys)
+void DrawLabels(QPainter& p, const TPlotMap& map, const TAxisTicks& xTicks,
+                const TAxisTicks& yTicks)
 {
     const QRectF& a = map.Area();
     const QFontMetricsF fm(p.font());
-    const QStringList xLabels = Labels(xs), yLabels = Labels(ys);
+    const QStringList xLabels = Labels(xTicks), yLabels = Labels(yTicks);
     for (qsizetype i = 0; i < xLabels.size(); ++i) {
-        const double px = map.ToPixel(xs[std::size_t(i)], 0).x();
+        const double px = map.ToPixel(xTicks.Values[std::size_t(i)], 0).x();
         const double w = fm.horizontalAdvance(xLabels[i]);
         p.drawText(QPointF(px - w / 2, a.bottom() + Gap + fm.ascent()), xLabels[i]);
     }
     for (qsizetype i = 0; i < yLabels.size(); ++i) {
-        const double py = map.ToPixel(0, ys[std::size_t(i)]).y();
+        const double py = map.ToPixel(0, yTicks.Values[std::size_t(i)]).y();
         const double w = fm.horizontalAdvance(yLabels[i]);
         p.drawText(QPointF(a.left() - Gap - w, py + fm.ascent() / 2 - 1), yLabels[i]);
     }
@@ -143,34 +137,21 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
 
 }  // namespace
 
-QString TickLabel(double value, double step)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    const double magnitude = std::max(std::abs(value), std::abs(step));
-    if (magnitude >= 1e-3 && magnitude < 1e6) {
-        const int decimals = step > 0 ? std::max(0, int(std::ceil(-std::log10(step) - 1e-9))) : 3;
-        return QString::number(value, 'f', std::min(decimals, 12));
-    }
-    // Scientific: enough digits in the mantissa to tell neighbouring marks apart.
-    const int digits =
-        step > 0 ? std::clamp(int(std::ceil(std::log10(std::abs(value) / step) + 1e-9)), 1, 15) : 3;
-    return QString::number(value, 'e', std::max(0, digits - 1));
-}
-
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view)
 {
     // The font of a fresh painter is the application's; measure with that.
     const QFontMetricsF fm{QFont()};
-    const std::vector<double> ys = NiceTicks(view.YMin, view.YMax, MaxTicksY);
-    const double left =
-        std::max<double>(style.MinMargins.left(),
-                         Gap + fm.height() + Gap + WidestLabel(fm, Labels(ys)) + Gap + MarkLength);
+    const TAxisTicks yTicks = AxisTicks(view.YMin, view.YMax, MaxTicksY);
+    const double left = std::max<double>(style.MinMargins.left(),
+                                         Gap + fm.height() + Gap + WidestLabel(fm, Labels(yTicks)) +
+                                             Gap + MarkLength);
     const double top = std::max<double>(style.MinMargins.top(), fm.height() + 2 * Gap);
     const double bottom =
         std::max<double>(style.MinMargins.bottom(), 2 * fm.height() + 3 * Gap + MarkLength);
-    const double right = std::max<double>(style.MinMargins.right(),
-                                          fm.horizontalAdvance(QStringLiteral("-8.888")) / 2);
+    // The last label of the X axis is centred on the right edge of the area.
+    const TAxisTicks xTicks = AxisTicks(view.XMin, view.XMax, MaxTicksX);
+    const double right =
+        std::max<double>(style.MinMargins.right(), WidestLabel(fm, Labels(xTicks)) / 2 + Gap);
     return QRectF(rect).adjusted(left, top, -right, -bottom);
 }
 
@@ -182,14 +163,14 @@ void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, con
     if (area.width() < 2 || area.height() < 2)
         return;
     const TPlotMap map(view, area);
-    const std::vector<double> xs = NiceTicks(view.XMin, view.XMax, MaxTicksX);
-    const std::vector<double> ys = NiceTicks(view.YMin, view.YMax, MaxTicksY);
-    DrawGridAndMarks(painter, map, style, xs, ys);
+    const TAxisTicks xTicks = AxisTicks(view.XMin, view.XMax, MaxTicksX);
+    const TAxisTicks yTicks = AxisTicks(view.YMin, view.YMax, MaxTicksY);
+    DrawGridAndMarks(painter, map, style, xTicks, yTicks);
     DrawCurves(painter, map, style, curves, scratch);
     painter.setPen(QPen(style.Frame, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
-    DrawLabels(painter, map, xs, ys);
+    DrawLabels(painter, map, xTicks, yTicks);
     DrawTitles(painter, rect, area, style);
 }
 

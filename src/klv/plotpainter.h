@@ -33,9 +33,6 @@ struct TPlotCurve {
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
 
-// The text of a tick mark, with as many digits as the distance between marks needs.
-QString TickLabel(double value, double step);
-
 // `scratch` is reused between calls so that a redraw allocates nothing.
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
               std::span<const TPlotCurve> curves, TPixelPath& scratch);

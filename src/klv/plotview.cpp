@@ -1,8 +1,11 @@
 #include "klv/plotview.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -22,6 +25,9 @@ TPlotView::TPlotView(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
+    clickTimer_ = new QTimer(this);
+    clickTimer_->setSingleShot(true);
+    connect(clickTimer_, &QTimer::timeout, this, [this] { emit Clicked(clickAt_.X, clickAt_.Y); });
 }
 
 void TPlotView::SetStyle(const TPlotStyle& style)
@@ -120,16 +126,21 @@ void TPlotView::mouseReleaseEvent(QMouseEvent* event)
     } else {
         update();
         if (Area().contains(dragFrom_)) {
-            const TPointD units = Map().ToUnits(dragFrom_);
-            emit Clicked(units.X, units.Y);
+            clickAt_ = Map().ToUnits(dragFrom_);
+            clickTimer_->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         }
     }
 }
 
 void TPlotView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FitToData();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The click before it was the first half of this double click, and the release after
+    // it is the second half: neither is a click of its own.
+    clickTimer_->stop();
+    drag_ = dgNone;
+    FitToData();
 }
 
 void TPlotView::wheelEvent(QWheelEvent* event)

@@ -2,9 +2,13 @@
 // The plot on the graph window: draws the curves it is given and lets the user look
 // around: the wheel zooms about the cursor, a drag with the left button zooms to the
 // rectangle dragged out, a drag with the right or middle button pans, a double click (or
-// Home) fits the ranges to the data again. A plain left click is reported to the window.
+// Home) fits the ranges to the data again. A plain left click is reported to the window
+// once the time for a double click has passed without one, so that a double click does
+// that one thing only.
 
 #include <QWidget>
+
+class QTimer;
 #include <vector>
 
 #include "klv/plotpainter.h"
@@ -55,6 +59,8 @@ private:
     TPixelPath scratch_;
     TDrag drag_ = dgNone;
     QPointF dragFrom_, dragTo_;
+    QTimer* clickTimer_;  // runs while a click may still become a double click
+    TPointD clickAt_;
 
     TPlotMap Map() const { return TPlotMap(view_, Area()); }
     void UserView(const TView& view);

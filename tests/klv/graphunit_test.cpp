@@ -2,15 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "activation.h"
 #include "catalogue/grfsettings.h"
 #include "klv/graphunit.h"
 #include "klv/klvstart.h"
@@ -25,6 +35,13 @@ namespace {
 constexpr char Oscillator[] =
     "Oscillator\r\n2\r\nY2\r\n-C1*Y1\r\n0\r\n6.283185307179586\r\n1\r\n0\r\n1\r\n1\r\n"
     "$DFLT1 1E-3\r\n$DFLT2 1E-9\r\n$DFLT3 0.01\r\n$DFLT4 Y1\r\n$DFLT5 Y2\r\n$DFLT6 0\r\n";
+
+// The stiff kinetics of Robertson over a long interval, asking for the implicit Runge-Kutta
+// method and a tolerance of 1e-6.
+constexpr char Robertson[] =
+    "Robertson\r\n3\r\n-C1*Y1+C2*Y2*Y3\r\nC1*Y1-C2*Y2*Y3-C3*Y2^2\r\nC3*Y2^2\r\n"
+    "0\r\n400000\r\n1\r\n0\r\n0\r\n3\r\n0.04\r\n1E4\r\n3E7\r\n"
+    "$DFLT2 1E-6\r\n$DFLT4 X\r\n$DFLT5 Y2\r\n$DFLT6 2\r\n";
 
 class GraphFormFixture : public ::testing::Test {
 protected:
@@ -61,6 +78,12 @@ protected:
         TDynSys sys;
         EXPECT_EQ(ReadEqnBytes(Oscillator, sys), rcOk);
         return std::make_unique<TGraphForm>(sys, "OSC.EQN", cfg);
+    }
+    std::unique_ptr<TGraphForm> OpenRobertson(const TGraphCfg& cfg = Cfg())
+    {
+        TDynSys sys;
+        EXPECT_EQ(ReadEqnBytes(Robertson, sys), rcOk);
+        return std::make_unique<TGraphForm>(sys, "ROBERTSN.EQN", cfg);
     }
     static void Run(TGraphForm& form)
     {
@@ -280,4 +303,158 @@ TEST_F(GraphFormFixture, StartingReportsBadInputAndGoesOnWhereItCan)
     EXPECT_TRUE(dialogs_.Shown[0].Text.contains("/Q"));
     EXPECT_TRUE(dialogs_.Shown[1].Text.contains("_default.cfg"));
     EXPECT_EQ(form->size(), QSize(1024, 724));  // the default mode of a 1280x1024 screen
+}
+
+TEST_F(GraphFormFixture, TheWindowHasTheSizeOfItsModeAndThePanelFitsIntoIt)
+{
+    const struct {
+        int mode;
+        QSize size;
+    } modes[] = {{1, {640, 450}}, {2, {800, 564}}, {3, {1024, 724}}};
+    for (const auto& m : modes) {
+        auto form = OpenRobertson(Cfg(m.mode));
+        form->show();
+        QApplication::processEvents();
+        EXPECT_EQ(form->size(), m.size) << "mode " << m.mode;
+        // The buttons stay in the window; each table shows its three rows (the panel
+        // scrolls to them where the window is low).
+        for (const char* name : {"RunButton", "StopButton", "ClearButton"}) {
+            const auto* button = Find<QPushButton>(*form, name);
+            const QRect where(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(form->rect().contains(where)) << name << " in mode " << m.mode;
+        }
+        for (const char* name : {"ValueGrid", "ParamGrid"}) {
+            auto* grid = Find<QTableWidget>(*form, name);
+            EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->sectionSize(0))
+                << name << " in mode " << m.mode;
+        }
+    }
+}
+
+TEST_F(GraphFormFixture, ADoubleClickFitsTheDataAndStartsNoTrajectory)
+{
+    auto form = OpenOscillator();
+    form->show();
+    Run(*form);
+    auto* view = Find<TPlotView>(*form, "PlotView");
+    const QPoint at = view->Area().center().toPoint() + QPoint(20, 10);
+    const int doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const auto trajectories = [&form] { return form->Data().Trajectories().size(); };
+
+    // As a display delivers it: press, release, double click, release.
+    QTest::keyClick(view, Qt::Key_Plus);
+    ASSERT_FALSE(view->Following());
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &doubleClick);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QTest::qWait(doubleClickTime + 100);
+    form->WaitForRun();
+    EXPECT_TRUE(view->Following());
+    EXPECT_EQ(trajectories(), 1u);
+
+    // As the test library sends it.
+    QTest::keyClick(view, Qt::Key_Plus);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+    QTest::qWait(doubleClickTime + 100);
+    form->WaitForRun();
+    EXPECT_TRUE(view->Following());
+    EXPECT_EQ(trajectories(), 1u);
+
+    // A single click starts one trajectory, once it cannot be a double click any more.
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(trajectories(), 1u);
+    QTest::qWait(doubleClickTime + 100);
+    form->WaitForRun();
+    ASSERT_EQ(trajectories(), 2u);
+    EXPECT_TRUE(form->Data().Trajectories()[1].FromClick);
+}
+
+TEST_F(GraphFormFixture, StopAndEscapeEndADelayedDrawing)
+{
+    TGraphCfg cfg = Cfg();
+    cfg.Grf.GrfDelay = 99;
+    auto form = OpenOscillator(cfg);
+    form->show();
+    test::Activate(*form);
+    auto* view = Find<TPlotView>(*form, "PlotView");
+    auto* run = Find<QPushButton>(*form, "RunButton");
+    auto* stop = Find<QPushButton>(*form, "StopButton");
+    const std::function<void()> ways[] = {
+        [view] { QTest::keyClick(view, Qt::Key_Escape); },
+        [stop] { QTest::mouseClick(stop, Qt::LeftButton); },
+    };
+    for (const auto& way : ways) {
+        form->RunClick();
+        form->WaitForRun();  // computed at once; drawn ten points every 99 ms
+        QTest::qWait(250);
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_FALSE(run->isEnabled());
+        way();
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_FALSE(stop->isEnabled());
+        EXPECT_FALSE(form->Busy());
+        // The curve ends where the drawing stopped, in the data as on the screen.
+        const TTrajectory& t = form->Data().Trajectories().back();
+        const std::size_t drawn = t.Plot.size();
+        EXPECT_LT(drawn, 600u);
+        EXPECT_EQ(t.Rows.size(), 3 * drawn);
+        QTest::qWait(250);
+        EXPECT_EQ(t.Plot.size(), drawn);
+        if (drawn > 0) {
+            EXPECT_TRUE(form->statusBar()->currentMessage().contains("остановлено"))
+                << form->statusBar()->currentMessage().toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+TEST_F(GraphFormFixture, MethodAndToleranceComeFromTheFileAndAreUsed)
+{
+    auto form = OpenRobertson();
+    auto* method = Find<QComboBox>(*form, "MethodBox");
+    auto* tolerance = Find<QLineEdit>(*form, "TolEdit");
+    ASSERT_EQ(method->count(), 3);
+    EXPECT_EQ(method->currentIndex(), 2);
+    EXPECT_EQ(tolerance->text(), "1e-06");
+
+    // BDF takes the stiff system to the end of the long interval, Y1 + Y2 + Y3 kept at 1.
+    method->setCurrentIndex(1);
+    Run(*form);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+    const TTrajectory& t = form->Data().Trajectories()[0];
+    const std::size_t last = t.Rows.size() - 4;
+    EXPECT_EQ(t.Rows[last], 400000);
+    EXPECT_NEAR(t.Rows[last + 1] + t.Rows[last + 2] + t.Rows[last + 3], 1, 1e-5);
+
+    // A loose tolerance gives a visibly coarser oscillation than a tight one.
+    auto oscillator = OpenOscillator();
+    auto* oscTolerance = Find<QLineEdit>(*oscillator, "TolEdit");
+    EXPECT_EQ(oscTolerance->text(), "1e-09");
+    const auto worstError = [&oscillator] {
+        Run(*oscillator);
+        const std::vector<double>& rows = oscillator->Data().Trajectories()[0].Rows;
+        double worst = 0;
+        for (std::size_t at = 0; at + 3 <= rows.size(); at += 3)
+            worst = std::max(worst, std::abs(rows[at + 1] - std::cos(rows[at])));
+        return worst;
+    };
+    oscTolerance->setText("1e-3");
+    const double loose = worstError();
+    oscTolerance->setText("1e-10");
+    const double tight = worstError();
+    EXPECT_LT(tight, 1e-7);
+    EXPECT_GT(loose, 100 * tight);
+
+    // A tolerance that is not a positive number is named, and nothing starts.
+    for (const char* wrong : {"0", "-1e-6", "abc", ""}) {
+        dialogs_.Shown.clear();
+        oscTolerance->setText(wrong);
+        oscillator->RunClick();
+        ASSERT_EQ(dialogs_.Shown.size(), 1u) << wrong;
+        EXPECT_TRUE(dialogs_.Shown[0].Text.contains("Точность")) << wrong;
+        EXPECT_FALSE(oscillator->Busy());
+    }
 }

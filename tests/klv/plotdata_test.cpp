@@ -115,6 +115,29 @@ TEST(KlvPanel, ParametersShownAndValuesTaken)
     EXPECT_EQ(PanelNumber(0.1), "0.1");
 }
 
+TEST(KlvPanel, MethodAndToleranceBecomeTheDefaultLines)
+{
+    const TDynSys sys = ThreeEquations();
+    std::string error;
+    std::optional<TDynSys> changed = ApplyPanel(sys, {"0", "1", {}, {}, 2, " 1E-4 "}, error);
+    ASSERT_TRUE(changed.has_value()) << error;
+    EXPECT_EQ(changed->Dflt6, 2);
+    EXPECT_EQ(changed->Dflt2, 1e-4);
+    const TSolveOptions options = DefaultSolveOptions(*changed);
+    EXPECT_EQ(options.Method, 2);
+    EXPECT_EQ(options.RelTol, 1e-4);
+    // Unset, the system's own stay.
+    changed = ApplyPanel(sys, {"0", "1", {}, {}}, error);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->Dflt6, sys.Dflt6);
+    EXPECT_EQ(changed->Dflt2, sys.Dflt2);
+    for (const char* wrong : {"0", "-1E-6", "1E999", "x", ""}) {
+        error.clear();
+        EXPECT_FALSE(ApplyPanel(sys, {"0", "1", {}, {}, 0, wrong}, error).has_value()) << wrong;
+        EXPECT_NE(error.find("Точность"), std::string::npos) << error;
+    }
+}
+
 TEST(KlvSolveRun, PointsArriveAndAStopEndsTheRun)
 {
     TDynSys sys = ThreeEquations();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "klv/plotgeom.h"
 
@@ -53,6 +55,65 @@ TEST(PlotGeometry, TicksAreRoundNumbersInsideTheRange)
             EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12) << c.min << ".." << c.max;
     }
     EXPECT_EQ(NiceTicks(-1e-17, 1, 5).front(), 0.0);  // no "-1e-17" at the origin
+}
+
+TEST(PlotGeometry, TickLabelsCarryTheDigitsOfTheStepAndNoMore)
+{
+    using Labels = std::vector<std::string>;
+    const struct {
+        double min, max;
+        Labels labels;
+    } cases[] = {
+        {0, 1, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+        // A tiny range: one significant digit would print 3e-05 twice.
+        {1e-5, 3.5e-5, {"1.0e-5", "1.5e-5", "2.0e-5", "2.5e-5", "3.0e-5", "3.5e-5"}},
+        {-3.5e-5, -1e-5, {"-3.5e-5", "-3.0e-5", "-2.5e-5", "-2.0e-5", "-1.5e-5", "-1.0e-5"}},
+        // Far from zero with a small span: the integer part stays whole.
+        {1000.001,
+         1000.004,
+         {"1000.0010", "1000.0015", "1000.0020", "1000.0025", "1000.0030", "1000.0035",
+          "1000.0040"}},
+        {-1, 1, {"-1.0", "-0.5", "0.0", "0.5", "1.0"}},
+        {-250, 1250, {"-200", "0", "200", "400", "600", "800", "1000", "1200"}},
+        {0,
+         4e5,
+         {"0", "50000", "100000", "150000", "200000", "250000", "300000", "350000", "400000"}},
+        {0, 1e10, {"0", "2e9", "4e9", "6e9", "8e9", "1.0e10"}},
+        {-4e6,
+         0,
+         {"-4.0e6", "-3.5e6", "-3.0e6", "-2.5e6", "-2.0e6", "-1.5e6", "-1.0e6", "-5e5", "0"}},
+        {5, 5, {}},  // no width, no marks
+    };
+    for (const auto& c : cases) {
+        const TAxisTicks ticks = AxisTicks(c.min, c.max, 8);
+        EXPECT_EQ(ticks.Labels, c.labels) << c.min << ".." << c.max;
+        ASSERT_EQ(ticks.Values.size(), ticks.Labels.size());
+        // Each mark stands where its text says.
+        for (std::size_t i = 0; i < ticks.Values.size(); ++i)
+            EXPECT_EQ(ticks.Values[i], std::stod(ticks.Labels[i])) << ticks.Labels[i];
+    }
+}
+
+TEST(PlotGeometry, TickLabelsAreDistinctOverManyRanges)
+{
+    // Ranges of every size and place, as zooming and panning make them.
+    for (int scale = -300; scale <= 300; scale += 7)
+        for (const double offset : {0.0, 0.37, -5.0, 1e3, -2.5e6})
+            for (const double width : {1.0, 3.3, 0.0071, 1e-9}) {
+                const double unit = std::pow(10.0, scale);
+                const double min = offset * unit, max = (offset + width) * unit;
+                const TAxisTicks ticks = AxisTicks(min, max, 8);
+                if (width > 1e-9 || offset == 0) {
+                    EXPECT_GE(ticks.Labels.size(), 2u) << min << ".." << max;
+                }
+                for (std::size_t i = 0; i < ticks.Labels.size(); ++i) {
+                    EXPECT_LE(ticks.Labels[i].size(), 22u) << ticks.Labels[i];
+                    if (i > 0) {
+                        EXPECT_NE(ticks.Labels[i], ticks.Labels[i - 1]) << min << ".." << max;
+                        EXPECT_GT(ticks.Values[i], ticks.Values[i - 1]) << min << ".." << max;
+                    }
+                }
+            }
 }
 
 TEST(PlotGeometry, PixelsAndUnitsMapBothWaysAndZoomKeepsTheCentre)
