@@ -52,8 +52,7 @@ constexpr int NameColumnUnset = -1;   // no width stored for it
 constexpr int TitleColumnWidth = 450;
 constexpr int ButtonWidth = 150;
 constexpr int ButtonHeight = 28;
-constexpr int LangFileButtonNarrowing = 32;  // the translated captions are shorter ...
-constexpr int LangFileButtonFontSize = 11;   // ... and are shown larger
+constexpr int LangFileButtonNarrowing = 32;  // the translated captions are shorter
 constexpr int MinColumnWidth = 10;           // a restored column never vanishes ...
 constexpr int MaxColumnWidth = 10000;        // ... nor takes a damaged file's width
 
@@ -86,6 +85,8 @@ TForm1::TForm1(const platform::TProgramPlaces& places, QWidget* parent)
     renameBox_ = new TRenameBox(
         *ListView1, *EditRnm, {MenuItem1, MenuItem8, MenuItem11, MenuItem13},
         {&TForm1::RowCaption, &TForm1::SetRowCaption, &TForm1::ImageIndexOf}, state_.Dir, this);
+    // A rename may replace another system's file: the list is read again.
+    renameBox_->OnRenamed([this](const std::string& caption) { ShowNewRow(caption); });
     FormCreate();
 }
 
@@ -269,10 +270,11 @@ void TForm1::LayOut()
     EditRnm->hide();
     setCentralWidget(central);
 
-    setTabOrder(ListView1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn6);
-    setTabOrder(BitBtn6, EditRnm);
+    // Tab goes the way the row is read: left to right.
+    setTabOrder(ListView1, BitBtn6);
+    setTabOrder(BitBtn6, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn1);
+    setTabOrder(BitBtn1, EditRnm);
 
     setMinimumSize(DesignMinWidth, DesignMinHeight);
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
@@ -300,9 +302,6 @@ void TForm1::FormShow()
         RestoreSettings();
     if (LangMode() == lmLangFile) {
         for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn6}) {
-            QFont font = button->font();
-            font.setPointSize(LangFileButtonFontSize);
-            button->setFont(font);
             button->setMinimumWidth(ButtonWidth - LangFileButtonNarrowing);
         }
     } else {
@@ -333,18 +332,26 @@ void TForm1::RestoreSettings()
     RestoreWindowState(ini, window, limits);
     resize(window.Width, window.Height);
     if (window.ColumnWidths[0] == NameColumnUnset)
-        window.ColumnWidths[0] = FittedNameColumnWidth();
+        window.ColumnWidths[0] = NameColumnWidth;
     for (std::size_t i = 0; i < window.ColumnWidths.size(); ++i)
         ListView1->setColumnWidth(int(i), window.ColumnWidths[i]);
+    WidenNameColumn();
 }
 
 int TForm1::FittedNameColumnWidth() const
 {
-    // Names here are long, not 8.3: the column starts wide enough for the longest of the
-    // root listing, within reason, unless the user's own width is stored
-    // (the tree's own override is protected; the base's is the same call).
+    // Names here are long, not 8.3: the column is wide enough for the longest of the listing
+    // shown, within reason (the tree's own override is protected; the base's is the same call).
     const int contents = static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(0);
-    return std::clamp(contents, NameColumnWidth, std::max(NameColumnWidth, width() / 3));
+    return std::clamp(contents, NameColumnWidth, std::max(NameColumnWidth, width() / 2));
+}
+
+void TForm1::WidenNameColumn()
+{
+    // A wider column, the user's own or a stored one, stays; a name is never cut.
+    const int fitted = FittedNameColumnWidth();
+    if (ListView1->columnWidth(0) < fitted)
+        ListView1->setColumnWidth(0, fitted);
 }
 
 TWindowState TForm1::CurrentWindowState() const
@@ -393,6 +400,8 @@ void TForm1::RefreshList()
     ListView1->clear();
     ListView1->addTopLevelItems(items);
     ListView1->setUpdatesEnabled(true);
+    if (shownBefore_)
+        WidenNameColumn();
     activePopup_ = nullptr;  // no row is selected now
     // The keyboard starts on the first row, which stays unselected.
     if (!items.isEmpty())
@@ -521,15 +530,20 @@ std::optional<TListRow> TForm1::TakeSelectedRow()
 
 void TForm1::ShowSaved(const TSaveOutcome& outcome)
 {
-    if (!outcome.Refresh)
-        return;
+    if (outcome.Refresh)
+        ShowNewRow(outcome.SelectCaption);
+}
+
+void TForm1::ShowNewRow(const std::string& caption)
+{
     RefreshList();
-    if (outcome.SelectCaption.empty())
-        return;
+    if (caption.empty())
+        return;  // the file went to another directory
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (ImageIndexOf(item) == ikSystem && RowCaption(item) == outcome.SelectCaption) {
-            ListView1->setCurrentItem(item);
+        if (ImageIndexOf(item) == ikSystem && RowCaption(item) == caption) {
+            ListView1->setCurrentItem(item);  // selected, and the focused row
+            ListView1->scrollToItem(item);
             ListView1->setFocus();
             return;
         }
@@ -587,6 +601,7 @@ void TForm1::MenuItem29Click()
 
 void TForm1::RunExchangeCommand(TExchangeMode mode)
 {
+    state_.Exchange.SelectedSystem = SelectedEqnPath();
     const TExchangeOutcome outcome =
         RunExchange(mode, {state_.Exchange,
                            state_.DynSys,
@@ -597,8 +612,11 @@ void TForm1::RunExchangeCommand(TExchangeMode mode)
                            {}});
     if (!outcome.Refresh)
         return;
-    RefreshList();
-    SelectFoundSystem({state_.Dir.SubDir, outcome.SelectCaption});
+    // Only a file written into the directory shown has a row to select.
+    ShowNewRow(
+        outcome.Target.empty()
+            ? std::string()
+            : SavedRowCaption(CatalogueDir(state_.Dir.RootDir, state_.Dir.SubDir), outcome.Target));
 }
 
 void TForm1::MenuItem12Click()

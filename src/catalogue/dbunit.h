@@ -106,6 +106,7 @@ private:
     void FormClose();
     TWindowState CurrentWindowState() const;
     int FittedNameColumnWidth() const;
+    void WidenNameColumn();
     void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
     void ListView1DblClick();
     bool ListView1KeyPress(int key);
@@ -140,6 +141,9 @@ private:
     std::optional<TListRow> TakeSelectedRow();
     // The list after a create or copy, with the saved system's row selected.
     void ShowSaved(const TSaveOutcome& outcome);
+    // The list read again, with the system row of `caption` selected and focused (none when
+    // empty).
+    void ShowNewRow(const std::string& caption);
     void ShowPopupAt(const QPoint& globalPos);
     const TWindows& Windows() const;
 

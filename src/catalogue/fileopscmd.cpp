@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/fileops.h"
 #include "editor/editcmd.h"
@@ -25,10 +26,6 @@ namespace {
 
 using platform::ToQString;
 using platform::ToUtf8;
-
-// The rename box sits this far right of the row's left edge, clear of the row's picture.
-constexpr int RenameBoxIndent = 16;
-constexpr int RenameBoxMinWidth = 50;
 
 std::string ShownDir(const TCatalogueDir& dir)
 {
@@ -96,9 +93,12 @@ TSaveOutcome RunCreateCommand(const TCatalogueDir& dir, TDynSys& sys, TForm2& ed
                               TFileChoice& saveDialog)
 {
     ClearDynSys(sys);
-    if (EditSystem(sys, editor, TranslateMsg("Создание описания динамической системы ...")) != mrOk)
-        return {};
-    return SaveThroughDialog(dir, sys, saveDialog);
+    TSaveOutcome outcome;
+    if (EditSystem(sys, editor, TranslateMsg("Создание описания динамической системы ...")) == mrOk)
+        outcome = SaveThroughDialog(dir, sys, saveDialog);
+    // The list is read again however the command ends, as after a copy.
+    outcome.Refresh = true;
+    return outcome;
 }
 
 TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row,
@@ -128,7 +128,8 @@ TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListR
     for (int result = EditSystem(sys, editor, caption); result == mrOk;
          result = EditSystemAgain(editor)) {
         if (sys.Title.str() != titleRead ||
-            AskYesNo("Название копируемой системы совпадает с названием исходной. Вы уверены?")) {
+            AskYesNo("Название копируемой системы совпадает с названием исходной. Вы уверены?",
+                     mrNo)) {
             outcome = SaveThroughDialog(dir, sys, saveDialog);
             break;
         }
@@ -149,7 +150,8 @@ bool DeleteEmptyDir(const std::string& path)
     case ddEmpty:
         break;
     }
-    if (!AskYesNo(TranslateMsg("Удаляем ПУСТУЮ папку ") + path + TranslateMsg(". Вы уверены?")))
+    if (!AskYesNo(TranslateMsg("Удаляем ПУСТУЮ папку ") + path + TranslateMsg(". Вы уверены?"),
+                  mrNo))
         return false;
     if (!platform::RemoveEmptyDir(path)) {
         ShowWarnMsg(TranslateMsg("Ошибка при удалении папки ") + path);
@@ -170,7 +172,7 @@ bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& r
     if (row->ImageIndex != ikSystem)
         return false;
     const std::string path = SystemFilePath(dir, row->Caption);
-    if (!AskYesNo(TranslateMsg("Удаляем файл ") + path + TranslateMsg(". Вы уверены?")))
+    if (!AskYesNo(TranslateMsg("Удаляем файл ") + path + TranslateMsg(". Вы уверены?"), mrNo))
         return false;
     if (!platform::DeleteFileAt(path)) {
         ShowErrMsg(TranslateMsg("Ошибка при удалении файла ") + path);
@@ -188,6 +190,11 @@ TRenameBox::TRenameBox(QTreeWidget& list, QLineEdit& box, std::vector<QMenu*> me
     box_.installEventFilter(this);
 }
 
+void TRenameBox::OnRenamed(std::function<void(const std::string&)> renamed)
+{
+    renamed_ = std::move(renamed);
+}
+
 void TRenameBox::Start()
 {
     const QList<QTreeWidgetItem*> selected = list_.selectedItems();
@@ -200,15 +207,19 @@ void TRenameBox::Start()
         return;
     list_.clearSelection();
     box_.setText(ToQString(rows_.Caption(item)));
+    // Exactly over the name cell, so that no letter of the old name shows beside the box.
+    // The item's part of the first column: from its text's side of any indentation to the
+    // column's right edge.
     const QRect row = list_.visualItemRect(item);
-    const QPoint topLeft = list_.viewport()->mapTo(box_.parentWidget(), row.topLeft());
-    box_.setGeometry(topLeft.x() + RenameBoxIndent, topLeft.y(),
-                     std::max(list_.columnWidth(0) - RenameBoxIndent, RenameBoxMinWidth),
-                     std::max(row.height(), box_.sizeHint().height()));
+    QRect cell = row;
+    cell.setRight(list_.columnViewportPosition(0) + list_.columnWidth(0) - 1);
+    box_.setGeometry(
+        QRect(list_.viewport()->mapTo(box_.parentWidget(), cell.topLeft()), cell.size()));
     box_.setEnabled(true);
     box_.show();
     box_.raise();
     renItem_ = item;
+    SetMenusEnabled(false);
     box_.setFocus(Qt::OtherFocusReason);
 }
 
@@ -236,17 +247,23 @@ bool TRenameBox::eventFilter(QObject* watched, QEvent* event)
     return handled;
 }
 
-void TRenameBox::EditRnmEnter()
+void TRenameBox::SetMenusEnabled(bool enabled)
 {
     for (QMenu* menu : menus_)
-        menu->menuAction()->setEnabled(false);
+        menu->menuAction()->setEnabled(enabled);
+}
+
+void TRenameBox::EditRnmEnter()
+{
+    SetMenusEnabled(false);
 }
 
 void TRenameBox::EditRnmExit()
 {
     DoRename();
-    for (QMenu* menu : menus_)
-        menu->menuAction()->setEnabled(true);
+    // The box may already be gone: a question answered in the meantime takes the focus away
+    // and gives it back to the window, not to the box.
+    SetMenusEnabled(true);
 }
 
 void TRenameBox::EditRnmKeyPress()
@@ -266,6 +283,7 @@ void TRenameBox::DoRename()
     const TBusy busy(renaming_);
     const std::string typed = ToUtf8(box_.text());
     const std::string caption = rows_.Caption(renItem_);
+    std::string renamed;
     switch (CheckNewName(typed, caption)) {
     case rnForbiddenChars:
         ShowErrMsg("Символы . / \\ : ? * не разрешены при переименовании");
@@ -275,31 +293,42 @@ void TRenameBox::DoRename()
     case rnGo: {
         const TRenamePlan plan = PlanRename(ShownDir(dir_), SystemFilePath(dir_, caption), typed);
         if (!AskYesNo(TranslateMsg("Переименовываем файл ") + plan.OldPath + TranslateMsg(" в ") +
-                      plan.NewPath + TranslateMsg(". Вы уверены?")))
+                          plan.NewPath + TranslateMsg(". Вы уверены?"),
+                      mrNo))
             break;
         const bool agreed =
             !plan.AsksOverwrite || AskYesNo(TranslateMsg("Файл ") + plan.NewPath +
-                                            TranslateMsg(" существует. Перезаписать?"));
-        if (agreed && CarryOutRename(plan, agreed))
+                                                TranslateMsg(" существует. Перезаписать?"),
+                                            mrNo);
+        if (agreed && CarryOutRename(plan, agreed)) {
             rows_.SetCaption(renItem_, typed);
-        else
+            renamed = typed;
+        } else {
             ShowErrMsg("Ошибка при переименовании файла");
+        }
         break;
     }
     }
     CloseBox();
+    // Last, since the list may be built anew: the renamed row is then another row.
+    if (!renamed.empty() && renamed_)
+        renamed_(renamed);
 }
 
 void TRenameBox::CloseBox()
 {
     if (!renItem_)
         return;
-    box_.setText(ToQString(rows_.Caption(renItem_)));
+    QTreeWidgetItem* const item = std::exchange(renItem_, nullptr);
+    box_.setText(ToQString(rows_.Caption(item)));
     box_.hide();
     box_.setEnabled(false);
     box_.move(0, 0);
-    list_.setCurrentItem(renItem_);
-    renItem_->setSelected(true);
+    // Whatever ended the rename, the menus come back with the box gone: a box that loses the
+    // focus while a question is open never hears of its going.
+    SetMenusEnabled(true);
+    list_.setCurrentItem(item);
+    item->setSelected(true);
     list_.setFocus(Qt::OtherFocusReason);
 }
 

@@ -52,8 +52,8 @@ bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& r
 // Deletes an empty sub-directory after asking; true when it was removed.
 bool DeleteEmptyDir(const std::string& path);
 
-// The rename box laid over a list row: "&Переименовать" starts it, Enter or leaving it
-// renames, Escape gives up. While it is active the menus of the main window are disabled.
+// The rename box laid over a list row's name: "&Переименовать" starts it, Enter or leaving it
+// renames, Escape gives up. While it is shown the menus of the main window are disabled.
 class TRenameBox : public QObject {
 public:
     struct TRowAccess {
@@ -66,6 +66,8 @@ public:
 
     // "&Переименовать" on the selected row.
     void Start();
+    // Called with the new caption after a rename, once the box is closed.
+    void OnRenamed(std::function<void(const std::string&)> renamed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,13 +79,15 @@ private:
     void EditRnmKeyDown();
     void DoRename();
     void CloseBox();
+    void SetMenusEnabled(bool enabled);
 
     QTreeWidget& list_;
     QLineEdit& box_;
     std::vector<QMenu*> menus_;
     TRowAccess rows_;
     const TCatalogueDir& dir_;
-    QTreeWidgetItem* renItem_ = nullptr;
+    std::function<void(const std::string&)> renamed_;
+    QTreeWidgetItem* renItem_ = nullptr;  // the row being renamed; none once the box is closed
     bool renaming_ = false;
 };
 

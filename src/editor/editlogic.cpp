@@ -43,6 +43,15 @@ std::string EqMarker(std::string_view eq)
     return !TrimStr(eq).empty() && !ExprIsValid(eq, EditorVars()) ? "?" : " ";
 }
 
+TEqProblem EqProblem(std::string_view eq)
+{
+    if (TrimStr(eq).empty())
+        return {};
+    TExprResult checked = CheckExpr(eq, EditorVars());
+    FreeExprTree(checked.Tree);
+    return {checked.Code, checked.Position};
+}
+
 std::string RecordTextToUtf8(std::string_view oem)
 {
     return platform::AnsiToUtf8(OemToAnsiStr(oem));
@@ -161,8 +170,9 @@ std::vector<TSaveStep> SaveSteps(TDynSys& sys)
         if (kind == dfYBeyondCount)
             steps.push_back(
                 {TSaveStep::skError, "Неверная переменная в выражении для Y", IntStr(line) + "'"});
-        steps.push_back(
-            {TSaveStep::skQuestion, "Система содержит ошибки! Все равно записать?", ""});
+        // A right-hand side the checker refuses is named in the question with the reason.
+        steps.push_back({TSaveStep::skQuestion, "Система содержит ошибки! Все равно записать?", "",
+                         kind == dfBadExpression ? int(line) : 0});
     }
     if (TrimStr(sys.Title).empty())
         steps.push_back({TSaveStep::skQuestion, "Не задано название! Все равно записать?", ""});

@@ -25,6 +25,14 @@ std::string EditorRealText(double value);
 // X, Y1..Y25 and C1..C30; " " otherwise.
 std::string EqMarker(std::string_view eq);
 
+// Why the checker refuses right-hand side `eq`: its error code (ExprOk when `eq` is empty or
+// passes) and the 1-based byte position where it stopped.
+struct TEqProblem {
+    int Code = 0;
+    int Position = 0;
+};
+TEqProblem EqProblem(std::string_view eq);
+
 // The title and a comment line as the window shows them (code page 866 to UTF-8) and as the
 // record keeps them (UTF-8 to 866).
 std::string RecordTextToUtf8(std::string_view oem);
@@ -74,6 +82,7 @@ struct TSaveStep {
     TKind Kind = skError;
     std::string Piece;
     std::string Tail;
+    int Eq = 0;  // the right-hand side (1..25) whose checker message follows; 0: none
 };
 
 // Runs CheckDynSys on the record (it sets EqCount) and lists the boxes that follow. The window

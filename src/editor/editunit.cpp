@@ -98,6 +98,25 @@ void KeepAtMost(QPlainTextEdit* memo, int limit)
     memo->moveCursor(QTextCursor::End);
 }
 
+// The characters of `text` before the checker's 1-based byte position: where the user sees
+// the offending character, since a position counts bytes of the UTF-8 text.
+int CharsBefore(const std::string& text, int position)
+{
+    const std::size_t bytes = position < 1 ? 0 : std::size_t(position - 1);
+    return int(ToQString(std::string_view(text).substr(0, std::min(bytes, text.size()))).size());
+}
+
+// The checker's word on a right-hand side, translated: what it expected and the character
+// where it stopped; empty when the right-hand side is empty or passes.
+std::string EqProblemText(const std::string& eq)
+{
+    const TEqProblem problem = EqProblem(eq);
+    if (problem.Code == ExprOk)
+        return {};
+    return TranslateMsg(ExprErrorText(problem.Code)) + ", " + TranslateMsg("позиция") + " " +
+           IntStr(CharsBefore(eq, problem.Position) + 1);
+}
+
 bool LeavesOrEntersForReal(const QEvent* event)
 {
     // A message box or menu that opens takes the focus from the window, not from the field.
@@ -308,6 +327,8 @@ void TForm2::Connect()
     connect(Memo1, &QPlainTextEdit::textChanged, this, Guarded([this] { Memo1Change(); }));
     connect(Memo2, &QPlainTextEdit::textChanged, this,
             Guarded([this] { KeepAtMost(Memo2, NotesMaxChars); }));
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this,
+            Guarded([this](int row, int, int, int) { ShowEqStatus(row); }));
     connect(PageControl1, &QTabWidget::currentChanged, this,
             Guarded([this](int page) { PageControl1Change(page); }));
 
@@ -354,6 +375,7 @@ void TForm2::FormActivate()
     turningPage_ = false;
     StringGrid1->setFocus();
     StringGrid1->setCurrentCell(0, 2);
+    ShowEqStatus(0);
 }
 
 void TForm2::FillEquations()
@@ -361,12 +383,29 @@ void TForm2::FillEquations()
     StringGrid1->SetRowCount(EqGridRows);
     for (int i = 1; i <= EqGridRows; ++i) {
         const std::string eq = sys_.Eq[std::size_t(i)].str();
-        StringGrid1->SetCell(0, i - 1, ToQString(EqMarker(eq)));
         StringGrid1->SetCell(1, i - 1, ToQString(EqRowLabel(i)));
         StringGrid1->SetCell(2, i - 1, ToQString(eq));
+        MarkEq(i - 1, eq);
     }
     SetColumnBold(StringGrid1, 0, true, Qt::red);
     SetColumnBold(StringGrid1, 1, true);
+}
+
+void TForm2::MarkEq(int row, const std::string& eq)
+{
+    StringGrid1->SetCell(0, row, ToQString(EqMarker(eq)));
+    // The "?" says why on its own, and so does the status area while the row is current.
+    const QString why = ToQString(EqProblemText(eq));
+    StringGrid1->item(row, 0)->setToolTip(why);
+    if (row == StringGrid1->currentRow())
+        ShowEqStatus(row);
+}
+
+void TForm2::ShowEqStatus(int row)
+{
+    if (separateEditing_ || row < 0)
+        return;  // the area reports the check of the separate field then
+    StaticText1->setText(StringGrid1->item(row, 0)->toolTip());
 }
 
 void TForm2::FillInitialValues(int rows)
@@ -488,7 +527,7 @@ void TForm2::StringGrid1ValidateEntry(int column, int row, const QString&, QStri
     if (column != 2)
         return;
     StoreEq(sys_, row + 1, ToUtf8(text));
-    StringGrid1->SetCell(0, row, ToQString(EqMarker(ToUtf8(text))));
+    MarkEq(row, ToUtf8(text));
 }
 
 bool TForm2::StringGrid1DrawCell(QPainter* painter, const QRect& rect, int column, int row)
@@ -529,13 +568,14 @@ void TForm2::BitBtn4Click()
     StringGrid1->SetCell(2, row, text);
     SetSeparateEditing(false);
     StoreEq(sys_, row + 1, ToUtf8(text));
-    StringGrid1->SetCell(0, row, ToQString(EqMarker(ToUtf8(text))));
+    MarkEq(row, ToUtf8(text));
     StringGrid1->setFocus();
 }
 
 void TForm2::BitBtn5Click()
 {
     SetSeparateEditing(false);
+    ShowEqStatus(StringGrid1->currentRow());
     StringGrid1->setFocus();
 }
 
@@ -552,9 +592,8 @@ void TForm2::BitBtn6Click()
     StaticText1->setText(ToQString(TranslateMsg(result)));
     if (checked.Code == ExprOk)
         return;
-    // Just before the offending character; the position counts bytes of the UTF-8 text.
-    const std::size_t bytesBefore = checked.Position < 1 ? 0 : std::size_t(checked.Position - 1);
-    const int index = ToQString(std::string_view(text).substr(0, bytesBefore)).size();
+    // Just before the offending character.
+    const int index = CharsBefore(text, checked.Position);
     QTextCursor cursor = Memo1->textCursor();
     cursor.setPosition(std::min(index, int(Memo1->toPlainText().size())));
     Memo1->setTextCursor(cursor);
@@ -682,9 +721,15 @@ void TForm2::BitBtn1Click()
     for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3})
         grid->FinishEdit();
     for (const TSaveStep& step : SaveSteps(sys_)) {
-        const std::string text = TranslateMsg(step.Piece) + step.Tail;
+        std::string text = TranslateMsg(step.Piece) + step.Tail;
         if (step.Kind == TSaveStep::skQuestion) {
-            if (!AskYesNo(text))
+            // Yes writes a faulty system: No is the default. The question names the first
+            // right-hand side the checker refuses and why, so that it can be mended.
+            if (step.Eq > 0) {
+                const std::string eq = sys_.Eq[std::size_t(step.Eq)].str();
+                text += "\n" + EqRowLabel(step.Eq) + " " + eq + "\n" + EqProblemText(eq);
+            }
+            if (!AskYesNoText(text, mrNo))
                 return;
             continue;
         }
@@ -697,7 +742,8 @@ void TForm2::BitBtn1Click()
 
 void TForm2::BitBtn2Click()
 {
-    if (sys_.Modified && !AskYesNo("Отказаться от изменений?"))
+    // Yes throws the user's edits away: No is the default.
+    if (sys_.Modified && !AskYesNo("Отказаться от изменений?", mrNo))
         return;
     done(mrCancel);
 }

@@ -46,6 +46,9 @@ private:
     void Connect();
 
     void FillEquations();
+    // Sets the marker of right-hand side `row` (0-based) and the checker's word on it.
+    void MarkEq(int row, const std::string& eq);
+    void ShowEqStatus(int row);
     void FillInitialValues(int rows);
     void FillParams();
     void SetSeparateEditing(bool on);

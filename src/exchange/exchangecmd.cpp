@@ -57,7 +57,7 @@ TExchangeOutcome RunSingle(TExchangeMode mode, const TExchangeCommand& command)
     if (!IsImportMode(mode))
         return {};
     ReadBackImport(command, target);
-    return {true, RowCaptionOfFile(target)};
+    return {true, RowCaptionOfFile(target), target};
 }
 
 TExchangeOutcome RunSeveral(TExchangeMode mode, const TExchangeCommand& command)
@@ -73,7 +73,7 @@ TExchangeOutcome RunSeveral(TExchangeMode mode, const TExchangeCommand& command)
     DialogSeam().ShowMessageBox(box);
     for (const TBatchItem& item : result.Done)
         if (item.Code == 0)
-            return {true, RowCaptionOfFile(item.Target)};
+            return {true, RowCaptionOfFile(item.Target), item.Target};
     return {!result.Done.empty(), {}};
 }
 

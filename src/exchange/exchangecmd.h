@@ -28,6 +28,7 @@ using TBatchRunner = std::function<TBatchResult(
 struct TExchangeOutcome {
     bool Refresh = false;       // the directory changed: refresh the list
     std::string SelectCaption;  // then select the row with this caption, when not empty
+    std::string Target;         // the file imported (the first of several), to find its row
 };
 
 struct TExchangeCommand {

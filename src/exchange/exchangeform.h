@@ -31,6 +31,9 @@ struct TExchangeFields {
     // are converted into and ExchangeSource is empty.
     std::vector<std::string> ExchangeSources;
     TExchangeFolders Folders;
+    // The system file selected in the catalogue when the command starts (UTF-8); an export
+    // proposes it as its source. Empty: no system row is selected.
+    std::string SelectedSystem;
 };
 
 // A chooser filter "<a>*.<e>|*.<e><b>": the format's files and every file.

@@ -129,14 +129,15 @@ void TForm5::BuildControls()
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(3, SpeedButton1->sizeHint().width());
 
+    // In reading order: the view button ends the source's line, the link begins the last.
     setTabOrder(InFileNameEdit, InFileNameButton);
-    setTabOrder(InFileNameButton, OutFileNameEdit);
+    setTabOrder(InFileNameButton, SpeedButton1);
+    setTabOrder(SpeedButton1, OutFileNameEdit);
     setTabOrder(OutFileNameEdit, OutFileNameButton);
     setTabOrder(OutFileNameButton, Edit1);
-    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(Edit1, StaticText1);
+    setTabOrder(StaticText1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, StaticText1);
-    setTabOrder(StaticText1, SpeedButton1);
 
     connect(InFileNameButton, &QToolButton::clicked, this,
             Guarded([this] { InFileNameEditButtonClick(); }));
@@ -193,6 +194,24 @@ void TForm5::FormActivate()
     BitBtn1->setDefault(true);
     if (info.SourceGetsFocus)
         InFileNameEdit->setFocus();
+    // An export starts from the system selected in the catalogue, ready to go.
+    if (!IsImportMode(mode) && !fields_.SelectedSystem.empty() &&
+        platform::FileExists(fields_.SelectedSystem)) {
+        InFileNameEdit->setText(platform::ToQString(fields_.SelectedSystem));
+        InFileNameEditAcceptFileName(fields_.SelectedSystem);
+        BitBtn1->setFocus();
+    }
+}
+
+std::string TForm5::ProposedTarget(const std::string& source) const
+{
+    const TExchangeMode mode = fields_.ExchangeMode;
+    // An import goes where the user looks, so that the list can show its row; an export
+    // has no such place in the catalogue.
+    const std::string folder =
+        IsImportMode(mode) ? CatalogueDir(dir_.RootDir, dir_.SubDir) : dir_.RootDir;
+    return ProposeTargetFromChooser(mode, source, fields_.Folders.LastTargetDir[ModeIndex(mode)],
+                                    AddBackslash(folder));
 }
 
 bool TForm5::event(QEvent* e)
@@ -272,8 +291,7 @@ void TForm5::InFileNameEditAcceptFileName(const std::string& chosen)
 {
     const TExchangeMode mode = fields_.ExchangeMode;
     if (TrimStr(TargetText()).empty())
-        SetTargetText(ProposeTargetFromChooser(
-            mode, chosen, fields_.Folders.LastTargetDir[ModeIndex(mode)], dir_.RootDir));
+        SetTargetText(ProposedTarget(chosen));
     if (IsImportMode(mode))
         Edit1->setFocus();
     else
@@ -288,7 +306,8 @@ void TForm5::InFileNameEditExit()
     const TExchangeMode mode = fields_.ExchangeMode;
     const std::string source = SourceText();
     if (!TrimStr(source).empty() && TrimStr(TargetText()).empty())
-        SetTargetText(ProposeTargetFromSource(mode, source));
+        SetTargetText(IsImportMode(mode) ? ProposedTarget(source)
+                                         : ProposeTargetFromSource(mode, source));
     if (!IsImportMode(mode))
         Edit1->setText(platform::ToQString(ReadFirstLine(source)));
     UpdateViewButton(source);
@@ -303,13 +322,11 @@ void TForm5::InFileNameEditEdited()
 
 void TForm5::AcceptSeveralFiles(const std::vector<std::string>& chosen)
 {
-    const TExchangeMode mode = fields_.ExchangeMode;
     const std::string target = TargetText();
     if (!TrimStr(target).empty())
         SetTargetText(FolderOfTarget(target));
     if (TrimStr(TargetText()).empty())
-        SetTargetText(DirOfPath(ProposeTargetFromChooser(
-            mode, chosen.front(), fields_.Folders.LastTargetDir[ModeIndex(mode)], dir_.RootDir)));
+        SetTargetText(DirOfPath(ProposedTarget(chosen.front())));
     severalSources_ = chosen;
     ShowSeveralSources(true);
     InFileNameEdit->setText(platform::ToQString(SeveralNamesText(chosen)));
@@ -350,7 +367,7 @@ bool TForm5::AcceptSingle()
         ShowErrMsg(verdict.Error);
         return false;
     }
-    if (verdict.AskOverwrite && !AskYesNo(OverwriteText))
+    if (verdict.AskOverwrite && !AskYesNo(OverwriteText, mrNo))
         return false;
     fields_.ExchangeSource = SourceText();
     fields_.ExchangeTarget = TargetText();
@@ -367,7 +384,7 @@ bool TForm5::AcceptSeveral()
         ShowErrMsg(verdict.Error);
         return false;
     }
-    if (verdict.AskOverwrite && !AskYesNo(OverwriteSomeText))
+    if (verdict.AskOverwrite && !AskYesNo(OverwriteSomeText, mrNo))
         return false;
     fields_.ExchangeSource.clear();
     fields_.ExchangeTarget = TargetText();

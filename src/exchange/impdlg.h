@@ -51,6 +51,9 @@ private:
     void UpdateViewButton(const std::string& source);
     bool AcceptSingle();
     bool AcceptSeveral();
+    // The target proposed for a source: into the target folder used last in this mode, else
+    // for imports the catalogue folder shown, for exports the catalogue root.
+    std::string ProposedTarget(const std::string& source) const;
 
     std::string SourceText() const;
     std::string TargetText() const;

@@ -3,16 +3,17 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qtext.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
-#include <QStyle>
 
 namespace dovev {
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int CaptionWidth = 200;
 constexpr int TitleWidth = 400;
+constexpr int MaxCaptionWidth = 480;
+constexpr int CellPadding = 16;  // the cell's margins and the focus frame
 
 }  // namespace
 
@@ -74,18 +77,27 @@ void TForm9::SetResults(std::vector<TResultRow> rows)
     currentResult_ = -1;
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    // Every row is a system: a folder picture would say otherwise. The caption's path tells
+    // where it lies.
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows_.size()));
-    for (const TResultRow& row : rows_) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{platform::ToQString(row.Caption), platform::ToQString(row.Title)});
-        if (row.InSubDir)
-            item->setIcon(0, folder);
-        items.push_back(item);
-    }
+    for (const TResultRow& row : rows_)
+        items.push_back(new QTreeWidgetItem(
+            QStringList{platform::ToQString(row.Caption), platform::ToQString(row.Title)}));
     ListView1->addTopLevelItems(items);
     ListView1->setUpdatesEnabled(true);
+    FitFileColumn();
+}
+
+void TForm9::FitFileColumn()
+{
+    // The file column shows whole paths, within reason; the title column takes what is left.
+    int widest = CaptionWidth;
+    const QFontMetrics metrics(ListView1->font());
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(ListView1->topLevelItem(i)->text(0)) +
+                                      CellPadding);
+    ListView1->setColumnWidth(0, std::min(widest, MaxCaptionWidth));
 }
 
 int TForm9::ResultCount() const

@@ -40,6 +40,8 @@ private:
     void BitBtn2Click();
     bool BitBtn1DragOver(QObject* source) const;
 
+    void FitFileColumn();
+
     std::vector<TResultRow> rows_;
     int currentResult_ = -1;
     QTreeWidget* ListView1 = nullptr;

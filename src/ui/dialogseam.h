@@ -29,6 +29,9 @@ struct TMessageBox {
     QString Caption;  // the window title
     QString Text;
     std::vector<TMsgButton> Buttons;
+    // The Result of the button that Enter chooses; 0: the first button's. A question whose
+    // Yes writes or deletes makes No the default, so that a hasty Enter costs nothing.
+    int DefaultResult = 0;
 };
 
 // A file chooser's settings, kept by the window that owns it between uses, as a dialog

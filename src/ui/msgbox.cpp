@@ -75,9 +75,19 @@ void ShowErrMsg(std::string_view utf8Text)
     DialogSeam().ShowMessageBox(MakeMessageBox(mtError, utf8Text));
 }
 
-bool AskYesNo(std::string_view utf8Text)
+bool AskYesNo(std::string_view utf8Text, int defaultResult)
 {
-    return DialogSeam().ShowMessageBox(MakeMessageBox(mtConfirmation, utf8Text)) == mrYes;
+    TMessageBox box = MakeMessageBox(mtConfirmation, utf8Text);
+    box.DefaultResult = defaultResult;
+    return DialogSeam().ShowMessageBox(box) == mrYes;
+}
+
+bool AskYesNoText(std::string_view utf8Text, int defaultResult)
+{
+    TMessageBox box = MakeMessageBox(mtConfirmation, {});
+    box.Text = platform::ToQString(std::string(utf8Text));
+    box.DefaultResult = defaultResult;
+    return DialogSeam().ShowMessageBox(box) == mrYes;
 }
 
 }  // namespace dovev

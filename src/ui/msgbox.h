@@ -21,7 +21,11 @@ TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text);
 void ShowWarnMsg(std::string_view utf8Text);
 void ShowInfoMsg(std::string_view utf8Text);
 void ShowErrMsg(std::string_view utf8Text);
-// True only when the user chose Yes; closing the box otherwise gives false.
-bool AskYesNo(std::string_view utf8Text);
+// True only when the user chose Yes; closing the box otherwise gives false. `defaultResult`
+// is the answer Enter gives: mrNo for a question whose Yes writes or deletes.
+bool AskYesNo(std::string_view utf8Text, int defaultResult = mrYes);
+// The same question with a text already put together (and translated piece by piece): it is
+// shown whole, neither translated again nor cut.
+bool AskYesNoText(std::string_view utf8Text, int defaultResult = mrYes);
 
 }  // namespace dovev

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
-#include <map>
+#include <QSpacerItem>
 
 namespace dovev {
 
@@ -41,20 +42,46 @@ QMessageBox::StandardButton StandardButtonOf(int result)
     }
 }
 
+// A title bar holds the window's icon and up to three buttons besides the caption, and
+// window managers draw its text bold; Qt's own allowance for them is too small for most.
+constexpr int TitleBarRoom = 160;
+
 }  // namespace
+
+int TitledBoxWidth(const QString& caption)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) + TitleBarRoom;
+}
+
+std::unique_ptr<QMessageBox> MakeQtMessageBox(const TMessageBox& box, QWidget* parent,
+                                              std::map<QAbstractButton*, int>& results)
+{
+    auto dialog = std::make_unique<QMessageBox>(IconOf(box.Type), box.Caption, box.Text,
+                                                QMessageBox::NoButton, parent);
+    for (const TMsgButton& button : box.Buttons) {
+        QPushButton* shown = dialog->addButton(StandardButtonOf(button.Result));
+        shown->setText(button.Caption);
+        results[shown] = button.Result;
+        if (button.Result == box.DefaultResult)
+            dialog->setDefaultButton(shown);
+    }
+    // The box sizes itself to its layout: a row of nothing but width keeps the caption whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addItem(new QSpacerItem(TitledBoxWidth(box.Caption), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return dialog;
+}
 
 int TQtDialogs::ShowMessageBox(const TMessageBox& box)
 {
-    QMessageBox dialog(IconOf(box.Type), box.Caption, box.Text, QMessageBox::NoButton,
-                       QApplication::activeWindow());
     std::map<QAbstractButton*, int> results;
-    for (const TMsgButton& button : box.Buttons) {
-        QPushButton* shown = dialog.addButton(StandardButtonOf(button.Result));
-        shown->setText(button.Caption);
-        results[shown] = button.Result;
-    }
-    dialog.exec();
-    const auto chosen = results.find(dialog.clickedButton());
+    const std::unique_ptr<QMessageBox> dialog =
+        MakeQtMessageBox(box, QApplication::activeWindow(), results);
+    dialog->exec();
+    const auto chosen = results.find(dialog->clickedButton());
     return chosen == results.end() ? mrCancel : chosen->second;
 }
 

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -263,10 +264,10 @@ TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
 {
     TForm1 form(places_);
     for (const char* name :
-         {"MenuItem2", "MenuItem3", "MenuItem12", "MenuItem17", "MenuItem25", "MenuItem30",
-          "MenuItem14", "MenuItem16", "MenuItem5", "MenuItem6", "MenuItem22", "MenuItem7",
-          "MenuItem18", "MenuItem20", "MenuItem23", "MenuItem21", "MenuItem9", "MenuItem10",
-          "MenuItem28", "MenuItem29"}) {
+         {"MenuItem2",  "MenuItem3",  "MenuItem12", "MenuItem17", "MenuItem25",
+          "MenuItem30", "MenuItem14", "MenuItem16", "MenuItem5",  "MenuItem6",
+          "MenuItem22", "MenuItem7",  "MenuItem18", "MenuItem20", "MenuItem23",
+          "MenuItem21", "MenuItem9",  "MenuItem10", "MenuItem28", "MenuItem29"}) {
         ASSERT_NE(form.findChild<QAction*>(name), nullptr) << name;
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     }
@@ -321,7 +322,7 @@ TEST_F(MainWindowTest, LanguageFileTranslatesTheWindowAndNarrowsTheButtons)
     EXPECT_EQ(List(form)->headerItem()->text(0), " Name");
     QPushButton* run = form.findChild<QPushButton*>("BitBtn2");
     EXPECT_EQ(run->text(), "Run");
-    EXPECT_EQ(run->font().pointSize(), 11);
+    EXPECT_EQ(run->font(), List(form)->font()) << "the buttons in the window's own font";
     EXPECT_EQ(run->minimumWidth(), 118);
     EXPECT_EQ(form.minimumWidth(), 420);
     // Row texts are data, never translated.
@@ -594,17 +595,50 @@ TEST_F(MainWindowTest, NameColumnFitsLongNamesUnlessAWidthIsStored)
         const int fitted = List(form)->columnWidth(0);
         EXPECT_GE(fitted,
                   QFontMetrics(List(form)->font()).horizontalAdvance("lorenz-1963-classic"));
-        EXPECT_LE(fitted, std::max(90, form.width() / 3));
+        EXPECT_LE(fitted, std::max(90, form.width() / 2));
         form.close();
     }
-    platform::IniFile stored;
-    ASSERT_TRUE(stored.LoadFromFile(root_ + "/dovev.ini"));
-    stored.WriteInteger("DOVEV", "ListView1.Columns0.Width", 95);
-    ASSERT_TRUE(stored.SaveToFile(root_ + "/dovev.ini"));
+    // A stored width holds when the names fit in it; a narrower one is widened so that no name
+    // is cut, here and in every directory entered later.
+    fs::create_directories(root_ + "/chaos/Уравнения высших порядков");
+    const int needed = QFontMetrics(QApplication::font())
+                           .horizontalAdvance(QString::fromUtf8("Уравнения высших порядков"));
+    for (const int stored : {95, 400}) {
+        platform::IniFile ini;
+        ASSERT_TRUE(ini.LoadFromFile(root_ + "/dovev.ini"));
+        ini.WriteInteger("DOVEV", "ListView1.Columns0.Width", stored);
+        ini.WriteInteger("DOVEV", "Width", 900);
+        ASSERT_TRUE(ini.SaveToFile(root_ + "/dovev.ini"));
+        TForm1 form(places_);
+        form.show();
+        QCoreApplication::processEvents();
+        if (stored == 400)
+            EXPECT_EQ(List(form)->columnWidth(0), 400) << "a wide stored width holds";
+        else
+            EXPECT_GE(List(form)->columnWidth(0),
+                      QFontMetrics(List(form)->font()).horizontalAdvance("lorenz-1963-classic"));
+        DoubleClick(form, "chaos");
+        EXPECT_GT(List(form)->columnWidth(0), needed) << stored;
+    }
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheButtonsInReadingOrder)
+{
     TForm1 form(places_);
     form.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(List(form)->columnWidth(0), 95) << "a stored width still wins";
+    std::vector<std::string> order;
+    QWidget* widget = List(form);
+    do {
+        if (qobject_cast<QPushButton*>(widget) != nullptr)
+            order.push_back(widget->objectName().toStdString());
+        widget = widget->nextInFocusChain();
+    } while (widget != List(form));
+    EXPECT_EQ(order, (std::vector<std::string>{"BitBtn6", "BitBtn2", "BitBtn1"}));
+    // ... which is the order they stand in, left to right.
+    const auto left = [&](const char* name) { return form.findChild<QPushButton*>(name)->x(); };
+    EXPECT_LT(left("BitBtn6"), left("BitBtn2"));
+    EXPECT_LT(left("BitBtn2"), left("BitBtn1"));
 }
 
 TEST_F(MainWindowTest, BinarySettingsFileGivesTheDefaults)
@@ -774,6 +808,95 @@ TEST_F(MainWindowTest, SearchResultsMoveTheListToTheChosenSystem)
     EXPECT_EQ(dialogs_.Shown[1].Text.toStdString(),
               "Не удалось обнаружить выбранную систему.\nВозможно, файл занят или удален ...");
     EXPECT_TRUE(next->isEnabled());
+}
+
+// The editor's step for a new system: the record filled in, then "&Запомнить".
+std::function<void(QWidget*)> SaveInEditor(TForm1& form)
+{
+    return [&form](QWidget* editor) {
+        TDynSys& sys = form.State().DynSys;
+        sys.Title = "Fresh";
+        sys.Eq[1] = "-Y1";
+        sys.X1 = 1;
+        editor->findChild<QPushButton*>("BitBtn1")->click();
+    };
+}
+
+TEST_F(MainWindowTest, ACreatedCopiedOrRenamedSystemShowsSelected)
+{
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    form.show();
+    QCoreApplication::processEvents();
+    const auto selected = [&] {
+        const QTreeWidgetItem* item = SelectedItemOf(form);
+        return item ? TForm1::RowCaption(item) : std::string();
+    };
+
+    OnModals({SaveInEditor(form)});
+    dialogs_.ChooseNext(QString::fromStdString(root_ + "/fresh.EQN"));
+    form.findChild<QAction*>("MenuItem5")->trigger();
+    ASSERT_TRUE(fs::exists(root_ + "/fresh.EQN"));
+    EXPECT_EQ(selected(), "fresh") << "created";
+    EXPECT_EQ(List(form)->currentItem(), SelectedItemOf(form));
+
+    Write("osc.EQN", "Osc\r\n1\r\n-Y1\r\n0\r\n1\r\n1\r\n0\r\n");
+    form.findChild<QAction*>("MenuItem2")->trigger();
+    Select(form, "osc");
+    OnModals({SaveInEditor(form)});
+    dialogs_.ChooseNext(QString::fromStdString(root_ + "/copied.EQN"));
+    form.findChild<QAction*>("MenuItem6")->trigger();
+    EXPECT_EQ(selected(), "copied") << "copied";
+
+    // Renamed over another system: that system's row goes, the renamed one is selected, and
+    // the menus are back.
+    Select(form, "fresh");
+    form.findChild<QAction*>("MenuItem22")->trigger();
+    auto* box = form.findChild<QLineEdit*>("EditRnm");
+    box->setText("copied");
+    dialogs_.AnswerNext(mrYes);
+    dialogs_.AnswerNext(mrYes);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(box, &enter);
+    EXPECT_EQ(selected(), "copied") << "renamed";
+    EXPECT_EQ(RowOf(form, "fresh"), -1);
+    const std::vector<std::string> names = Column(form, 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "copied"), 1);
+    EXPECT_EQ(TForm1::RowCaption(SelectedItemOf(form)), "copied");
+    EXPECT_EQ(Column(form, 1)[std::size_t(RowOf(form, "copied"))], "Fresh");
+    for (const char* menu : {"MenuItem1", "MenuItem8", "MenuItem11", "MenuItem13"})
+        EXPECT_TRUE(form.findChild<QMenu*>(menu)->menuAction()->isEnabled()) << menu;
+}
+
+TEST_F(MainWindowTest, AnImportSelectsItsRowOnlyInTheDirectoryShown)
+{
+    const std::string source = tmp_.path().toStdString() + "/osc.ode";
+    std::ofstream(source) << "x'=-a*x\npar a=2\n";
+    TProgramWindows windows(places_);
+    TForm1& form = windows.Main();
+    form.show();
+    QCoreApplication::processEvents();
+    const auto importTo = [&](const std::string& target) {
+        OnModals({[&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("InFileNameEdit")
+                ->setText(QString::fromStdString(source));
+            dialog->findChild<QLineEdit*>("OutFileNameEdit")
+                ->setText(QString::fromStdString(target));
+            dialog->findChild<QLineEdit*>("Edit1")->setText("Osc");
+            dialog->findChild<QPushButton*>("BitBtn1")->click();
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the exchange dialog refused its entries";
+                dialog->close();
+            }
+        }});
+        form.findChild<QAction*>("MenuItem9")->trigger();
+    };
+    importTo(root_ + "/Механика/pend.EQN");
+    ASSERT_TRUE(fs::exists(root_ + "/Механика/pend.EQN"));
+    EXPECT_EQ(SelectedItemOf(form), nullptr) << "the row of the same name here is another system";
+    importTo(root_ + "/osc.EQN");
+    ASSERT_NE(SelectedItemOf(form), nullptr);
+    EXPECT_EQ(TForm1::RowCaption(SelectedItemOf(form)), "osc");
 }
 
 }  // namespace

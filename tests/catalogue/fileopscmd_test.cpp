@@ -136,6 +136,7 @@ TEST_F(FileCommandTest, CreateCancelledInTheEditorWritesNothing)
     InEditor([this] { Click("BitBtn2"); });
     const TSaveOutcome outcome = RunCreateCommand(shown_, sys_, editor_, saveDialog_);
     EXPECT_FALSE(outcome.Saved);
+    EXPECT_TRUE(outcome.Refresh) << "the list is read again however the command ends";
     EXPECT_EQ(editorShown_, 1);
     EXPECT_TRUE(dialogs_.Choosers.empty());
     EXPECT_TRUE(fs::is_empty(dir_));
@@ -169,6 +170,7 @@ TEST_F(FileCommandTest, CreateSavesWhereTheDialogSays)
         dialogs_.ChooseNext(c.chosen);
         const TSaveOutcome outcome = RunCreateCommand(shown_, sys_, editor_, saveDialog_);
         EXPECT_EQ(outcome.Saved, c.saved) << c.what;
+        EXPECT_TRUE(outcome.Refresh) << c.what;
         EXPECT_EQ(outcome.SelectCaption, c.selects) << c.what;
         if (c.file) {
             EXPECT_EQ(Get(c.file), EqnFileBytes(Pendulum())) << c.what;
@@ -275,7 +277,9 @@ TEST_F(FileCommandTest, CopyOfASystemWithErrorsWarnsAndEditsWhatWasRead)
         RunCopyCommand(shown_, TListRow{"broken", "", ikSystem}, sys_, editor_, saveDialog_).Saved);
     EXPECT_EQ(Texts(dialogs_.Shown),
               (std::vector<std::string>{"Синтаксические ошибки в уравнениях системы broken.EQN",
-                                        "Система содержит ошибки! Все равно записать?",
+                                        "Система содержит ошибки! Все равно записать?\n"
+                                        "Y2' = -C1*SIN(Q)\n"
+                                        "переменная не существует, позиция 10",
                                         "Название копируемой системы совпадает с названием "
                                         "исходной. Вы уверены?"}));
 }
@@ -307,6 +311,7 @@ TEST_F(FileCommandTest, DeleteOfASystemAsksFirst)
         for (std::string text : c.shown)
             expected.push_back(text.replace(text.find('%'), 1, Path("a.EQN")));
         EXPECT_EQ(Texts(dialogs_.Shown), expected) << c.what;
+        EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << c.what << ": Yes deletes";
         EXPECT_EQ(fs::exists(Path("a.EQN")), c.exists && !c.refresh) << c.what;
     }
     dialogs_.Shown.clear();
@@ -342,6 +347,8 @@ TEST_F(FileCommandTest, OnlyAnEmptySubDirectoryIsDeleted)
         const std::string caption = fs::path(c.path).filename().string();
         EXPECT_EQ(RunDeleteCommand(shown_, TListRow{caption, "", ikSubDir}), c.removed) << c.path;
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.path;
+        if (!c.answers.empty())
+            EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << c.path << ": Yes deletes";
     }
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_TRUE(fs::exists(hidden + "/.keep"));

@@ -146,19 +146,85 @@ TEST_F(RenameBoxTest, NeedsASelectedSystemRow)
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
 }
 
-TEST_F(RenameBoxTest, LiesOverTheRowAndDisablesTheMenus)
+TEST_F(RenameBoxTest, CoversTheNameCellAndDisablesTheMenus)
 {
+    list_->setColumnCount(2);
+    list_->setColumnWidth(0, 120);
     StartOn(2);
     EXPECT_TRUE(box_->isVisible());
     EXPECT_TRUE(box_->hasFocus());
     EXPECT_EQ(box_->text().toStdString(), "lorenz");
     EXPECT_FALSE(Row(2)->isSelected());
-    const QPoint rowLeft =
-        list_->viewport()->mapTo(box_->parentWidget(), list_->visualItemRect(Row(2)).topLeft());
-    EXPECT_EQ(box_->geometry().left(), rowLeft.x() + 16);
-    EXPECT_EQ(box_->geometry().top(), rowLeft.y());
-    EXPECT_EQ(box_->width(), std::max(list_->columnWidth(0) - 16, 50));
+    // Exactly the cell: no letter of the old name shows beside the box.
+    const QRect row = list_->visualItemRect(Row(2));
+    const QPoint topLeft = list_->viewport()->mapTo(box_->parentWidget(), row.topLeft());
+    EXPECT_EQ(box_->geometry().topLeft(), topLeft);
+    EXPECT_EQ(box_->height(), row.height());
+    EXPECT_EQ(box_->geometry().right(),
+              list_->viewport()->mapTo(box_->parentWidget(), QPoint(120 - 1, 0)).x());
     EXPECT_FALSE(MenusEnabled());
+}
+
+// A real question box takes the focus from the window, which the box then never gets back:
+// the menus still return when the rename ends, however it ends.
+TEST_F(RenameBoxTest, TheMenusComeBackAfterAQuestionWasAnswered)
+{
+    test::TFocusTakingDialogs dialogs;
+    TUseDialogSeam seam(dialogs);
+    const struct {
+        const char* what;
+        const char* typed;
+        std::vector<int> answers;
+        const char* file;
+    } cases[] = {
+        {"renamed", "attractor", {mrYes}, "attractor.EQN"},
+        {"not renamed", "butterfly", {mrNo}, "attractor.EQN"},
+        {"refused name", "a.b", {}, "attractor.EQN"},
+    };
+    for (const auto& c : cases) {
+        test::Activate(window_);
+        StartOn(2);
+        ASSERT_FALSE(MenusEnabled()) << c.what;
+        box_->setText(c.typed);
+        for (const int answer : c.answers)
+            dialogs.AnswerNext(answer);
+        Key(Qt::Key_Return, "\r");
+        EXPECT_FALSE(box_->isVisible()) << c.what;
+        EXPECT_TRUE(MenusEnabled()) << c.what;
+        test::Activate(window_);
+        EXPECT_TRUE(MenusEnabled()) << c.what;
+        EXPECT_EQ(Get(c.file), "L") << c.what;
+    }
+}
+
+TEST_F(RenameBoxTest, ARenameIsReportedOnceTheBoxHasClosed)
+{
+    std::vector<std::string> reported;
+    renameBox_->OnRenamed([&](const std::string& caption) {
+        EXPECT_FALSE(box_->isVisible());
+        reported.push_back(caption);
+    });
+    StartOn(2);
+    box_->setText("attractor");
+    dialogs_.AnswerNext(mrYes);
+    Key(Qt::Key_Return, "\r");
+    StartOn(3);
+    box_->setText("third");
+    dialogs_.AnswerNext(mrNo);
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(reported, std::vector<std::string>{"attractor"});
+}
+
+TEST_F(RenameBoxTest, QuestionsThatDestroyDefaultToNo)
+{
+    StartOn(2);
+    box_->setText("other");
+    dialogs_.AnswerNext(mrYes);
+    dialogs_.AnswerNext(mrNo);
+    Key(Qt::Key_Return, "\r");
+    ASSERT_EQ(dialogs_.Shown.size(), 3u);
+    EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << "the rename";
+    EXPECT_EQ(dialogs_.Shown[1].DefaultResult, mrNo) << "the overwrite";
 }
 
 TEST_F(RenameBoxTest, EnterRenamesOnceAndTheFocusLossAfterItFindsNothingToDo)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,6 +209,49 @@ TEST_F(WiringTest, KeysAndTheStateOfFindNext)
         << "find-next before the first search";
     const QAction* run = Main().findChild<QAction*>("MenuItem17");
     EXPECT_TRUE(run->font().bold()) << "the context menu's default item";
+}
+
+// The controls Tab reaches in `window`, in the order it reaches them.
+std::vector<QWidget*> TabChain(QWidget* window)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        const bool reached = w->window() == window && w->isVisible() && w->isEnabled() &&
+                             (w->focusPolicy() & Qt::TabFocus) != 0 && w->focusProxy() == nullptr;
+        if (reached)
+            chain.push_back(w);
+    }
+    return chain;
+}
+
+// Whether `b` comes before `a` when the window is read line by line, left to right.
+bool ReadBefore(QWidget* window, QWidget* b, QWidget* a)
+{
+    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+    const bool sameLine =
+        std::abs(ra.center().y() - rb.center().y()) < std::min(ra.height(), rb.height()) / 2 + 1;
+    return sameLine ? rb.left() < ra.left() : rb.center().y() < ra.center().y();
+}
+
+TEST_F(WiringTest, TabGoesInReadingOrderInEveryWindowOfTheCatalogue)
+{
+    SelectRow("pend");
+    for (QWidget* window : windows_->All()) {
+        const std::string name = window->objectName().toStdString();
+        if (name == "Form6" || name == "Form7")
+            continue;  // the viewers' windows have tests of their own
+        window->show();
+        QApplication::processEvents();
+        const std::vector<QWidget*> chain = TabChain(window);
+        EXPECT_GE(chain.size(), 2u) << name;
+        for (std::size_t i = 1; i < chain.size(); ++i)
+            EXPECT_FALSE(ReadBefore(window, chain[i], chain[i - 1]))
+                << name << ": " << chain[i - 1]->objectName().toStdString() << " then "
+                << chain[i]->objectName().toStdString();
+        if (window != &Main())
+            window->hide();
+    }
 }
 
 }  // namespace

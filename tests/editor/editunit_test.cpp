@@ -190,6 +190,39 @@ TEST_F(EditorWindowTest, ARightHandSideIsStoredAndMarkedWhenItsEditEnds)
     EXPECT_TRUE(dialogs_.Shown.empty());
 }
 
+// The "?" and the status area say what the checker found, without the separate area.
+TEST_F(EditorWindowTest, TheMarkOfAFaultyRightHandSideSaysWhy)
+{
+    Show();
+    TStringGrid* eqs = Grid(1);
+    QLabel* status = Find<QLabel>("StaticText1");
+    const std::string why = "переменная не существует, позиция 4";
+    EXPECT_EQ(Text(eqs->item(1, 0)->toolTip()), why);
+    EXPECT_EQ(Text(eqs->item(0, 0)->toolTip()), "");
+    EXPECT_EQ(Text(status->text()), "") << "the first row is sound";
+    eqs->setCurrentCell(1, 2);
+    EXPECT_EQ(Text(status->text()), why);
+    eqs->setCurrentCell(2, 2);
+    EXPECT_EQ(Text(status->text()), "");
+
+    TypeIntoCell(eqs, 2, 3, "SIN(Y1");  // Enter moves on to the next row
+    EXPECT_EQ(Text(eqs->item(3, 0)->toolTip()), "ожидается правая скобка, позиция 6");
+    eqs->setCurrentCell(3, 2);
+    EXPECT_EQ(Text(status->text()), "ожидается правая скобка, позиция 6");
+    TypeIntoCell(eqs, 2, 3, "SIN(Y1)");
+    EXPECT_EQ(Text(eqs->item(3, 0)->toolTip()), "");
+    eqs->setCurrentCell(3, 2);
+    EXPECT_EQ(Text(status->text()), "");
+
+    // Mended in the separate area, the row says nothing more.
+    eqs->setCurrentCell(1, 2);
+    Find<QPushButton>("BitBtn3")->click();
+    Find<QPlainTextEdit>("Memo1")->setPlainText("Y1*C2");
+    Find<QPushButton>("BitBtn4")->click();
+    EXPECT_EQ(Text(eqs->item(1, 0)->toolTip()), "");
+    EXPECT_EQ(Text(status->text()), "");
+}
+
 TEST_F(EditorWindowTest, IntervalFieldsStoreGoodNumbersAndRestoreBadOnes)
 {
     const struct {
@@ -434,12 +467,14 @@ struct SaveCase {
 TEST_F(EditorWindowTest, SaveAsksInItsOrderAndNoKeepsTheWindowOpen)
 {
     const std::string errors = "Система содержит ошибки! Все равно записать?";
+    // A right-hand side the checker refuses is named, with its reason.
+    const std::string errorsInY2 = errors + "\nY2' = Y1*Q\nпеременная не существует, позиция 4";
     const std::string noTitle = "Не задано название! Все равно записать?";
     const std::string noInterval = "Не задан непустой интервал для решения! Все равно записать?";
     const SaveCase cases[] = {
         {"sound", [](TDynSys& s) { s.Eq[2] = "Y1"; }, {}, {}, true},
-        {"syntax error, yes", [](TDynSys&) {}, {mrYes}, {errors}, true},
-        {"syntax error, no", [](TDynSys&) {}, {mrNo}, {errors}, false},
+        {"syntax error, yes", [](TDynSys&) {}, {mrYes}, {errorsInY2}, true},
+        {"syntax error, no", [](TDynSys&) {}, {mrNo}, {errorsInY2}, false},
         {"no equation",
          [](TDynSys& s) { s = TDynSys(); },
          {},
@@ -490,6 +525,9 @@ TEST_F(EditorWindowTest, SaveAsksInItsOrderAndNoKeepsTheWindowOpen)
             dialogs_.AnswerNext(answer);
         Find<QPushButton>("BitBtn1")->click();
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.what;
+        for (const TMessageBox& box : dialogs_.Shown)
+            if (box.Type == mtConfirmation)
+                EXPECT_EQ(box.DefaultResult, mrNo) << c.what << ": Yes writes";
         EXPECT_EQ(form_.isVisible(), !c.closes) << c.what;
         EXPECT_EQ(form_.result(), c.closes ? mrOk : 0) << c.what;
         form_.hide();
@@ -509,6 +547,7 @@ TEST_F(EditorWindowTest, DiscardAsksOnlyAfterAChange)
     dialogs_.AnswerNext(mrNo);
     Find<QPushButton>("BitBtn2")->click();
     EXPECT_EQ(Texts(dialogs_.Shown), std::vector<std::string>{"Отказаться от изменений?"});
+    EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << "Yes throws the edits away";
     EXPECT_TRUE(form_.isVisible());
 
     // Escape discards as the button does; the title still being typed counts as a change.

@@ -205,7 +205,7 @@ TEST_F(ExchangeWindowTest, TheSourceProposesATargetThatIsNeverTypedOver)
     Show(ImportOde);
     ChooseSource("/work/A.B.ODE");
     EXPECT_EQ(Text(Source()->text()), "/work/A.B.ODE");
-    EXPECT_EQ(Text(Target()->text()), Path("A.EQN"));  // the catalogue root, not the sub-folder
+    EXPECT_EQ(Text(Target()->text()), Path("sub/A.EQN"));  // the catalogue folder shown
     EXPECT_FALSE(ViewButton()->isHidden());
     ViewButton()->click();
     EXPECT_EQ(viewed_, std::vector<std::string>{"/work/A.B.ODE"});
@@ -218,7 +218,7 @@ TEST_F(ExchangeWindowTest, TheSourceProposesATargetThatIsNeverTypedOver)
     Show(ImportDs);
     Source()->setText("/work/osc.ds");
     LeaveSource();
-    EXPECT_EQ(Text(Target()->text()), "/work/osc.EQN");
+    EXPECT_EQ(Text(Target()->text()), Path("sub/osc.EQN")) << "not beside the source";
     EXPECT_FALSE(ViewButton()->isHidden());
     Source()->setText("  ");
     LeaveSource();
@@ -237,6 +237,29 @@ TEST_F(ExchangeWindowTest, TheSourceProposesATargetThatIsNeverTypedOver)
     EXPECT_EQ(Text(Title()->text()), "Аттрактор Лоренца");
     EXPECT_EQ(Text(Target()->text()), Path("lorenz.ODE"));
     EXPECT_TRUE(ViewButton()->isHidden());
+}
+
+TEST_F(ExchangeWindowTest, AnExportStartsFromTheSystemSelectedInTheCatalogue)
+{
+    const std::string eqn = Write("sub/lorenz.EQN", In866("Аттрактор Лоренца") + "\r\n1\r\n");
+    const struct {
+        TExchangeMode mode;
+        std::string selected;
+        std::string source, target, title;
+    } cases[] = {
+        {ExportOde, eqn, eqn, Path("lorenz.ODE"), "Аттрактор Лоренца"},
+        {ExportDs, eqn, eqn, Path("lorenz.DS"), "Аттрактор Лоренца"},
+        {ExportOde, "", "", "", ""},                    // no system row selected
+        {ExportOde, Path("sub/gone.EQN"), "", "", ""},  // its file went meanwhile
+        {ImportOde, eqn, "", "", ""},                   // an import reads no system
+    };
+    for (const auto& c : cases) {
+        fields_.SelectedSystem = c.selected;
+        Show(c.mode);
+        EXPECT_EQ(Text(Source()->text()), c.source) << c.selected;
+        EXPECT_EQ(Text(Target()->text()), c.target) << c.selected;
+        EXPECT_EQ(Text(Title()->text()), c.title) << c.selected;
+    }
 }
 
 TEST_F(ExchangeWindowTest, TheChoosersReopenInTheFoldersUsedLastPerMode)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,3 +279,27 @@ TEST_F(SearchCommand, ACancelledWalkFindsNothing)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(dialogs_.Shown.size(), 1u);  // the question only
 }
+
+namespace {
+
+// Every result is a system: none carries a folder's picture, and the file column shows whole
+// paths, however deep.
+TEST(SearchResultsWindow, ShowsSystemsAsSystemsWithTheirWholePaths)
+{
+    const std::string deep =
+        Sep + "Уравнения высших порядков" + Sep + "Осцилляторы" + Sep + "duffing-forced-nonlinear";
+    TForm9 form;
+    form.SetResults({{"Zeta", false, "Z"}, {deep, true, "D"}});
+    form.show();
+    QApplication::processEvents();
+    auto* list = form.findChild<QTreeWidget*>("ListView1");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(list->topLevelItem(i)->icon(0).isNull()) << i;
+    EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), deep);
+    EXPECT_GT(list->columnWidth(0),
+              QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(deep)));
+    EXPECT_GE(list->columnWidth(0), 200) << "never narrower than designed";
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
 #include "ui/msgbox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -7,6 +11,7 @@
 #include "localisation/translate.h"
 #include "platform/codepage1251.h"
 #include "sysdesc/textutil.h"
+#include "ui/qtdialogs.h"
 #include "ui/scripteddialogs.h"
 
 namespace {
@@ -163,6 +168,53 @@ TEST(MsgBoxCaptionTest, TheProgramNamesItselfInEveryCaption)
     SetMessageBoxProgramName(AppTitle);
     EXPECT_EQ(box.Caption, QString::fromUtf8("KLV - предупреждение"));
     EXPECT_EQ(MakeMessageBox(mtWarning, "x").Caption, QString::fromUtf8("DOVEV - предупреждение"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dovev;
+
+// The real box is made but never run: its size and default button are what the user meets.
+TEST(QtMessageBox, IsWideEnoughForItsCaptionAndDefaultsAsAsked)
+{
+    for (const int defaultResult : {mrYes, mrNo}) {
+        TMessageBox box = MakeMessageBox(mtConfirmation, "Да?");
+        box.DefaultResult = defaultResult;
+        std::map<QAbstractButton*, int> results;
+        const std::unique_ptr<QMessageBox> dialog = MakeQtMessageBox(box, nullptr, results);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_GE(dialog->width(), TitledBoxWidth(box.Caption));
+        EXPECT_GT(TitledBoxWidth(box.Caption),
+                  QFontMetrics(dialog->font()).horizontalAdvance(box.Caption));
+        ASSERT_NE(dialog->defaultButton(), nullptr);
+        EXPECT_EQ(results.at(static_cast<QAbstractButton*>(dialog->defaultButton())),
+                  defaultResult);
+        dialog->hide();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dovev;
+
+TEST(AskYesNoText, ShowsAComposedTextWholeWithItsDefault)
+{
+    dovev::StartLocalisationFrom("/nonexistent/KLV.LNG");
+    TScriptedDialogs dialogs;
+    TUseDialogSeam seam(dialogs);
+    const std::string text = "Вопрос?\n" + std::string(300, 'x');
+    dialogs.AnswerNext(mrYes);
+    EXPECT_TRUE(AskYesNoText(text, mrNo));
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text.toStdString(), text) << "neither cut nor translated";
+    EXPECT_EQ(dialogs.Shown[0].Type, mtConfirmation);
+    EXPECT_EQ(dialogs.Shown[0].DefaultResult, mrNo);
 }
 
 }  // namespace
