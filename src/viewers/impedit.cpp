@@ -21,10 +21,11 @@ namespace dovev {
 namespace {
 
 // The confirmation box with a third button, "Отмена": mrYes, mrNo, or mrCancel also when the
-// box is closed.
+// box is closed. Enter answers No: Yes overwrites the file.
 int AskYesNoCancel(std::string_view text)
 {
     TMessageBox box = MakeMessageBox(mtConfirmation, text);
+    box.DefaultResult = mrNo;
     box.Buttons.push_back({mrCancel, platform::ToQString(CancelCaption())});
     return DialogSeam().ShowMessageBox(box);
 }

@@ -131,6 +131,7 @@ TEST_F(ViewTextFileTest, ChangesAreWrittenOnlyWhenTheUserConfirms)
     ASSERT_EQ(dialogs_.Shown[0].Buttons.size(), 3u);
     EXPECT_EQ(dialogs_.Shown[0].Buttons[2].Result, mrCancel);
     EXPECT_EQ(dialogs_.Shown[0].Buttons[2].Caption, "Отмена");
+    EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << "Yes writes the file";
     EXPECT_EQ(Slurp(path), old);
 
     dialogs_.AnswerNext(mrYes);
