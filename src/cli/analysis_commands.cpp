@@ -22,8 +22,10 @@ namespace dovev::cli {
 
 namespace {
 
-// Enough for any screen, and a bound on the memory a mistyped count can ask for.
-constexpr int MaxGridCount = 4096;
+// Enough for any screen, and a bound on the memory a mistyped count can ask
+// for (some 100 MB for the nullclines' values and edges, 50 MB of vectors).
+constexpr int MaxNullclineCells = 2048;
+constexpr int MaxFieldPoints = 1000;
 constexpr int MaxSeeds = 1000000;
 
 struct TAnalysisArgs {
@@ -135,18 +137,18 @@ std::string ApplyBoxes(const std::vector<std::string>& texts, int eqCount, TBox&
     return "";
 }
 
-// "N" or "NxM" (N across, M up), each from 1 to MaxGridCount.
-bool ParseGrid(const std::string& text, int& across, int& up)
+// "N" or "NxM" (N across, M up), each from 1 to `limit`.
+bool ParseGrid(const std::string& text, int limit, int& across, int& up)
 {
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos) {
-        if (!ParseCount(text, MaxGridCount, across))
+        if (!ParseCount(text, limit, across))
             return false;
         up = across;
         return true;
     }
-    return ParseCount(std::string_view(text).substr(0, x), MaxGridCount, across) &&
-           ParseCount(std::string_view(text).substr(x + 1), MaxGridCount, up);
+    return ParseCount(std::string_view(text).substr(0, x), limit, across) &&
+           ParseCount(std::string_view(text).substr(x + 1), limit, up);
 }
 
 std::string EigenvalueText(std::complex<double> lambda)
@@ -167,8 +169,8 @@ struct TPlaneJob {
 };
 
 // 0 when the job is ready, else the exit status (the message written).
-int PreparePlane(std::string_view command, const Args& args, int defaultGrid, std::ostream& err,
-                 TPlaneJob& job)
+int PreparePlane(std::string_view command, const Args& args, int defaultGrid, int maxGrid,
+                 std::ostream& err, TPlaneJob& job)
 {
     static constexpr std::string_view allowed[] = {"--x", "--y", "--box", "--grid"};
     TAnalysisArgs parsed;
@@ -198,9 +200,9 @@ int PreparePlane(std::string_view command, const Args& args, int defaultGrid, st
     job.Plane.State.assign(job.Sys.Y0.begin(), job.Sys.Y0.begin() + n);
     job.Plane.X = job.Sys.X0;
     job.Across = job.Up = defaultGrid;
-    if (parsed.Grid && !ParseGrid(*parsed.Grid, job.Across, job.Up)) {
+    if (parsed.Grid && !ParseGrid(*parsed.Grid, maxGrid, job.Across, job.Up)) {
         err << "dovev-cli: bad --grid \"" << *parsed.Grid << "\": N or NxM, each from 1 to "
-            << MaxGridCount << "\n";
+            << maxGrid << "\n";
         return 1;
     }
     if (const std::string problem = PlaneProblem(job.Plane, n); !problem.empty()) {
@@ -273,7 +275,8 @@ int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err)
 int RunNullclines(const Args& args, std::ostream& out, std::ostream& err)
 {
     TPlaneJob job;
-    if (const int status = PreparePlane("nullclines", args, 100, err, job); status != 0)
+    if (const int status = PreparePlane("nullclines", args, 100, MaxNullclineCells, err, job);
+        status != 0)
         return status;
     const auto nullclines = Nullclines(*job.Compiled, job.Plane, job.Across, job.Up);
     out << "nullcline,branch," << AxisName(job.Plane.I) << ',' << AxisName(job.Plane.J) << '\n';
@@ -297,7 +300,7 @@ int RunNullclines(const Args& args, std::ostream& out, std::ostream& err)
 int RunField(const Args& args, std::ostream& out, std::ostream& err)
 {
     TPlaneJob job;
-    if (const int status = PreparePlane("field", args, 20, err, job); status != 0)
+    if (const int status = PreparePlane("field", args, 20, MaxFieldPoints, err, job); status != 0)
         return status;
     const std::vector<TFieldVector> field =
         DirectionField(*job.Compiled, job.Plane, job.Across, job.Up);
