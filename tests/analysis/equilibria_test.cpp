@@ -118,6 +118,7 @@ TEST(Equilibria, LinearSystemsOfEveryType)
     for (const Case& c : cases) {
         TEquilibriumOptions options;
         options.X = c.x;
+        options.Seeds = 200;  // one equilibrium to find: fewer seeds than the default do
         const TEquilibria found = Find(c.equations, box, {}, options);
         ASSERT_EQ(found.Points.size(), 1u) << c.name;
         const TEquilibrium& point = found.Points[0];
