@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "analysis/dirfield.h"
