@@ -2,7 +2,7 @@
 # Installs the Debian packages DOVEV builds and tests with, when any is missing.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
+packages=(cmake make g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev libeigen3-dev
   desktop-file-utils appstream dpkg-dev qt6-translations-l10n ccache)
 if [ "${DOVEV_WITH_XVFB:-0}" = 1 ]; then
   packages+=(xvfb xauth)

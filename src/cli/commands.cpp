@@ -37,6 +37,13 @@ std::span<const Command> AllCommands()
                 "Prints a system's details as the details window shows them, or only its links."},
         Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov,
                 "Estimates the largest Lyapunov exponent of a system (two nearby trajectories)."},
+        Command{"equilibria", "equilibria FILE [--box Yk:LOW:HIGH]... [--seeds N]", RunEquilibria,
+                "Finds the equilibria in a box; prints each with its eigenvalues and type."},
+        Command{"nullclines",
+                "nullclines FILE [--x Yi] [--y Yj] [--box Yk:LOW:HIGH]... [--grid N|NxM]",
+                RunNullclines, "Traces the nullclines Yi' = 0 and Yj' = 0 of a plane as CSV."},
+        Command{"field", "field FILE [--x Yi] [--y Yj] [--box Yk:LOW:HIGH]... [--grid N|NxM]",
+                RunField, "Prints the direction field (Yi', Yj') on a grid of a plane as CSV."},
     };
     return commands;
 }

@@ -51,6 +51,11 @@ int RunExportDs(const Args& args, std::ostream& out, std::ostream& err);
 // The largest Lyapunov exponent of a system, by the solver.
 int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err);
 
+// Phase-plane analysis: equilibria, nullclines, direction field.
+int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err);
+int RunNullclines(const Args& args, std::ostream& out, std::ostream& err);
+int RunField(const Args& args, std::ostream& out, std::ostream& err);
+
 // The catalogue list.
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 
