@@ -250,18 +250,6 @@ private:
     bool done_ = false;
 };
 
-TSolveOutcome Outcome(TSolveOutcome::TKind kind, int equation, double x, std::string_view detail)
-{
-    TSolveOutcome outcome;
-    outcome.Kind = kind;
-    outcome.Equation = equation;
-    outcome.XReached = x;
-    outcome.Detail = detail;
-    outcome.Message =
-        SolveMessage(outcome, [](std::string_view text) { return std::string(text); });
-    return outcome;
-}
-
 std::string_view CheckOptions(const TSolveOptions& o, int n, std::size_t y0Size)
 {
     if (n < 1 || n > MaxEquations || y0Size < static_cast<std::size_t>(n))
@@ -312,29 +300,29 @@ TSolveOutcome Run(const TRhs& rhs, std::span<const double> y0, const TSolveOptio
 {
     const int n = rhs.EqCount;
     if (const std::string_view bad = CheckOptions(options, n, y0.size()); !bad.empty())
-        return Outcome(TSolveOutcome::soBadInput, 0, options.X0, bad);
+        return MakeSolveOutcome(TSolveOutcome::soBadInput, 0, options.X0, bad);
 
     TSundials s;
     TRhsCall call{&rhs};
     if (SUNContext_Create(nullptr, &s.Context) != 0 || !(s.Y = N_VNew_Serial(n, s.Context)))
-        return Outcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
     std::copy_n(y0.begin(), n, N_VGetArrayPointer(s.Y));
     const std::span<const double> y(N_VGetArrayPointer(s.Y), static_cast<std::size_t>(n));
 
     // The starting point must itself be computable.
     std::vector<double> dy(static_cast<std::size_t>(n));
     if (const int bad = rhs.Function(rhs.Context, options.X0, y.data(), dy.data()); bad != 0)
-        return Outcome(TSolveOutcome::soDomainError, bad, options.X0, "");
+        return MakeSolveOutcome(TSolveOutcome::soDomainError, bad, options.X0, "");
     if (!sink(options.X0, y))
-        return Outcome(TSolveOutcome::soStopped, 0, options.X0, "");
+        return MakeSolveOutcome(TSolveOutcome::soStopped, 0, options.X0, "");
     if (options.X1 == options.X0)
-        return Outcome(TSolveOutcome::soDone, 0, options.X0, "");
+        return MakeSolveOutcome(TSolveOutcome::soDone, 0, options.X0, "");
 
     const bool created = options.Method == 0   ? CreateErk(s, options, call)
                          : options.Method == 1 ? CreateBdf(s, options, call, n)
                                                : CreateDirk(s, options, call, n);
     if (!created)
-        return Outcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
 
     TOutputGrid grid(options.X0, options.X1, BoundedOutputStep(options));
     // The last point reached, sent once the integrator has gone on past it.
@@ -347,23 +335,24 @@ TSolveOutcome Run(const TRhs& rhs, std::span<const double> y0, const TSolveOptio
         if (flag < 0) {
             const TSolveOutcome failed =
                 call.FaultEquation != 0
-                    ? Outcome(TSolveOutcome::soDomainError, call.FaultEquation, call.FaultX, "")
-                    : Outcome(TSolveOutcome::soIntegratorFailure, 0,
-                              CurrentX(s, options.Method, reached), FailureDetail(flag));
+                    ? MakeSolveOutcome(TSolveOutcome::soDomainError, call.FaultEquation,
+                                       call.FaultX, "")
+                    : MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0,
+                                       CurrentX(s, options.Method, reached), FailureDetail(flag));
             if (holding && !StopsAtThePoint(heldX, failed.XReached, options))
                 sink(heldX, held);
             return failed;
         }
         call.FaultEquation = 0;
         if (holding && !sink(heldX, held))
-            return Outcome(TSolveOutcome::soStopped, 0, heldX, "");
+            return MakeSolveOutcome(TSolveOutcome::soStopped, 0, heldX, "");
         std::copy(y.begin(), y.end(), held.begin());
         heldX = to;
         holding = true;
     }
     if (holding && !sink(heldX, held))
-        return Outcome(TSolveOutcome::soStopped, 0, heldX, "");
-    return Outcome(TSolveOutcome::soDone, 0, options.X1, "");
+        return MakeSolveOutcome(TSolveOutcome::soStopped, 0, heldX, "");
+    return MakeSolveOutcome(TSolveOutcome::soDone, 0, options.X1, "");
 }
 
 }  // namespace
@@ -388,6 +377,19 @@ TSolveOptions DefaultSolveOptions(const TDynSys& sys)
         o.AxisY = "Y2";
     }
     return o;
+}
+
+TSolveOutcome MakeSolveOutcome(TSolveOutcome::TKind kind, int equation, double x,
+                               std::string_view detail)
+{
+    TSolveOutcome outcome;
+    outcome.Kind = kind;
+    outcome.Equation = equation;
+    outcome.XReached = x;
+    outcome.Detail = detail;
+    outcome.Message =
+        SolveMessage(outcome, [](std::string_view text) { return std::string(text); });
+    return outcome;
 }
 
 std::string_view SolveFaultText(TSolveOutcome::TKind kind)
@@ -448,7 +450,7 @@ TSolveOutcome IntegrateRhs(const TRhs& rhs, std::span<const double> y0,
     } catch (const std::bad_alloc&) {
         // The points went to the sink, which may keep them: a run too long for
         // the memory left ends like any other failure, at the last X reached.
-        outcome = Outcome(TSolveOutcome::soIntegratorFailure, 0, reached, OutOfMemoryText);
+        outcome = MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, reached, OutOfMemoryText);
     }
     if (outcome.Kind != TSolveOutcome::soBadInput && options.X1 != options.X0) {
         outcome.OutputStep = BoundedOutputStep(options);
@@ -462,13 +464,14 @@ TSolveOutcome Integrate(const TDynSys& sys, const TSolveOptions& options, const 
     try {
         std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
         if (!compiled)
-            return Outcome(TSolveOutcome::soBadInput, 0, options.X0, ReadResultText(rcCheckFailed));
+            return MakeSolveOutcome(TSolveOutcome::soBadInput, 0, options.X0,
+                                    ReadResultText(rcCheckFailed));
         const TRhs rhs{compiled->EqCount(), CompiledRhs, &*compiled};
         const std::vector<double> y0(sys.Y0.items.begin(),
                                      sys.Y0.items.begin() + compiled->EqCount());
         return IntegrateRhs(rhs, y0, options, sink);
     } catch (const std::bad_alloc&) {
-        return Outcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, OutOfMemoryText);
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, OutOfMemoryText);
     }
 }
 

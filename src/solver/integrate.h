@@ -61,6 +61,10 @@ struct TSolveOutcome {
     bool OutputStepEnlarged = false;  // it had to be enlarged (MaxOutputSteps)
 };
 
+// An outcome of that kind, its Message made from the other fields.
+TSolveOutcome MakeSolveOutcome(TSolveOutcome::TKind kind, int equation, double x,
+                               std::string_view detail);
+
 // The fixed text of each kind (Russian; the windows pass it through the
 // language table), and a whole message with the equation and X appended.
 std::string_view SolveFaultText(TSolveOutcome::TKind kind);
@@ -77,6 +81,7 @@ std::string OutputStepNotice(const TSolveOutcome& outcome, const TTranslateFn& t
 inline constexpr std::string_view OutputStepEnlargedText =
     "Слишком много точек: шаг вывода увеличен до";
 inline constexpr std::string_view OutOfMemoryText = "недостаточно памяти";
+inline constexpr std::string_view InternalErrorText = "внутренняя ошибка";
 
 // Returns false to stop the integration.
 using TPointSink = std::function<bool(double x, std::span<const double> y)>;
