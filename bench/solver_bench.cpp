@@ -108,6 +108,39 @@ void BM_LorenzIntegrateCpp(benchmark::State& state)
 }
 BENCHMARK(BM_LorenzIntegrateCpp)->Unit(benchmark::kMillisecond);
 
+// Each method on a non-stiff and a stiff system at tolerance 1e-8: the
+// harmonic oscillator over 100 periods, and Robertson's chemical kinetics to
+// X = 40 (2000 output points each). The argument is the method.
+void IntegrateWithMethod(benchmark::State& state, const TDynSys& sys)
+{
+    TSolveOptions options = DefaultSolveOptions(sys);
+    options.Method = static_cast<int>(state.range(0));
+    options.RelTol = 1e-8;
+    for (auto _ : state) {
+        double sum = 0;
+        const TSolveOutcome outcome =
+            Integrate(sys, options, [&](double, std::span<const double> y) {
+                sum += y[0];
+                return true;
+            });
+        if (outcome.Kind != TSolveOutcome::soDone)
+            state.SkipWithError(outcome.Message.c_str());
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_OscillatorIntegrate(benchmark::State& state)
+{
+    IntegrateWithMethod(state, bench::OscillatorSystem());
+}
+BENCHMARK(BM_OscillatorIntegrate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_RobertsonIntegrate(benchmark::State& state)
+{
+    IntegrateWithMethod(state, bench::RobertsonSystem());
+}
+BENCHMARK(BM_RobertsonIntegrate)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -66,4 +66,31 @@ inline TDynSys Lorenz96System()
     return sys;
 }
 
+// Y1'' = -Y1 over 100 periods, from Y1 = 1.
+inline TDynSys OscillatorSystem()
+{
+    TDynSys sys;
+    ClearDynSys(sys);
+    sys.EqCount = 2;
+    sys.Eq[1] = "Y2";
+    sys.Eq[2] = "-Y1";
+    sys.X1 = 200 * 3.141592653589793;
+    sys.Y0[1] = 1;
+    return sys;
+}
+
+// Robertson's chemical kinetics, a stiff system, to X = 40.
+inline TDynSys RobertsonSystem()
+{
+    TDynSys sys;
+    ClearDynSys(sys);
+    sys.EqCount = 3;
+    sys.Eq[1] = "-0.04*Y1+1E4*Y2*Y3";
+    sys.Eq[2] = "0.04*Y1-1E4*Y2*Y3-3E7*SQR(Y2)";
+    sys.Eq[3] = "3E7*SQR(Y2)";
+    sys.X1 = 40;
+    sys.Y0[1] = 1;
+    return sys;
+}
+
 }  // namespace dovev::bench

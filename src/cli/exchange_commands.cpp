@@ -36,7 +36,7 @@ bool ParseExchangeArgs(const Args& args, ExchangeArgs& parsed, std::string& prob
 
 std::string Message(TExchangeMode mode, int code, const std::string& target)
 {
-    std::string text(ExchangeMessage(mode, code));
+    std::string text = Tr(ExchangeMessage(mode, code));
     if (mode == TExchangeMode::emExportDs && code == 0)
         text += target;  // "... создан файл " names the file
     return text;

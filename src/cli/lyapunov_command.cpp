@@ -9,6 +9,7 @@
 // on the attractor.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -30,6 +31,10 @@ struct TLyapunovSettings {
     double Distance = 1e-6;
     double RelTol = 1e-10;
 };
+
+// Each renormalisation interval integrates two trajectories: ten million of
+// them are hours of work, and far more than an estimate needs.
+constexpr double MaxIntervals = 1e7;
 
 std::optional<std::vector<double>> Advance(const TRhs& rhs, std::vector<double> y, double from,
                                            double to, const TSolveOptions& base,
@@ -57,50 +62,30 @@ double Distance(const std::vector<double>& a, const std::vector<double>& b)
     return std::sqrt(sum);
 }
 
-bool ParseRealArg(const std::string& text, double& value)
-{
-    try {
-        std::size_t used = 0;
-        value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value);
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
 {
     TLyapunovSettings settings;
-    std::string file;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        double* target = args[i] == "--skip"    ? &settings.Skip
-                         : args[i] == "--time"  ? &settings.Time
-                         : args[i] == "--every" ? &settings.Every
-                                                : nullptr;
-        if (target) {
-            if (i + 1 >= args.size() || !ParseRealArg(args[i + 1], *target))
-                return Usage(err, "lyapunov: " + args[i] + " needs a number");
-            ++i;
-        } else if (file.empty()) {
-            file = args[i];
-        } else {
-            return Usage(err, "lyapunov needs one FILE");
-        }
-    }
-    if (file.empty())
-        return Usage(err, "lyapunov needs FILE");
-    if (settings.Every <= 0)
-        return Usage(err, "lyapunov: --every must be above 0");
+    std::optional<double> skip, time, every;
+    const std::array<TNumberOption, 3> options{{
+        {"--skip", TNumberKind::NonNegative, &skip},
+        {"--time", TNumberKind::Positive, &time},
+        {"--every", TNumberKind::Positive, &every},
+    }};
+    std::vector<std::string> files;
+    if (const std::string problem = ParseNumberOptions(args, options, files); !problem.empty())
+        return Usage(err, "lyapunov: " + problem);
+    if (files.size() != 1)
+        return Usage(err, "lyapunov needs one FILE");
+    const std::string& file = files.front();
+    settings.Skip = skip.value_or(settings.Skip);
+    settings.Time = time.value_or(settings.Time);
+    settings.Every = every.value_or(settings.Every);
 
     TDynSys sys;
-    std::uint8_t code = 0;
-    ReadEqnFile(file, sys, code);
-    if (code != rcOk) {
-        err << "dovev-cli: " << file << ": read code " << int(code) << "\n";
+    if (!ReadSystemArg(file, sys, err))
         return 1;
-    }
     std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
     if (!compiled) {
         err << "dovev-cli: " << file << ": the equations do not compile\n";
@@ -108,12 +93,19 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     }
     const int n = sys.EqCount;
     const double span = sys.X1 - sys.X0;
-    const double skip = settings.Skip >= 0 ? settings.Skip : span / 10;
-    const double time = settings.Time > 0 ? settings.Time : span - skip;
-    if (span <= 0 || time < settings.Every) {
+    const double skipped = settings.Skip >= 0 ? settings.Skip : span / 10;
+    const double measured = settings.Time > 0 ? settings.Time : span - skipped;
+    if (!(span > 0) || !std::isfinite(span) || !(measured >= settings.Every)) {
         err << "dovev-cli: " << file << ": the time measured is shorter than one interval\n";
         return 1;
     }
+    const double intervals = std::floor(measured / settings.Every);
+    if (!(intervals <= MaxIntervals)) {
+        err << "dovev-cli: " << file << ": " << measured << " / " << settings.Every
+            << " is more than 10^7 renormalisation intervals\n";
+        return 1;
+    }
+    const long steps = static_cast<long>(intervals);
 
     const TRhs single{n,
                       [](void* c, double x, const double* y, double* dy) {
@@ -126,14 +118,14 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     TSolveOutcome outcome;
     std::vector<double> y(sys.Y0.begin(), sys.Y0.begin() + n);
     double x = sys.X0;
-    if (skip > 0) {
-        auto settled = Advance(single, y, x, x + skip, base, outcome);
+    if (skipped > 0) {
+        auto settled = Advance(single, y, x, x + skipped, base, outcome);
         if (!settled) {
-            err << "dovev-cli: " << file << ": " << outcome.Message << "\n";
+            err << "dovev-cli: " << file << ": " << SolveMessage(outcome, Tr) << "\n";
             return 1;
         }
         y = *settled;
-        x += skip;
+        x += skipped;
     }
     // The first displacement along the diagonal, scaled to the state's size.
     double scale = 0;
@@ -143,14 +135,18 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     std::vector<double> copy(y);
     for (double& v : copy)
         v += d0 / std::sqrt(double(n));
-    const long steps = std::lround(std::floor(time / settings.Every));
     double sum = 0;
     for (long k = 0; k < steps; ++k) {
+        if (!(x + settings.Every > x)) {  // X so large that the interval is lost in rounding
+            err << "dovev-cli: " << file << ": --every is below the resolution of X at " << x
+                << "\n";
+            return 1;
+        }
         auto ref = Advance(single, y, x, x + settings.Every, base, outcome);
         auto moved =
             ref ? Advance(single, copy, x, x + settings.Every, base, outcome) : std::nullopt;
         if (!moved) {
-            err << "dovev-cli: " << file << ": " << outcome.Message << "\n";
+            err << "dovev-cli: " << file << ": " << SolveMessage(outcome, Tr) << "\n";
             return 1;
         }
         y = *ref;

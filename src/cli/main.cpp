@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const Args args(argv + 2, argv + argc);
+    StartCliLocalisation(std::cerr);
     for (const Command& command : AllCommands())
         if (command.Name == name)
             return command.Run(args, std::cout, std::cerr);

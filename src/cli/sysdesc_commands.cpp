@@ -19,7 +19,7 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err)
         const bool good = code == rcOk || code == rcBadTail;
         allGood = allGood && good;
         out << file << '\t' << int(code) << '\t'
-            << (good ? std::string_view("ok") : ReadResultText(code)) << '\n';
+            << (good ? std::string("ok") : Tr(ReadResultText(code))) << '\n';
     }
     return allGood ? 0 : 1;
 }
@@ -29,9 +29,13 @@ int RunExpr(const Args& args, std::ostream& out, std::ostream& err)
     int equations = MaxEquations;
     std::size_t i = 0;
     if (i < args.size() && args[i] == "--equations") {
-        if (i + 1 >= args.size() || !ParseIntArg(args[i + 1], equations) || equations < 0 ||
-            equations > MaxEquations)
+        std::optional<double> value;
+        const TNumberOption option{"--equations", TNumberKind::Whole, &value, 0, MaxEquations};
+        if (i + 1 < args.size())
+            value = ParseNumber(args[i + 1], option);
+        if (!value)
             return Usage(err, "--equations needs a number from 0 to 25");
+        equations = static_cast<int>(*value);
         i += 2;
     }
     if (args.size() != i + 1)
@@ -40,7 +44,7 @@ int RunExpr(const Args& args, std::ostream& out, std::ostream& err)
     const TExprResult result = CheckExpr(args[i], vars);
     if (result.Code != ExprOk) {
         out << "error\t" << result.Code << '\t' << result.Position << '\t'
-            << ExprErrorText(result.Code) << '\n';
+            << Tr(ExprErrorText(result.Code)) << '\n';
         return 1;
     }
     out << "ok\t" << ExprToText(result.Tree.get(), vars) << '\n';

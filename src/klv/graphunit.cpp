@@ -495,7 +495,10 @@ void TGraphForm::EndRun()
     run_.reset();
     UpdateButtons();
     const std::size_t points = running_ != nullptr ? running_->Plot.size() : 0;
-    statusBar()->showMessage(Tr("Точек") + ": " + QString::number(points));
+    QString status = Tr("Точек") + ": " + QString::number(points);
+    if (outcome && outcome->OutputStepEnlarged)
+        status += ". " + ToQString(OutputStepNotice(*outcome, TranslateMsg));
+    statusBar()->showMessage(status);
     if (!outcome || outcome->Kind == TSolveOutcome::soDone)
         return;
     if (outcome->Kind == TSolveOutcome::soStopped) {

@@ -1,20 +1,38 @@
 #include "klv/solverun.h"
 
+#include <new>
+
 #include "localisation/translate.h"
 
 namespace dovev {
 
-TSolveRun::TSolveRun(const TDynSys& sys, const TSolveOptions& options) : width_(1 + sys.EqCount)
+TSolveRun::TSolveRun(const TDynSys& sys, const TSolveOptions& options)
+    : TSolveRun(1 + sys.EqCount,
+                [sys, options](const TPointSink& sink) { return Integrate(sys, options, sink); })
+{}
+
+TSolveRun::TSolveRun(int width, TWork work) : width_(width)
 {
-    thread_ = std::thread([this, sys, options] {
+    thread_ = std::thread([this, work = std::move(work)] {
         const TPointSink sink = [this](double x, std::span<const double> y) {
             const std::lock_guard lock(mutex_);
             pending_.push_back(x);
             pending_.insert(pending_.end(), y.begin(), y.end());
+            lastX_ = x;
             return !stop_.load();
         };
-        TSolveOutcome outcome = Integrate(sys, options, sink);
+        TSolveOutcome outcome;
+        std::string_view failure;
+        try {
+            outcome = work(sink);
+        } catch (const std::bad_alloc&) {
+            failure = OutOfMemoryText;
+        } catch (...) {
+            failure = InternalErrorText;
+        }
         const std::lock_guard lock(mutex_);
+        if (!failure.empty())
+            outcome = MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX_, failure);
         outcome_ = std::move(outcome);
     });
 }
@@ -28,7 +46,17 @@ TSolveRun::~TSolveRun()
 bool TSolveRun::Take(std::vector<double>& rows)
 {
     const std::lock_guard lock(mutex_);
-    rows.insert(rows.end(), pending_.begin(), pending_.end());
+    if (takeFailure_)
+        return true;
+    try {
+        rows.insert(rows.end(), pending_.begin(), pending_.end());
+    } catch (const std::bad_alloc&) {
+        // The points already taken stay; the run ends here rather than the program.
+        stop_ = true;
+        takeFailure_ =
+            MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX_, OutOfMemoryText);
+        return true;
+    }
     pending_.clear();
     return outcome_.has_value();
 }
@@ -36,7 +64,7 @@ bool TSolveRun::Take(std::vector<double>& rows)
 std::optional<TSolveOutcome> TSolveRun::Outcome() const
 {
     const std::lock_guard lock(mutex_);
-    return outcome_;
+    return takeFailure_ ? takeFailure_ : outcome_;
 }
 
 std::string TranslatedSolveMessage(const TSolveOutcome& outcome)

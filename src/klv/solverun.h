@@ -3,6 +3,7 @@
 // as they come, and may stop the run at any time.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,13 +18,20 @@ class TSolveRun {
 public:
     // Starts at once; `sys` holds the initial values and parameters to use.
     TSolveRun(const TDynSys& sys, const TSolveOptions& options);
+    // The same around any work that sends `width` numbers a point to the sink
+    // (the tests give work that fails). An exception that leaves the work ends
+    // the run with a message: it never reaches the thread's end, which would
+    // end the program.
+    using TWork = std::function<TSolveOutcome(const TPointSink& sink)>;
+    TSolveRun(int width, TWork work);
     ~TSolveRun();  // stops the run and waits for its thread
     TSolveRun(const TSolveRun&) = delete;
     TSolveRun& operator=(const TSolveRun&) = delete;
 
     void Stop() { stop_ = true; }
     // Appends the points computed since the last call to `rows` (X, Y1..Yn each) and tells
-    // whether the run has ended; once it has, every point has been handed over.
+    // whether the run has ended; once it has, every point has been handed over. When `rows`
+    // cannot grow for want of memory, the run is stopped and ends with that message.
     bool Take(std::vector<double>& rows);
     // How the run ended; empty while it runs.
     std::optional<TSolveOutcome> Outcome() const;
@@ -35,6 +43,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<double> pending_;
     std::optional<TSolveOutcome> outcome_;
+    std::optional<TSolveOutcome> takeFailure_;  // the window's side ran out of memory
+    double lastX_ = 0;                          // of the last point sent, for a failure's X
     std::thread thread_;
 };
 

@@ -8,8 +8,11 @@
 #include <sunlinsol/sunlinsol_dense.h>
 #include <sunmatrix/sunmatrix_dense.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "solver/compiledsys.h"
@@ -29,6 +32,17 @@ constexpr long MaxStepsPerOutput = 100000;
 // the local error: with the usual tenth the Newton error swamps the method's
 // own at tight tolerances (the harmonic oscillator drifted by 1e-2 at 1e-10).
 constexpr double DirkNewtonTolerance = 1e-3;
+// Its stages start from the variable-order predictor (the interpolant of the
+// last step, of lower degree for the later stages) rather than from the last
+// solution: from there the Newton iteration passed stages that were never
+// solved, and the harmonic oscillator lost a quarter of its amplitude over
+// 100 periods at 1e-8.
+constexpr int DirkPredictor = 2;
+// The Newton matrix, and the finite-difference Jacobian in it, are made anew
+// for every step: a Jacobian kept from an earlier state (one taken across a
+// discontinuity, say, where it holds 1/sqrt(eps)) lets tiny corrections pass
+// for convergence, and the dry-friction oscillator ran off to Y1 = 300.
+constexpr int DirkSetupEverySteps = 1;
 
 // --- the right-hand side as SUNDIALS calls it -------------------------------
 
@@ -93,6 +107,13 @@ bool MakeDenseSolver(TSundials& s, int n)
     return s.Linear != nullptr;
 }
 
+// SUNDIALS wants the first step signed like X1 - X0; a system's default
+// line gives only its size, so a backward run refused to start.
+double DirectedInitialStep(const TSolveOptions& o)
+{
+    return o.X1 < o.X0 ? -o.InitialStep : o.InitialStep;
+}
+
 // Sets up `s.Memory` for the method; false when SUNDIALS refuses.
 bool CreateErk(TSundials& s, const TSolveOptions& o, TRhsCall& call)
 {
@@ -103,7 +124,7 @@ bool CreateErk(TSundials& s, const TSolveOptions& o, TRhsCall& call)
            ERKStepSetUserData(s.Memory, &call) == 0 &&
            ERKStepSetErrHandlerFn(s.Memory, QuietErrors, nullptr) == 0 &&
            ERKStepSetMaxNumSteps(s.Memory, MaxStepsPerOutput) == 0 &&
-           ERKStepSetInitStep(s.Memory, o.InitialStep) == 0 &&
+           ERKStepSetInitStep(s.Memory, DirectedInitialStep(o)) == 0 &&
            ERKStepSetStopTime(s.Memory, o.X1) == 0;
 }
 
@@ -116,7 +137,7 @@ bool CreateBdf(TSundials& s, const TSolveOptions& o, TRhsCall& call, int n)
            CVodeSetUserData(s.Memory, &call) == 0 &&
            CVodeSetErrHandlerFn(s.Memory, QuietErrors, nullptr) == 0 &&
            CVodeSetMaxNumSteps(s.Memory, MaxStepsPerOutput) == 0 &&
-           CVodeSetInitStep(s.Memory, o.InitialStep) == 0 &&
+           CVodeSetInitStep(s.Memory, DirectedInitialStep(o)) == 0 &&
            CVodeSetStopTime(s.Memory, o.X1) == 0 && MakeDenseSolver(s, n) &&
            CVodeSetLinearSolver(s.Memory, s.Linear, s.Matrix) == 0;
 }
@@ -128,28 +149,47 @@ bool CreateDirk(TSundials& s, const TSolveOptions& o, TRhsCall& call, int n)
     return s.Memory && ARKStepSStolerances(s.Memory, o.RelTol, o.RelTol * AbsPerRelTol) == 0 &&
            ARKStepSetOrder(s.Memory, 5) == 0 &&
            ARKStepSetNonlinConvCoef(s.Memory, DirkNewtonTolerance) == 0 &&
+           ARKStepSetPredictorMethod(s.Memory, DirkPredictor) == 0 &&
+           // The stage derivatives come from the stage equations that Newton
+           // solved, not from f at the stage value: on a stiff component f
+           // multiplies the Newton error by h*lambda, which drowned the error
+           // estimate of Robertson's Y2 (it went negative, then the error test
+           // failed for good).
+           ARKStepSetDeduceImplicitRhs(s.Memory, SUNTRUE) == 0 &&
            ARKStepSetUserData(s.Memory, &call) == 0 &&
            ARKStepSetErrHandlerFn(s.Memory, QuietErrors, nullptr) == 0 &&
            ARKStepSetMaxNumSteps(s.Memory, MaxStepsPerOutput) == 0 &&
-           ARKStepSetInitStep(s.Memory, o.InitialStep) == 0 &&
+           ARKStepSetInitStep(s.Memory, DirectedInitialStep(o)) == 0 &&
            ARKStepSetStopTime(s.Memory, o.X1) == 0 && MakeDenseSolver(s, n) &&
-           ARKStepSetLinearSolver(s.Memory, s.Linear, s.Matrix) == 0;
+           ARKStepSetLinearSolver(s.Memory, s.Linear, s.Matrix) == 0 &&
+           ARKStepSetLSetupFrequency(s.Memory, DirkSetupEverySteps) == 0 &&
+           ARKStepSetJacEvalFrequency(s.Memory, DirkSetupEverySteps) == 0;
 }
 
-// Advances to `to`; the flag of SUNDIALS (negative on failure).
+// Advances to `to` with a step that ends there, so that the point is one the
+// integrator reached with an accepted step and not a value interpolated (or
+// extrapolated) between its steps: the interpolant of a stiff component is
+// far less accurate than the step (Robertson's Y2 went wrong by 1e3 times the
+// tolerance between exact step ends). The flag of SUNDIALS, negative on failure.
 int Advance(const TSundials& s, int method, double to, double& reached)
 {
     sunrealtype t = reached;
     int flag = 0;
     switch (method) {
     case 0:
-        flag = ERKStepEvolve(s.Memory, to, s.Y, &t, ARK_NORMAL);
+        flag = ERKStepSetStopTime(s.Memory, to);
+        if (flag == 0)
+            flag = ERKStepEvolve(s.Memory, to, s.Y, &t, ARK_NORMAL);
         break;
     case 1:
-        flag = CVode(s.Memory, to, s.Y, &t, CV_NORMAL);
+        flag = CVodeSetStopTime(s.Memory, to);
+        if (flag == 0)
+            flag = CVode(s.Memory, to, s.Y, &t, CV_NORMAL);
         break;
     default:
-        flag = ARKStepEvolve(s.Memory, to, s.Y, &t, ARK_NORMAL);
+        flag = ARKStepSetStopTime(s.Memory, to);
+        if (flag == 0)
+            flag = ARKStepEvolve(s.Memory, to, s.Y, &t, ARK_NORMAL);
         break;
     }
     reached = t;
@@ -210,22 +250,11 @@ private:
     bool done_ = false;
 };
 
-TSolveOutcome Outcome(TSolveOutcome::TKind kind, int equation, double x, std::string_view detail)
-{
-    TSolveOutcome outcome;
-    outcome.Kind = kind;
-    outcome.Equation = equation;
-    outcome.XReached = x;
-    if (kind != TSolveOutcome::soDone)
-        outcome.Message = SolveMessage(SolveFaultText(kind), equation, x, detail);
-    return outcome;
-}
-
 std::string_view CheckOptions(const TSolveOptions& o, int n, std::size_t y0Size)
 {
     if (n < 1 || n > MaxEquations || y0Size < static_cast<std::size_t>(n))
         return "неверное число уравнений";
-    if (!std::isfinite(o.X0) || !std::isfinite(o.X1))
+    if (!std::isfinite(o.X0) || !std::isfinite(o.X1) || !std::isfinite(o.X1 - o.X0))
         return "неверный интервал";
     if (!(o.RelTol > 0) || !std::isfinite(o.RelTol))
         return "неверная точность";
@@ -238,9 +267,92 @@ std::string_view CheckOptions(const TSolveOptions& o, int n, std::size_t y0Size)
     return "";
 }
 
+// The output step, enlarged when the one asked for would give more than
+// MaxOutputSteps points (a plot cannot use them, and a run asked for billions
+// never ended or ran out of memory), or points closer than the rounding of X
+// can keep apart.
+double BoundedOutputStep(const TSolveOptions& o)
+{
+    const double span = std::fabs(o.X1 - o.X0);
+    const double resolution =
+        16 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(o.X0), std::fabs(o.X1));
+    return std::max({o.OutputStep, span / static_cast<double>(MaxOutputSteps), resolution});
+}
+
+// A run that breaks down at `stopX` closer to a point than the tolerance can
+// tell apart (relative to the distance covered) has the singularity at that
+// very point as far as the integration can know: a solution blowing up there
+// has no value to print (Y1' = Y1^2 printed 2.9e9 at X = 1 for infinity).
+bool StopsAtThePoint(double pointX, double stopX, const TSolveOptions& o)
+{
+    return std::fabs(stopX - pointX) <= o.RelTol * std::fabs(pointX - o.X0);
+}
+
 int CompiledRhs(void* context, double x, const double* y, double* dy)
 {
     return static_cast<TCompiledSystem*>(context)->Evaluate(x, y, dy);
+}
+
+// The integration proper; `reached` follows the last X computed, for the
+// caller's report of an allocation failure.
+TSolveOutcome Run(const TRhs& rhs, std::span<const double> y0, const TSolveOptions& options,
+                  const TPointSink& sink, double& reached)
+{
+    const int n = rhs.EqCount;
+    if (const std::string_view bad = CheckOptions(options, n, y0.size()); !bad.empty())
+        return MakeSolveOutcome(TSolveOutcome::soBadInput, 0, options.X0, bad);
+
+    TSundials s;
+    TRhsCall call{&rhs};
+    if (SUNContext_Create(nullptr, &s.Context) != 0 || !(s.Y = N_VNew_Serial(n, s.Context)))
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
+    std::copy_n(y0.begin(), n, N_VGetArrayPointer(s.Y));
+    const std::span<const double> y(N_VGetArrayPointer(s.Y), static_cast<std::size_t>(n));
+
+    // The starting point must itself be computable.
+    std::vector<double> dy(static_cast<std::size_t>(n));
+    if (const int bad = rhs.Function(rhs.Context, options.X0, y.data(), dy.data()); bad != 0)
+        return MakeSolveOutcome(TSolveOutcome::soDomainError, bad, options.X0, "");
+    if (!sink(options.X0, y))
+        return MakeSolveOutcome(TSolveOutcome::soStopped, 0, options.X0, "");
+    if (options.X1 == options.X0)
+        return MakeSolveOutcome(TSolveOutcome::soDone, 0, options.X0, "");
+
+    const bool created = options.Method == 0   ? CreateErk(s, options, call)
+                         : options.Method == 1 ? CreateBdf(s, options, call, n)
+                                               : CreateDirk(s, options, call, n);
+    if (!created)
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
+
+    TOutputGrid grid(options.X0, options.X1, BoundedOutputStep(options));
+    // The last point reached, sent once the integrator has gone on past it.
+    std::vector<double> held(static_cast<std::size_t>(n));
+    double heldX = options.X0;
+    bool holding = false;
+    while (!grid.Done()) {
+        const double to = grid.Next();
+        const int flag = Advance(s, options.Method, to, reached);
+        if (flag < 0) {
+            const TSolveOutcome failed =
+                call.FaultEquation != 0
+                    ? MakeSolveOutcome(TSolveOutcome::soDomainError, call.FaultEquation,
+                                       call.FaultX, "")
+                    : MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0,
+                                       CurrentX(s, options.Method, reached), FailureDetail(flag));
+            if (holding && !StopsAtThePoint(heldX, failed.XReached, options))
+                sink(heldX, held);
+            return failed;
+        }
+        call.FaultEquation = 0;
+        if (holding && !sink(heldX, held))
+            return MakeSolveOutcome(TSolveOutcome::soStopped, 0, heldX, "");
+        std::copy(y.begin(), y.end(), held.begin());
+        heldX = to;
+        holding = true;
+    }
+    if (holding && !sink(heldX, held))
+        return MakeSolveOutcome(TSolveOutcome::soStopped, 0, heldX, "");
+    return MakeSolveOutcome(TSolveOutcome::soDone, 0, options.X1, "");
 }
 
 }  // namespace
@@ -265,6 +377,19 @@ TSolveOptions DefaultSolveOptions(const TDynSys& sys)
         o.AxisY = "Y2";
     }
     return o;
+}
+
+TSolveOutcome MakeSolveOutcome(TSolveOutcome::TKind kind, int equation, double x,
+                               std::string_view detail)
+{
+    TSolveOutcome outcome;
+    outcome.Kind = kind;
+    outcome.Equation = equation;
+    outcome.XReached = x;
+    outcome.Detail = detail;
+    outcome.Message =
+        SolveMessage(outcome, [](std::string_view text) { return std::string(text); });
+    return outcome;
 }
 
 std::string_view SolveFaultText(TSolveOutcome::TKind kind)
@@ -299,61 +424,55 @@ std::string SolveMessage(std::string_view faultText, int equation, double x,
     return text;
 }
 
+std::string SolveMessage(const TSolveOutcome& outcome, const TTranslateFn& translate)
+{
+    if (outcome.Kind == TSolveOutcome::soDone)
+        return "";
+    const std::string detail = outcome.Detail.empty() ? std::string() : translate(outcome.Detail);
+    return SolveMessage(translate(SolveFaultText(outcome.Kind)), outcome.Equation, outcome.XReached,
+                        detail);
+}
+
+std::string OutputStepNotice(const TSolveOutcome& outcome, const TTranslateFn& translate)
+{
+    if (!outcome.OutputStepEnlarged)
+        return "";
+    return translate(OutputStepEnlargedText) + " " + ShortestRealText(outcome.OutputStep);
+}
+
 TSolveOutcome IntegrateRhs(const TRhs& rhs, std::span<const double> y0,
                            const TSolveOptions& options, const TPointSink& sink)
 {
-    const int n = rhs.EqCount;
-    if (const std::string_view bad = CheckOptions(options, n, y0.size()); !bad.empty())
-        return Outcome(TSolveOutcome::soBadInput, 0, options.X0, bad);
-
-    TSundials s;
-    TRhsCall call{&rhs};
-    if (SUNContext_Create(nullptr, &s.Context) != 0 || !(s.Y = N_VNew_Serial(n, s.Context)))
-        return Outcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
-    std::copy_n(y0.begin(), n, N_VGetArrayPointer(s.Y));
-    const std::span<const double> y(N_VGetArrayPointer(s.Y), static_cast<std::size_t>(n));
-
-    // The starting point must itself be computable.
-    std::vector<double> dy(static_cast<std::size_t>(n));
-    if (const int bad = rhs.Function(rhs.Context, options.X0, y.data(), dy.data()); bad != 0)
-        return Outcome(TSolveOutcome::soDomainError, bad, options.X0, "");
-    if (!sink(options.X0, y))
-        return Outcome(TSolveOutcome::soStopped, 0, options.X0, "");
-    if (options.X1 == options.X0)
-        return Outcome(TSolveOutcome::soDone, 0, options.X0, "");
-
-    const bool created = options.Method == 0   ? CreateErk(s, options, call)
-                         : options.Method == 1 ? CreateBdf(s, options, call, n)
-                                               : CreateDirk(s, options, call, n);
-    if (!created)
-        return Outcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, "");
-
-    TOutputGrid grid(options.X0, options.X1, options.OutputStep);
     double reached = options.X0;
-    while (!grid.Done()) {
-        const double to = grid.Next();
-        const int flag = Advance(s, options.Method, to, reached);
-        if (flag < 0) {
-            if (call.FaultEquation != 0)
-                return Outcome(TSolveOutcome::soDomainError, call.FaultEquation, call.FaultX, "");
-            return Outcome(TSolveOutcome::soIntegratorFailure, 0,
-                           CurrentX(s, options.Method, reached), FailureDetail(flag));
-        }
-        call.FaultEquation = 0;
-        if (!sink(to, y))
-            return Outcome(TSolveOutcome::soStopped, 0, to, "");
+    TSolveOutcome outcome;
+    try {
+        outcome = Run(rhs, y0, options, sink, reached);
+    } catch (const std::bad_alloc&) {
+        // The points went to the sink, which may keep them: a run too long for
+        // the memory left ends like any other failure, at the last X reached.
+        outcome = MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, reached, OutOfMemoryText);
     }
-    return Outcome(TSolveOutcome::soDone, 0, options.X1, "");
+    if (outcome.Kind != TSolveOutcome::soBadInput && options.X1 != options.X0) {
+        outcome.OutputStep = BoundedOutputStep(options);
+        outcome.OutputStepEnlarged = outcome.OutputStep != options.OutputStep;
+    }
+    return outcome;
 }
 
 TSolveOutcome Integrate(const TDynSys& sys, const TSolveOptions& options, const TPointSink& sink)
 {
-    std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
-    if (!compiled)
-        return Outcome(TSolveOutcome::soBadInput, 0, options.X0, ReadResultText(rcCheckFailed));
-    const TRhs rhs{compiled->EqCount(), CompiledRhs, &*compiled};
-    std::vector<double> y0(sys.Y0.items.begin(), sys.Y0.items.begin() + compiled->EqCount());
-    return IntegrateRhs(rhs, y0, options, sink);
+    try {
+        std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
+        if (!compiled)
+            return MakeSolveOutcome(TSolveOutcome::soBadInput, 0, options.X0,
+                                    ReadResultText(rcCheckFailed));
+        const TRhs rhs{compiled->EqCount(), CompiledRhs, &*compiled};
+        const std::vector<double> y0(sys.Y0.items.begin(),
+                                     sys.Y0.items.begin() + compiled->EqCount());
+        return IntegrateRhs(rhs, y0, options, sink);
+    } catch (const std::bad_alloc&) {
+        return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, options.X0, OutOfMemoryText);
+    }
 }
 
 }  // namespace dovev

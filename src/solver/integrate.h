@@ -5,6 +5,14 @@
 // by finite differences. Points go to a sink at X0, X0 + h, X0 + 2h, ... and
 // at X1 exactly; the integrator never steps outside [X0, X1] (X1 < X0 runs
 // backwards).
+//
+// Every point sent is the end of an accepted step (the integrator stops on
+// each output point rather than interpolating between its steps), and a run
+// that fails sends no point it cannot vouch for: a point is held back until
+// the integrator has gone on past it, and dropped when the run breaks down
+// closer to it than the tolerance can tell apart (a solution that blows up
+// at that very X). The tolerance bounds the error of each step; over an
+// interval the errors add up, roughly in proportion to its length.
 
 #include <functional>
 #include <span>
@@ -15,9 +23,14 @@
 
 namespace dovev {
 
+// A run keeps or sends at most this many output steps (plus X0): a finer
+// output step is enlarged to |X1 - X0| / MaxOutputSteps, and the outcome says so.
+constexpr long MaxOutputSteps = 1'000'000;
+
 struct TSolveOptions {
     double X0 = 0, X1 = 0;
-    double InitialStep = 0;  // 0: the integrator's own estimate
+    double InitialStep = 0;  // 0: the integrator's own estimate; its size only, the
+                             // direction is that of X0 -> X1
     double RelTol = 1e-8;    // the absolute tolerance is RelTol * 1e-3
     double OutputStep = 0;   // distance in X between points sent to the sink
     int Method = 0;          // 0, 1 or 2
@@ -40,16 +53,35 @@ struct TSolveOutcome {
         soBadInput,           // options out of range or a system that does not compile
     };
     TKind Kind = soDone;
-    int Equation = 0;     // 1-based, for soDomainError
-    double XReached = 0;  // the last X computed
-    std::string Message;  // empty for soDone; otherwise a Russian text built on SolveFaultText
+    int Equation = 0;         // 1-based, for soDomainError
+    double XReached = 0;      // the last X computed: where the run stopped
+    std::string_view Detail;  // what went wrong, a fixed Russian text ("" when nothing to add)
+    std::string Message;      // empty for soDone; otherwise the whole message, in Russian
+    double OutputStep = 0;    // the output step the run used
+    bool OutputStepEnlarged = false;  // it had to be enlarged (MaxOutputSteps)
 };
+
+// An outcome of that kind, its Message made from the other fields.
+TSolveOutcome MakeSolveOutcome(TSolveOutcome::TKind kind, int equation, double x,
+                               std::string_view detail);
 
 // The fixed text of each kind (Russian; the windows pass it through the
 // language table), and a whole message with the equation and X appended.
 std::string_view SolveFaultText(TSolveOutcome::TKind kind);
 std::string SolveMessage(std::string_view faultText, int equation, double x,
                          std::string_view detail);
+
+// The same texts with each fixed Russian piece passed through `translate`
+// (the equation and the numbers are never translated): the message of an
+// outcome, "" for soDone; and the notice of an enlarged output step, "" when
+// the step was kept.
+using TTranslateFn = std::function<std::string(std::string_view russian)>;
+std::string SolveMessage(const TSolveOutcome& outcome, const TTranslateFn& translate);
+std::string OutputStepNotice(const TSolveOutcome& outcome, const TTranslateFn& translate);
+inline constexpr std::string_view OutputStepEnlargedText =
+    "Слишком много точек: шаг вывода увеличен до";
+inline constexpr std::string_view OutOfMemoryText = "недостаточно памяти";
+inline constexpr std::string_view InternalErrorText = "внутренняя ошибка";
 
 // Returns false to stop the integration.
 using TPointSink = std::function<bool(double x, std::span<const double> y)>;

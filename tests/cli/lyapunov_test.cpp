@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli_fixture.h"
 #include "sysdesc/dynsys.h"
@@ -96,4 +97,30 @@ TEST_F(LyapunovCli, ReportsBadInput)
     const CliRun blowUp = RunCli("lyapunov", {Put("blowup", {"Y1*Y1"}, {1}, 10), "--skip", "0"});
     EXPECT_EQ(blowUp.status, 1);
     EXPECT_FALSE(blowUp.err.empty());
+}
+
+TEST_F(LyapunovCli, ChecksTheRangeOfEveryNumber)
+{
+    const std::string file = Put("decay", {"-Y1"}, {1}, 100);
+    // Each of these once passed: stod read hexadecimal and leading blanks, and
+    // a negative or zero value quietly meant the default.
+    const std::vector<cli::Args> usage = {
+        {file, "--skip", "-1"},   {file, "--time", "0"},    {file, "--time", "-5"},
+        {file, "--time", "0x10"}, {file, "--time", " 5"},   {file, "--time", "nan"},
+        {file, "--every", "-1"},  {file, "--every", "inf"}, {file, "--every", "1e999"},
+    };
+    for (const cli::Args& args : usage) {
+        const CliRun run = RunCli("lyapunov", args);
+        EXPECT_EQ(run.status, cli::UsageError) << ::testing::PrintToString(args);
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(args);
+    }
+    // A count of intervals that does not fit printed -9.22e18 with success.
+    const CliRun huge = RunCli("lyapunov", {file, "--time", "1e300"});
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.out, "");
+    EXPECT_NE(huge.err.find("10^7"), std::string::npos) << huge.err;
+    // Reading goes as for solve: the read result's own text.
+    const CliRun missing = RunCli("lyapunov", {(dir / "missing.EQN").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("файл не найден"), std::string::npos) << missing.err;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -97,7 +98,14 @@ TEST_F(CliSolve, RefusesBadOptionsAndFiles)
         {file, "--to", "1e999"},
         {file, "--method", "3"},
         {file, "--method", "1.5"},
+        {file, "--method", "2.0"},
         {file, "--method"},
+        {file, "--to", "inf"},
+        {file, "--to", "nan"},
+        {file, "--to", "0x10"},
+        {file, "--to", "+-1"},
+        {file, "--step", " 1"},
+        {file, "--tol", "1"},
         {file, "--order", "2"},
         {P("missing.EQN")},
     };
@@ -120,4 +128,53 @@ TEST_F(CliSolve, AStoppedRunKeepsItsRowsAndSaysWhy)
     EXPECT_DOUBLE_EQ(rows.back()[0], 0.9);
     EXPECT_NE(r.err.find("Y2'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("X = 1"), std::string::npos) << r.err;
+}
+
+TEST_F(CliSolve, RunsBackwardFromTheFirstStepOfTheDefaultLines)
+{
+    // The harmonic oscillator with its first step 1E-3 as a default line:
+    // every method stopped at X = 0 when asked to go to -20.
+    const std::string file =
+        Put("osc.EQN",
+            EqnFile({"Y2", "-Y1"}, 0, 20, {1, 0}, "$DFLT1 1E-3\r\n$DFLT2 1E-10\r\n$DFLT3 0.5\r\n"));
+    for (const char* method : {"0", "1", "2"}) {
+        const CliRun r = RunCli("solve", {file, "--to", "-20", "--method", method});
+        ASSERT_EQ(r.status, 0) << method << ": " << r.err;
+        const auto rows = Rows(r.out);
+        ASSERT_EQ(rows.size(), 41u) << method;
+        EXPECT_EQ(rows.back()[0], -20);
+        for (const auto& row : rows) {
+            EXPECT_NEAR(row[1], std::cos(row[0]), 1e-7) << method << " at X = " << row[0];
+            EXPECT_NEAR(row[2], -std::sin(row[0]), 1e-7) << method << " at X = " << row[0];
+        }
+    }
+}
+
+TEST_F(CliSolve, ABlowUpPrintsNoRowAtTheSingularity)
+{
+    // Y1 = 1/(1-X) is infinite at X = 1: the last row was X = 1, Y1 = 2.9e9.
+    const std::string file = Put("blow.EQN", EqnFile({"SQR(Y1)"}, 0, 2, {1}));
+    for (const char* method : {"0", "1", "2"}) {
+        const CliRun r = RunCli("solve", {file, "--method", method});
+        EXPECT_EQ(r.status, 1) << method;
+        const auto rows = Rows(r.out);
+        ASSERT_GT(rows.size(), 900u) << method;
+        EXPECT_LT(rows.back()[0], 1) << method << ": " << rows.back()[1];
+        const std::size_t at = r.err.rfind(", X = ");  // where it stopped
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_NEAR(std::stod(r.err.substr(at + 6)), 1, 1e-6) << r.err;
+    }
+}
+
+TEST_F(CliSolve, BoundsTheRowsOfATinyOutputStepAndSaysSo)
+{
+    // $DFLT3 1E-300 asked for 10^300 rows, and the command never ended.
+    const std::string file = Put("tiny.EQN", EqnFile({"1"}, 0, 1, {0}, "$DFLT3 1E-300\r\n"));
+    const CliRun r = RunCli("solve", {file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 1'000'001);
+    EXPECT_TRUE(r.out.ends_with("\n1,1\n") || r.out.ends_with("\n1,0.9999999999999999\n"))
+        << r.out.substr(r.out.size() - 40);
+    EXPECT_EQ(r.err,
+              "dovev-cli: " + file + ": Слишком много точек: шаг вывода увеличен до 1e-06\n");
 }

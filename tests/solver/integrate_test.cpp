@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 #include "testsys.h"
@@ -153,21 +155,31 @@ TEST(Integrate, DomainErrorStopsWithTheEquationAndXAndKeepsEarlierPoints)
     EXPECT_TRUE(atStart.Points.empty());
 }
 
-TEST(Integrate, BlowUpStopsAtTheSingularity)
+TEST(Integrate, BlowUpStopsAtTheSingularityAndPrintsNoPointOfIt)
 {
     // Y' = Y^2 from 1 grows like 1/(1-X): the run ends at X = 1, whichever
-    // way it ends (the value overflows, or the step shrinks to nothing).
+    // way it ends (the value overflows, or the step shrinks to nothing), and
+    // the points sent all lie before it, where the solution is finite: X = 1
+    // itself once came out as 2.9e9, a value no step had computed.
     TDynSys sys = test::MakeSystem({"SQR(Y1)"}, 0, 2, {1});
     for (int method = 0; method <= 2; ++method) {
-        TSolveOptions options = DefaultSolveOptions(sys);
-        options.Method = method;
-        const TRun run = Solve(sys, options);
-        EXPECT_TRUE(run.Outcome.Kind == TSolveOutcome::soIntegratorFailure ||
-                    run.Outcome.Kind == TSolveOutcome::soDomainError)
-            << method;
-        EXPECT_NEAR(run.Outcome.XReached, 1, 1e-3) << method << run.Outcome.Message;
-        EXPECT_FALSE(run.Outcome.Message.empty());
-        EXPECT_LE(run.Points.back().X, 1.0);
+        for (const double tol : {1e-6, 1e-8, 1e-10}) {
+            TSolveOptions options = DefaultSolveOptions(sys);
+            options.Method = method;
+            options.RelTol = tol;
+            const TRun run = Solve(sys, options);
+            EXPECT_TRUE(run.Outcome.Kind == TSolveOutcome::soIntegratorFailure ||
+                        run.Outcome.Kind == TSolveOutcome::soDomainError)
+                << method;
+            EXPECT_NEAR(run.Outcome.XReached, 1, 1e-3) << method << run.Outcome.Message;
+            EXPECT_FALSE(run.Outcome.Message.empty());
+            ASSERT_GT(run.Points.size(), 900u) << method << " " << tol;
+            EXPECT_LT(run.Points.back().X, 1.0)
+                << method << " " << tol << ": " << run.Points.back().Y[0];
+            // The last point sent, at most 1e-3 before the singularity, is still right.
+            const Point& last = run.Points.back();
+            EXPECT_NEAR(last.Y[0] * (1 - last.X), 1, 1e-3) << method << " " << tol;
+        }
     }
 }
 
@@ -213,8 +225,227 @@ TEST(Integrate, RefusesOptionsOutOfRange)
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.OutputStep = -1; }));
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.InitialStep = NAN; }));
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.X1 = INFINITY; }));
+    EXPECT_TRUE(refused([](TSolveOptions& o) {
+        o.X0 = -1e308;
+        o.X1 = 1e308;  // a width that overflows
+    }));
     EXPECT_EQ(Solve(test::MakeSystem({"Y1+"}, 0, 1, {1}), DefaultSolveOptions(sys)).Outcome.Kind,
               TSolveOutcome::soBadInput);
+}
+
+// --- reference cases × methods -----------------------------------------------
+
+// A system, the points where its solution is known, and how close each
+// method must come there: or else the run must stop with a message.
+struct ReferenceCase {
+    const char* Name;
+    TDynSys Sys;
+    double OutputStep;
+    std::vector<int> Methods;
+    double MustReach;  // a run that stops must have come this far
+    // Y1..Yn at x, where a reference is known.
+    std::function<std::optional<std::vector<double>>(double x)> Reference;
+    // The error allowed in Y_i at x, against the reference value `ref`.
+    std::function<double(double x, double ref)> Allowed;
+    // Holds at every point sent (true when there is nothing to check).
+    std::function<bool(const Point&)> Invariant = [](const Point&) { return true; };
+};
+
+constexpr double CaseTolerance = 1e-8;
+
+// The tolerance bounds each step's error: over an interval the errors add up,
+// so a non-stiff case is allowed 20 tolerances per unit of X.
+double GrowingBudget(double x, double)
+{
+    return 20 * CaseTolerance * std::max(1.0, std::fabs(x));
+}
+
+// A stiff case damps its errors: 10 tolerances in the solver's own weighting
+// (relative, with the absolute tolerance a thousandth of it).
+double WeightedBudget(double, double ref)
+{
+    return 10 * (CaseTolerance * std::fabs(ref) + CaseTolerance * 1e-3);
+}
+
+// Dry friction, Y1'' = -Y1 - 0.5*sign(Y1'), from rest at Y1 = 1.8: half a turn
+// about +0.5 to Y1 = -0.8, half a turn about -0.5 to Y1 = -0.2, then the
+// block sticks, as |Y1| < 0.5 cannot overcome the friction.
+std::optional<std::vector<double>> DryFriction(double x)
+{
+    constexpr double pi = std::numbers::pi;
+    if (x <= pi)
+        return std::vector{0.5 + 1.3 * std::cos(x), -1.3 * std::sin(x)};
+    if (x <= 2 * pi)
+        return std::vector{-0.5 - 0.3 * std::cos(x - pi), 0.3 * std::sin(x - pi)};
+    return std::vector{-0.2, 0.0};
+}
+
+// Robertson's kinetics at X = 40, 1750 and 1e5, by Radau IIA at relative
+// tolerance 1e-12 (absolute 1e-20, Y2 1e-24) with the exact Jacobian, from
+// another library; at X = 40 they agree with the published values
+// 0.7158270687193, 9.185534764e-6, 0.2841637457 to the last digit given.
+std::optional<std::vector<double>> Robertson(double x)
+{
+    if (x == 40)
+        return std::vector{7.158270687193947e-01, 9.185534764556690e-06, 2.841637457458424e-01};
+    if (x == 1750)
+        return std::vector{2.706548760773695e-01, 1.475421021879097e-06, 7.293436485016082e-01};
+    if (x == 1e5)
+        return std::vector{1.786592114209985e-02, 7.274751468436488e-08, 9.821340061103845e-01};
+    return std::nullopt;
+}
+
+std::vector<ReferenceCase> ReferenceCases()
+{
+    const auto robertson = [](double x1) {
+        return test::MakeSystem(
+            {"-0.04*Y1+1E4*Y2*Y3", "0.04*Y1-1E4*Y2*Y3-3E7*SQR(Y2)", "3E7*SQR(Y2)"}, 0, x1,
+            {1, 0, 0});
+    };
+    const auto positiveY2 = [](const Point& p) { return p.X == 0 || p.Y[1] > 0; };
+    return {
+        // 100 periods: the implicit Runge-Kutta ended with amplitude 0.76.
+        {"oscillator",
+         test::MakeSystem({"Y2", "-Y1"}, 0, 200 * std::numbers::pi, {1, 0}),
+         std::numbers::pi / 10,
+         {0, 1, 2},
+         200 * std::numbers::pi,
+         [](double x) {
+             return std::vector{std::cos(x), -std::sin(x)};
+         },
+         GrowingBudget},
+        // The implicit Runge-Kutta ended at Y1 = 300 with success. Once the
+        // block sticks, a method may give up (the sign flips at every step).
+        {"dry friction",
+         test::MakeSystem({"Y2", "-Y1-0.5*IF(Y2>0,1,IF(Y2<0,-1,0))"}, 0, 20, {1.8, 0}),
+         0.01,
+         {0, 1, 2},
+         6.28,
+         DryFriction,
+         GrowingBudget},
+        {"Robertson to 40", robertson(40), 4, {0, 1, 2}, 40, Robertson, WeightedBudget, positiveY2},
+        // The implicit Runge-Kutta gave Y2 < 0 from X = 1550 on; an explicit
+        // method needs some 10^8 steps for this stiff run, so it is left out.
+        {"Robertson to 1e5",
+         robertson(1e5),
+         50,
+         {1, 2},
+         1e5,
+         Robertson,
+         WeightedBudget,
+         positiveY2},
+    };
+}
+
+TEST(Integrate, EachMethodAgreesWithTheReferenceOrStopsWithAMessage)
+{
+    for (const ReferenceCase& c : ReferenceCases()) {
+        for (const int method : c.Methods) {
+            TSolveOptions options = DefaultSolveOptions(c.Sys);
+            options.Method = method;
+            options.RelTol = CaseTolerance;
+            options.OutputStep = c.OutputStep;
+            const TRun run = Solve(c.Sys, options);
+            const std::string label = std::string(c.Name) + ", method " + std::to_string(method);
+            if (run.Outcome.Kind != TSolveOutcome::soDone) {
+                EXPECT_EQ(run.Outcome.Kind, TSolveOutcome::soIntegratorFailure) << label;
+                EXPECT_FALSE(run.Outcome.Message.empty()) << label;
+            }
+            ASSERT_FALSE(run.Points.empty()) << label;
+            EXPECT_GE(run.Points.back().X, c.MustReach) << label << ": " << run.Outcome.Message;
+            int compared = 0;
+            double worst = 0;  // the largest error as a share of the allowed one
+            for (const Point& p : run.Points) {
+                EXPECT_TRUE(c.Invariant(p)) << label << " at X = " << p.X;
+                const std::optional<std::vector<double>> ref = c.Reference(p.X);
+                if (!ref)
+                    continue;
+                ++compared;
+                for (std::size_t i = 0; i < ref->size(); ++i)
+                    worst =
+                        std::max(worst, std::fabs(p.Y[i] - (*ref)[i]) / c.Allowed(p.X, (*ref)[i]));
+            }
+            EXPECT_GT(compared, 0) << label;
+            EXPECT_LE(worst, 1) << label;
+        }
+    }
+}
+
+TEST(Integrate, RunsBackwardFromAnInitialStepGivenAsItsSize)
+{
+    // The default line gives the first step as a positive size; every method
+    // once refused it at X0 when X1 < X0.
+    for (const ExactCase& c : ExactCases()) {
+        TDynSys sys = c.Sys;
+        std::swap(sys.X0, sys.X1);
+        for (int i = 1; i <= sys.EqCount; ++i)
+            sys.Y0[std::size_t(i)] = c.Exact(i, sys.X0);
+        sys.Dflt1 = 1e-3;
+        for (int method = 0; method <= 2; ++method) {
+            TSolveOptions options = DefaultSolveOptions(sys);
+            ASSERT_EQ(options.InitialStep, 1e-3);
+            options.Method = method;
+            options.RelTol = 1e-10;
+            const TRun run = Solve(sys, options);
+            ASSERT_EQ(run.Outcome.Kind, TSolveOutcome::soDone)
+                << c.Name << " " << method << ": " << run.Outcome.Message;
+            EXPECT_EQ(run.Points.back().X, sys.X1);
+            for (int i = 1; i <= sys.EqCount; ++i)
+                EXPECT_NEAR(run.Points.back().Y[std::size_t(i - 1)], c.Exact(i, sys.X1), 1e-7)
+                    << c.Name << " " << method;
+        }
+    }
+}
+
+TEST(Integrate, EnlargesAnOutputStepThatAsksForTooManyPoints)
+{
+    // A step of 1e-300 asked for 1e300 points: the run never ended, and the
+    // window that kept them ran out of memory.
+    TDynSys sys = test::MakeSystem({"1"}, 0, 2, {0});
+    TSolveOptions options = DefaultSolveOptions(sys);
+    options.OutputStep = 1e-300;
+    std::size_t points = 0;
+    double lastX = -1, lastY = -1;
+    const TSolveOutcome outcome = Integrate(sys, options, [&](double x, std::span<const double> y) {
+        ++points;
+        lastX = x;
+        lastY = y[0];
+        return true;
+    });
+    ASSERT_EQ(outcome.Kind, TSolveOutcome::soDone) << outcome.Message;
+    EXPECT_TRUE(outcome.OutputStepEnlarged);
+    EXPECT_EQ(outcome.OutputStep, 2.0 / MaxOutputSteps);
+    EXPECT_EQ(points, std::size_t(MaxOutputSteps) + 1);
+    EXPECT_EQ(lastX, 2);
+    EXPECT_NEAR(lastY, 2, 1e-12);
+    const auto same = [](std::string_view text) { return std::string(text); };
+    EXPECT_EQ(OutputStepNotice(outcome, same), std::string(OutputStepEnlargedText) + " " + "2e-06");
+
+    // A step that keeps to the bound stays as it was, and says nothing.
+    options.OutputStep = 0.5;
+    const TSolveOutcome kept =
+        Integrate(sys, options, [](double, std::span<const double>) { return true; });
+    EXPECT_FALSE(kept.OutputStepEnlarged);
+    EXPECT_EQ(kept.OutputStep, 0.5);
+    EXPECT_EQ(OutputStepNotice(kept, same), "");
+}
+
+TEST(SolveMessage, TranslatesTheFixedPiecesOnly)
+{
+    TSolveOutcome outcome;
+    outcome.Kind = TSolveOutcome::soIntegratorFailure;
+    outcome.XReached = 0.25;
+    outcome.Detail = "слишком много шагов";
+    const auto bracket = [](std::string_view text) { return "[" + std::string(text) + "]"; };
+    EXPECT_EQ(SolveMessage(outcome, bracket),
+              "[интегратор не может продолжить]: [слишком много шагов], X = 0.25");
+    outcome.Kind = TSolveOutcome::soDomainError;
+    outcome.Equation = 3;
+    outcome.Detail = "";
+    EXPECT_EQ(SolveMessage(outcome, bracket),
+              "Y3': [значение вышло за пределы действительных чисел], X = 0.25");
+    outcome.Kind = TSolveOutcome::soDone;
+    EXPECT_EQ(SolveMessage(outcome, bracket), "");
 }
 
 TEST(DefaultSolveOptions, TakesEachDefaultLineThatIsSet)
