@@ -429,8 +429,13 @@ TEST_F(GraphFormFixture, MethodAndToleranceComeFromTheFileAndAreUsed)
     EXPECT_EQ(t.Rows[last], 400000);
     EXPECT_NEAR(t.Rows[last + 1] + t.Rows[last + 2] + t.Rows[last + 3], 1, 1e-5);
 
-    // A loose tolerance gives a visibly coarser oscillation than a tight one.
-    auto oscillator = OpenOscillator();
+    // A loose tolerance gives a visibly coarser oscillation than a tight one. Every point shown
+    // ends a step, so the points lie far apart here for the tolerance to set the steps.
+    std::string sparse = Oscillator;
+    sparse.replace(sparse.find("$DFLT3 0.01"), 11, "$DFLT3 0.5");
+    TDynSys sparseSys;
+    ASSERT_EQ(ReadEqnBytes(sparse, sparseSys), rcOk);
+    auto oscillator = std::make_unique<TGraphForm>(sparseSys, "OSC.EQN", Cfg());
     auto* oscTolerance = Find<QLineEdit>(*oscillator, "TolEdit");
     EXPECT_EQ(oscTolerance->text(), "1e-09");
     const auto worstError = [&oscillator] {
