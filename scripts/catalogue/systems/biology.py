@@ -17,7 +17,8 @@ SYSTEMS = [
         notes_en=["Growth of the population Y1 at the rate r=C1=1 up to the carrying capacity K=C2=100.",
                   "Exact solution Y1=K/(1+(K/Y0-1)*EXP(-r*X))."],
         cite="Verhulst P.-F. Notice sur la loi que la population suit dans son accroissement. Corr. Math. Phys. 10 (1838) 113-121.",
-        url="https://en.wikipedia.org/wiki/Logistic_function", out=0.02, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/Logistic_function", out=0.02, axes=("X", "Y1"),
+        claims=[{"final": [99.9999795945833], "tol": 1e-6}]),
     System(
         file="GOMPERTZ", ru="Рост опухоли по Гомпертцу", en="Gompertz tumour growth",
         eqs=["C1*Y1*LN(C2/Y1)"], x=(0.0, 60.0), y0=[0.01], c=[0.1, 1.0],
@@ -26,7 +27,8 @@ SYSTEMS = [
         notes_en=["Y1 the tumour volume as a share of the limit, X the time in days; rate r=C1=0.1 1/day, limiting volume K=C2=1.",
                   "Growth is nearly exponential at first, then slows down; exact solution Y1=K*EXP(LN(Y0/K)*EXP(-r*X))."],
         cite="Laird A.K. Dynamics of tumour growth. Br. J. Cancer 18 (1964) 490-502.",
-        url="https://en.wikipedia.org/wiki/Gompertz_function", out=0.05, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/Gompertz_function", out=0.05, axes=("X", "Y1"),
+        claims=[{"final": [0.988649829154237], "tol": 1e-6}]),
     System(
         file="LOTKA", ru="Модель хищник-жертва Лотки-Вольтерры", en="Lotka-Volterra predator-prey model",
         eqs=["C1*Y1-C2*Y1*Y2", "C3*Y1*Y2-C4*Y2"], x=(0.0, 50.0), y0=[10.0, 10.0], c=[1.1, 0.4, 0.1, 0.4],
@@ -35,7 +37,8 @@ SYSTEMS = [
         notes_en=["Y1 the number of prey, Y2 the number of predators; closed cycles about the equilibrium.",
                   "Prey growth alpha=C1=1.1, predation beta=C2=0.4, predator growth delta=C3=0.1, predator death gamma=C4=0.4."],
         cite="Lotka A.J. Elements of physical biology, 1925; Volterra V. Variazioni e fluttuazioni del numero d'individui in specie animali conviventi, 1926.",
-        url=LV_URL, out=0.05, axes=("Y1", "Y2")),
+        url=LV_URL, out=0.05, axes=("Y1", "Y2"),
+        claims=[{"cycle": True, "skip": 0.0}]),
     System(
         file="LVLOGIST", ru="Хищник-жертва с логистическим ростом жертв", en="Predator-prey with logistic prey growth",
         eqs=["Y1*(C1-C2*Y1-C3*Y2)", "Y2*(-C4+C5*Y1)"], x=(0.0, 60.0), y0=[2.0, 1.0], c=[1.0, 0.1, 0.5, 0.5, 0.2],
@@ -44,7 +47,8 @@ SYSTEMS = [
         notes_en=["Y1 the prey, Y2 the predators; competition among the prey (C2) turns the Lotka-Volterra cycles into damped oscillations.",
                   "a=C1=1, b=C2=0.1, c=C3=0.5, d=C4=0.5, e=C5=0.2: a stable focus at (2.5, 1.5)."],
         cite="Murray J.D. Mathematical biology I. Springer, 2002, chapter 3.",
-        url=LV_URL, out=0.05, axes=("Y1", "Y2")),
+        url=LV_URL, out=0.05, axes=("Y1", "Y2"),
+        claims=[{"settles": [2.5, 1.5], "tol": 1e-2}]),
     System(
         file="COMPET", ru="Конкуренция двух видов (кролики и овцы)", en="Competition of two species (rabbits and sheep)",
         eqs=["Y1*(C1-C2*Y1-C3*Y2)", "Y2*(C4-C5*Y1-C6*Y2)"], x=(0.0, 20.0), y0=[0.5, 2.0], c=[3.0, 1.0, 2.0, 2.0, 1.0, 1.0],
@@ -53,7 +57,8 @@ SYSTEMS = [
         notes_en=["The Lotka-Volterra competition model: Y1 rabbits, Y2 sheep; C1, C4 growth rates, C2, C6 competition within, C3, C5 between the species.",
                   "Coexistence is unstable: depending on the start one species survives."],
         cite="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, section 6.4.",
-        url="https://en.wikipedia.org/wiki/Competitive_Lotka%E2%80%93Volterra_equations", out=0.02, axes=("Y1", "Y2")),
+        url="https://en.wikipedia.org/wiki/Competitive_Lotka%E2%80%93Volterra_equations", out=0.02, axes=("Y1", "Y2"),
+        claims=[{"bistable": [[0.5, 2.0], [2.0, 0.5]]}]),
     System(
         file="VANO4", ru="Хаос в конкуренции четырех видов", en="Chaos in the competition of four species",
         eqs=["C1*Y1*(1-Y1-C5*Y2-C6*Y3)", "C2*Y2*(1-Y2-C7*Y3-C8*Y4)", "C3*Y3*(1-C9*Y1-Y3-C10*Y4)", "C4*Y4*(1-C11*Y1-C12*Y2-C13*Y3-Y4)"],
@@ -63,7 +68,8 @@ SYSTEMS = [
         notes_en=["The Lotka-Volterra competition model of four species: Y1...Y4 the populations as shares of the capacity; C1...C4 growth rates.",
                   "C5...C13 are the non-zero competition coefficients of the matrix a(i,j); the attractor is chaotic, largest Lyapunov exponent about 0.02."],
         cite="Vano J.A., Wildenberg J.C., Anderson M.B., Noel J.K., Sprott J.C. Chaos in low-dimensional Lotka-Volterra models of competition. Nonlinearity 19 (2006) 2391-2404.",
-        url="https://en.wikipedia.org/wiki/Competitive_Lotka%E2%80%93Volterra_equations", out=0.2, axes=("Y1", "Y3"), chaos=True, lyap=0.0203),
+        url="https://en.wikipedia.org/wiki/Competitive_Lotka%E2%80%93Volterra_equations", out=0.2, axes=("Y1", "Y3"), chaos=True, lyap=0.0203,
+        claims=[{"chaotic": True, "lyap": 0.0203, "tol": 0.3}]),
     System(
         file="HOLLING", ru="Хищник-жертва с функцией Холлинга II (Розенцвейг-Макартур)", en="Predator-prey with a Holling II response (Rosenzweig-MacArthur)",
         eqs=["C1*Y1*(1-Y1/C2)-C3*Y1*Y2/(C4+Y1)", "C5*C3*Y1*Y2/(C4+Y1)-C6*Y2"], x=(0.0, 200.0), y0=[5.0, 2.0], c=[1.0, 10.0, 1.0, 1.0, 0.5, 0.25],
@@ -74,7 +80,8 @@ SYSTEMS = [
                   "r=C1=1, K=C2=10, c=C3=1, half-saturation b=C4=1, e=C5=0.5, death rate d=C6=0.25.",
                   "At a large capacity K the equilibrium is unstable: a limit cycle (the paradox of enrichment)."],
         cite="Rosenzweig M.L., MacArthur R.H. Graphical representation and stability conditions of predator-prey interactions. Amer. Naturalist 97 (1963) 209-223.",
-        url="https://en.wikipedia.org/wiki/Paradox_of_enrichment", out=0.1, axes=("Y1", "Y2")),
+        url="https://en.wikipedia.org/wiki/Paradox_of_enrichment", out=0.1, axes=("Y1", "Y2"),
+        claims=[{"cycle": True, "x1": 400.0}]),
     System(
         file="HOLLING3", ru="Хищник-жертва с функцией Холлинга III", en="Predator-prey with a Holling III response",
         eqs=["C1*Y1*(1-Y1/C2)-C3*Y1^2*Y2/(C4^2+Y1^2)", "C5*C3*Y1^2*Y2/(C4^2+Y1^2)-C6*Y2"], x=(0.0, 300.0), y0=[5.0, 2.0], c=[1.0, 10.0, 1.0, 1.0, 0.5, 0.3],
@@ -102,7 +109,8 @@ SYSTEMS = [
         notes_en=["Y1 the prey, Y2 the predators; the predators' capacity is proportional to the number of prey.",
                   "K=C1=7, predation C2=6/7, half-saturation C3=1, predator growth s=C4=0.2, C5=0.5 prey per predator: a limit cycle."],
         cite="May R.M. Stability and complexity in model ecosystems. Princeton University Press, 1973.",
-        url=LV_URL, out=0.1, axes=("Y1", "Y2")),
+        url=LV_URL, out=0.1, axes=("Y1", "Y2"),
+        claims=[{"cycle": True}]),
     System(
         file="HASTPOW", ru="Хаос в пищевой цепи из трех звеньев (Гастингс-Пауэлл)", en="Chaos in a three-species food chain (Hastings-Powell)",
         eqs=["Y1*(1-Y1)-C1*Y1*Y2/(1+C2*Y1)", "C1*Y1*Y2/(1+C2*Y1)-C3*Y2*Y3/(1+C4*Y2)-C5*Y2", "C3*Y2*Y3/(1+C4*Y2)-C6*Y3"],
@@ -139,7 +147,8 @@ SYSTEMS = [
         notes_en=["The shares of susceptible Y1, infected Y2 and immune Y3; immunity wanes at the rate C3=0.01 1/day.",
                   "beta=C1=0.3, gamma=C2=0.1: after the first wave, damped oscillations to the endemic level Y2=0.06."],
         cite="Hethcote H.W. The mathematics of infectious diseases. SIAM Review 42 (2000) 599-653.",
-        url="https://doi.org/10.1137/S0036144500371907", out=0.5, axes=("X", "Y2")),
+        url="https://doi.org/10.1137/S0036144500371907", out=0.5, axes=("X", "Y2"),
+        claims=[{"settles": [1.0 / 3.0, 0.0606060606060606, None]}]),
     System(
         file="SIRVITAL", ru="Эпидемия: SIR с рождаемостью и смертностью", en="Epidemic: SIR with births and deaths",
         eqs=["C3-C1*Y1*Y2-C3*Y1", "C1*Y1*Y2-(C2+C3)*Y2", "C2*Y2-C3*Y3"], x=(0.0, 36500.0), y0=[0.25, 0.0004, 0.7496], c=[0.5, 0.1, 1.0 / 18250.0],
@@ -166,7 +175,8 @@ SYSTEMS = [
         notes_en=["A two-dimensional reduction of the Hodgkin-Huxley model: Y1 the membrane potential, Y2 the recovery variable.",
                   "a=C1=0.7, b=C2=0.8, eps=C3=0.08, external current I=C4=0.5: periodic spikes."],
         cite="FitzHugh R. Impulses and physiological states in theoretical models of nerve membrane. Biophys. J. 1 (1961) 445-466.",
-        url="https://doi.org/10.1016/S0006-3495(61)86902-6", out=0.1, axes=("Y1", "Y2")),
+        url="https://doi.org/10.1016/S0006-3495(61)86902-6", out=0.1, axes=("Y1", "Y2"),
+        claims=[{"cycle": True}]),
     System(
         file="HODGKIN", ru="Модель нейрона Ходжкина-Хаксли", en="Hodgkin-Huxley neuron model",
         eqs=["(C1-C2*Y2^3*Y3*(Y1-C5)-C3*Y4^4*(Y1-C6)-C4*(Y1-C7))/C8",
@@ -181,7 +191,8 @@ SYSTEMS = [
                   "Current C1=10 uA/cm^2, conductances gNa=C2=120, gK=C3=36, gL=C4=0.3 mS/cm^2.",
                   "Reversal potentials ENa=C5=50, EK=C6=-77, EL=C7=-54.387 mV, capacitance C8=1 uF/cm^2; rest at -65 mV, periodic spikes under the current."],
         cite="Hodgkin A.L., Huxley A.F. A quantitative description of membrane current and its application to conduction and excitation in nerve. J. Physiol. 117 (1952) 500-544.",
-        url="https://doi.org/10.1113/jphysiol.1952.sp004764", out=0.02, axes=("X", "Y1")),
+        url="https://doi.org/10.1113/jphysiol.1952.sp004764", out=0.02, axes=("X", "Y1"),
+        claims=[{"cycle": True}]),
     System(
         file="MORRIS", ru="Модель Морриса-Лекар (мышечное волокно усоногого рака)", en="Morris-Lecar model (barnacle muscle fibre)",
         eqs=["(C1-C2*(Y1-C3)-C4*0.5*(1+TANH((Y1-C8)/C9))*(Y1-C5)-C6*Y2*(Y1-C7))/C13",
@@ -196,7 +207,8 @@ SYSTEMS = [
                   "This is Rinzel and Ermentrout's set of values for the Morris-Lecar equations; at I=100 the rest state is unstable: periodic oscillations",
                   "(at I=90 both the rest state and the cycle are stable: the system is bistable)."],
         cite="Rinzel J., Ermentrout G.B. Analysis of neural excitability and oscillations. In: Methods in neuronal modeling, MIT Press, 1989; Morris C., Lecar H. Biophys. J. 35 (1981) 193-213.",
-        url="https://doi.org/10.1016/S0006-3495(81)84782-0", out=0.5, axes=("Y1", "Y2")),
+        url="https://doi.org/10.1016/S0006-3495(81)84782-0", out=0.5, axes=("Y1", "Y2"),
+        claims=[{"cycle": True}, {"cycle": True, "c": {1: 90.0}}, {"settles": [-26.597, 0.12936], "c": {1: 90.0}, "y0": [-26.5, 0.13], "tol": 1e-2}]),
     System(
         file="HINDROSE", ru="Модель нейрона Хиндмарш-Роуза (пачечная активность)", en="Hindmarsh-Rose neuron model (bursting)",
         eqs=["Y2-C1*Y1^3+C2*Y1^2-Y3+C7", "C3-C4*Y1^2-Y2", "C5*(C6*(Y1-C8)-Y3)"],
@@ -217,7 +229,8 @@ SYSTEMS = [
         notes_en=["Y1, Y2 the shares of active excitatory and inhibitory neurons; couplings c1...c4=C1...C4=16, 12, 15, 3.",
                   "Sigmoids: slope and threshold C5=1.3, C6=4 (exc.), C7=2, C8=3.7 (inh.); external inputs P=C9=1.25, Q=C10=0; refractoriness r=C11=1: a limit cycle."],
         cite="Wilson H.R., Cowan J.D. Excitatory and inhibitory interactions in localized populations of model neurons. Biophys. J. 12 (1972) 1-24.",
-        url="https://doi.org/10.1016/S0006-3495(72)86068-5", out=0.05, axes=("Y1", "Y2")),
+        url="https://doi.org/10.1016/S0006-3495(72)86068-5", out=0.05, axes=("Y1", "Y2"),
+        claims=[{"cycle": True}]),
     System(
         file="KURAMOTO", ru="Модель Курамото: пять связанных фазовых осцилляторов", en="Kuramoto model: five coupled phase oscillators",
         eqs=["C1+C6/5*(SIN(Y2-Y1)+SIN(Y3-Y1)+SIN(Y4-Y1)+SIN(Y5-Y1))",
@@ -240,7 +253,8 @@ SYSTEMS = [
         notes_en=["Y1 mRNA, Y2 the enzyme, Y3 the product that represses transcription; C1=1 the transcription rate, C3=0.1 the decay.",
                   "Hill coefficient n=C2=10 > 8: the equilibrium is unstable, sustained oscillations."],
         cite="Goodwin B.C. Oscillatory behavior in enzymatic control processes. Adv. Enzyme Regul. 3 (1965) 425-438.",
-        url="https://doi.org/10.1016/0065-2571(65)90067-1", out=0.2, axes=("X", "Y1")),
+        url="https://doi.org/10.1016/0065-2571(65)90067-1", out=0.2, axes=("X", "Y1"),
+        claims=[{"cycle": True}]),
     System(
         file="REPRESS", ru="Репрессилятор (синтетический генный осциллятор)", en="Repressilator (synthetic gene oscillator)",
         eqs=["-Y1+C1/(1+Y6^C4)+C2", "-Y2+C1/(1+Y4^C4)+C2", "-Y3+C1/(1+Y5^C4)+C2",
@@ -251,7 +265,8 @@ SYSTEMS = [
         notes_en=["Three genes repress each other in a ring (lacI, tetR, cI): Y1...Y3 mRNAs, Y4...Y6 proteins (dimensionless).",
                   "alpha=C1=216, leak alpha0=C2=0.216, beta=C3=5 the ratio of lifetimes, Hill coefficient n=C4=2: oscillations."],
         cite="Elowitz M.B., Leibler S. A synthetic oscillatory network of transcriptional regulators. Nature 403 (2000) 335-338.",
-        url="https://doi.org/10.1038/35002125", out=0.05, axes=("X", "Y4")),
+        url="https://doi.org/10.1038/35002125", out=0.05, axes=("X", "Y4"),
+        claims=[{"cycle": True, "var": "Y4"}]),
     System(
         file="TOGGLE", ru="Генетический переключатель", en="Genetic toggle switch",
         eqs=["C1/(1+Y2^C3)-Y1", "C2/(1+Y1^C4)-Y2"], x=(0.0, 20.0), y0=[2.0, 1.0], c=[10.0, 10.0, 2.0, 2.0],
@@ -260,7 +275,8 @@ SYSTEMS = [
         notes_en=["Two repressors repress each other: Y1, Y2 their concentrations (dimensionless); synthesis C1=C2=10, cooperativity C3=C4=2.",
                   "Two stable states (one gene on or the other); the start picks one of them."],
         cite="Gardner T.S., Cantor C.R., Collins J.J. Construction of a genetic toggle switch in Escherichia coli. Nature 403 (2000) 339-342.",
-        url="https://doi.org/10.1038/35002131", out=0.02, axes=("Y1", "Y2")),
+        url="https://doi.org/10.1038/35002131", out=0.02, axes=("Y1", "Y2"),
+        claims=[{"bistable": [[2.0, 1.0], [1.0, 2.0]]}]),
     System(
         file="CHEMOST", ru="Хемостат: рост бактерий по Моно", en="Chemostat: Monod bacterial growth",
         eqs=["C1*(C2-Y1)-C3*Y1/(C4+Y1)*Y2/C5", "C3*Y1/(C4+Y1)*Y2-C1*Y2"], x=(0.0, 100.0), y0=[10.0, 0.1], c=[0.1, 10.0, 0.5, 1.0, 0.5],
@@ -269,7 +285,8 @@ SYSTEMS = [
         notes_en=["Y1 the substrate concentration, g/l; Y2 the biomass, g/l; X hours; dilution rate D=C1=0.1 1/h, inflow substrate S0=C2=10 g/l.",
                   "Maximum growth rate C3=0.5 1/h, Monod constant Ks=C4=1 g/l, biomass yield C5=0.5: settling to the steady state."],
         cite="Monod J. La technique de culture continue: theorie et applications. Ann. Inst. Pasteur 79 (1950) 390-410.",
-        url="https://en.wikipedia.org/wiki/Chemostat", out=0.1, axes=("X", "Y2")),
+        url="https://en.wikipedia.org/wiki/Chemostat", out=0.1, axes=("X", "Y2"),
+        claims=[{"settles": [0.25, 4.875]}]),
     System(
         file="PKORAL", ru="Фармакокинетика: двухкамерная модель с всасыванием", en="Pharmacokinetics: two-compartment model with absorption",
         eqs=["-C1*Y1", "C1*Y1/C5-(C2+C3)*Y2+C4*Y3", "C3*Y2-C4*Y3"], x=(0.0, 48.0), y0=[500.0, 0.0, 0.0], c=[1.0, 0.2, 0.5, 0.3, 50.0],

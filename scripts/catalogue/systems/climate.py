@@ -89,7 +89,8 @@ SYSTEMS = [
         notes_en=["Y1 the sea temperature anomaly in the eastern Pacific, Y2 the thermocline depth anomaly in the west; the time unit is 2 months.",
                   "c=C1=1, r=C2=0.25, gamma=C3=0.75, b=C4=5/3, alpha=C5=0.125: undamped oscillations with a period of about 3.4 years."],
         cite="Jin F.-F. An equatorial ocean recharge paradigm for ENSO. Part I: conceptual model. J. Atmos. Sci. 54 (1997) 811-829.",
-        url=ENSO_URL, out=0.05, axes=("Y1", "Y2")),
+        url=ENSO_URL, out=0.05, axes=("Y1", "Y2"),
+        claims=[{"period": 20.4, "tol": 0.02}]),
     System(
         file="STOMMEL", ru="Модель Стоммела: термохалинная циркуляция двух ящиков", en="Stommel's two-box thermohaline circulation",
         eqs=["C1-Y1*(1+ABS(Y1-Y2))", "C2-Y2*(C3+ABS(Y1-Y2))"], x=(0.0, 50.0), y0=[3.0, 2.0], c=[3.0, 1.0, 0.3],
@@ -107,7 +108,8 @@ SYSTEMS = [
         notes_en=["Y1 the mean surface temperature, deg C; X years; a quarter of the solar constant Q=C1=342 W/m^2; albedo from C2=0.3 to C3=0.62 (ice), transition width C4=5 deg.",
                   "Outgoing radiation A+B*T: A=C5=202 W/m^2, B=C6=1.9 W/m^2/deg; heat capacity C7=12.7 W*yr/m^2/deg. Two stable climates: warm and ice-covered."],
         cite="Budyko M.I. The effect of solar radiation variations on the climate of the Earth. Tellus 21 (1969) 611-619.",
-        url="https://en.wikipedia.org/wiki/Ice%E2%80%93albedo_feedback", out=0.05, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/Ice%E2%80%93albedo_feedback", out=0.05, axes=("X", "Y1"),
+        claims=[{"bistable": [[20.0], [-20.0]]}]),
     System(
         file="DAISY", ru="Мир маргариток Уотсона-Лавлока", en="Watson and Lovelock's Daisyworld",
         eqs=["Y1*((1-Y1-Y2)*(1-0.003265*(22.5-((C1*(0.25*Y1-0.25*Y2-0.25)+C2*C3*(0.5-0.25*Y1+0.25*Y2)/C4)^0.25-273.15))^2)-C5)",

@@ -15,7 +15,8 @@ SYSTEMS = [
                   "mu=C1=1: устойчивый предельный цикл."],
         notes_en=["The valve generator y''-mu*(1-y^2)*y'+y=0: Y1 the (dimensionless) voltage, Y2 its derivative.",
                   "mu=C1=1: a stable limit cycle."],
-        cite=VDP_CITE, url="https://doi.org/10.1080/14786442608564127", out=0.02, axes=("Y1", "Y2")),
+        cite=VDP_CITE, url="https://doi.org/10.1080/14786442608564127", out=0.02, axes=("Y1", "Y2"),
+        claims=[{"period": 6.6633, "tol": 0.002}]),
     System(
         file="VDPFORC", ru="Осциллятор Ван дер Поля с внешней силой", en="Driven van der Pol oscillator",
         eqs=["Y2", "C1*(1-Y1^2)*Y2-Y1+C2*SIN(2*PI*X/C3)"], x=(0.0, 1000.0), y0=[1.0, 0.0], c=[8.53, 1.2, 10.0],
@@ -67,7 +68,8 @@ SYSTEMS = [
         notes_en=["Y1 the capacitor voltage, V; X the time, s; source E=C1=5 V, R=C2=1 kOhm, C=C3=100 uF.",
                   "Time constant R*C=0.1 s; exact solution Y1=E*(1-EXP(-X/(R*C)))."],
         cite="RC circuit; any textbook of circuit theory.",
-        url="https://en.wikipedia.org/wiki/RC_circuit", out=0.001, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/RC_circuit", out=0.001, axes=("X", "Y1"),
+        claims=[{"final": [4.96631026500457], "tol": 1e-6}]),
     System(
         file="TUNNEL", ru="Цепь с туннельным диодом (бистабильность)", en="Tunnel diode circuit (bistability)",
         eqs=["(-(17.76*Y1-103.79*Y1^2+229.62*Y1^3-226.31*Y1^4+83.72*Y1^5)+Y2)/C1", "(-Y1-C2*Y2+C3)/C4"],
@@ -77,7 +79,8 @@ SYSTEMS = [
         notes_en=["Y1 the diode voltage, V; Y2 the inductor current, mA; X the time, ns; the diode characteristic is a fifth-degree polynomial.",
                   "C=C1=2 pF, R=C2=1.5 kOhm, E=C3=1.2 V, L=C4=5 uH: three equilibria, two stable; the start picks one of them."],
         cite="Khalil H.K. Nonlinear systems. Prentice Hall, 2002, example of the tunnel-diode circuit.",
-        url="https://en.wikipedia.org/wiki/Tunnel_diode", out=0.01, axes=("Y1", "Y2")),
+        url="https://en.wikipedia.org/wiki/Tunnel_diode", out=0.01, axes=("Y1", "Y2"),
+        claims=[{"bistable": [[0.4, 0.8], [0.2, 0.3]]}, {"settles": [0.88443, 0.21038], "tol": 2e-3}]),
     System(
         file="JOSEPH", ru="Джозефсоновский переход под током (модель RCSJ)", en="Current-biased Josephson junction (RCSJ model)",
         eqs=["Y2", "C3-SIN(Y1)-C1*Y2+C4*SIN(C2*X)"], x=(0.0, 200.0), y0=[0.0, 0.0], c=[0.5, 0.0, 1.2, 0.0],
@@ -88,7 +91,8 @@ SYSTEMS = [
                   "Damping C1=0.5, a direct current C3=1.2 above the critical one: the phase runs and a voltage appears across the junction.",
                   "C4 the amplitude and C2 the frequency of an alternating current (here 0)."],
         cite="Stewart W.C. Current-voltage characteristics of Josephson junctions. Appl. Phys. Lett. 12 (1968) 277-280.",
-        url="https://en.wikipedia.org/wiki/Josephson_effect", out=0.05, axes=("X", "Y2")),
+        url="https://en.wikipedia.org/wiki/Josephson_effect", out=0.05, axes=("X", "Y2"),
+        claims=[{"grows": 5.0}]),
     System(
         file="COLPITTS", ru="Генератор Колпитца в хаотическом режиме", en="Colpitts oscillator in the chaotic regime",
         eqs=["C1/(C2*(1-C3))*(-(EXP(-Y2)-1)+Y3)", "C1/(C2*C3)*Y3", "-C2*C3*(1-C3)/C1*(Y1+Y2)-Y3/C2"],
@@ -116,5 +120,6 @@ SYSTEMS = [
         notes_en=["A phase-locked loop with a first-order lag filter: Y1 the phase error, rad; Y2 the frequency difference.",
                   "Initial detuning C1=0.5, loop gain K=C2=1, filter time constant C3=2: the detuning is below K, so the loop locks."],
         cite="Gardner F.M. Phaselock techniques. Wiley, 2005.",
-        url="https://en.wikipedia.org/wiki/Phase-locked_loop", out=0.02, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/Phase-locked_loop", out=0.02, axes=("X", "Y1"),
+        claims=[{"settles": [0.523598775598299, 0.0]}]),
 ]
