@@ -12,9 +12,11 @@ that the numbers contradict fails here before it reaches a user. Usage:
 One key of a claim names what is claimed:
 
     chaotic: True    the largest Lyapunov exponent is above `min` (default
-                     0.005); with `lyap` it also lies within `tol` (relative)
-                     of that value. chaotic: False: it is below `max`
-                     (default 0.005).
+                     0.005) and does not fall when it is measured over a
+                     longer time (as it does for regular motion); with `lyap`
+                     it also lies within `tol` (relative) of that value.
+                     chaotic: False: it is below `max` (default 0.005), or
+                     falls as that of regular motion does.
     period: P        the mean time between upward crossings of the middle
                      level of `var` after the transient is P within `tol`
                      (relative, default 0.01).
@@ -176,15 +178,32 @@ def check(runner, sys_, claim):
 
     if kind == "chaotic":
         time = claim.get("time", sys_.lyap_time or LYAPUNOV_TIME)
-        value = runner.lyapunov(s, claim.get("skip", (x1 - x0) / 10), time)
+        start = claim.get("skip", (x1 - x0) / 10)
+        value = runner.lyapunov(s, start, time)
         text = "largest Lyapunov exponent %.4f over %g" % (value, time)
         if claim["chaotic"]:
             if not value > claim.get("min", 0.005):
                 raise ClaimError(text + ": not chaotic")
+            # Nearby regular orbits part linearly, d ~ c*t, and then the
+            # estimate is a positive ln(c*t)/t that falls about threefold
+            # when the time measured grows fourfold; under chaos it stays.
+            # A quarter of the time is tried first, as it costs little; a
+            # weakly chaotic orbit that is sticky near regular islands may
+            # need the fourfold time to tell.
+            early = runner.lyapunov(s, start, time / 4)
+            text += "; %.4f over %g" % (early, time / 4)
+            if not value > 0.6 * early:
+                late = runner.lyapunov(s, start, 4 * time)
+                text += "; %.4f over %g" % (late, 4 * time)
+                if not late > 0.6 * value:
+                    raise ClaimError(text + ": falls with the time measured, the orbits part slower than exponentially")
             if "lyap" in claim and abs(value - claim["lyap"]) > claim.get("tol", 0.2) * claim["lyap"]:
                 raise ClaimError(text + ": the notes give %g" % claim["lyap"])
         elif not value < claim.get("max", 0.005):
-            raise ClaimError(text + ": positive")
+            late = runner.lyapunov(s, start, 4 * time)
+            text += "; %.4f over %g" % (late, 4 * time)
+            if not late < 0.6 * value:
+                raise ClaimError(text + ": positive and kept over a longer time: chaos")
         return text
 
     if kind == "bistable":
@@ -301,7 +320,8 @@ def check(runner, sys_, claim):
 def claims_of(sys_):
     """The claims of a system; the mark that its source reports chaos is one."""
     own = list(sys_.claims)
-    if sys_.chaos and not any("chaotic" in claim and "c" not in claim for claim in own):
+    if sys_.chaos and not any(claim.get("chaotic") is True and "c" not in claim and "y0" not in claim
+                              for claim in own):
         own.insert(0, {"chaotic": True})
     return own
 

@@ -36,7 +36,8 @@ SYSTEMS = [
         notes_en=["Relaxation oscillations at mu=C1=1000: Y1 the voltage, Y2 its derivative; slow stretches and fast jumps of Y1.",
                   "A stiff system: explicit methods need steps of order 1/mu, an implicit method is required; the X-Y1 graph shows the jumps."],
         cite="Hairer E., Wanner G. Solving ordinary differential equations II. Stiff and differential-algebraic problems. Springer, 1996.",
-        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.5, axes=("X", "Y1"), stiff=1, tol=1e-6, h0=1e-6),
+        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.5, axes=("X", "Y1"), stiff=1, tol=1e-6, h0=1e-6,
+        claims=[{"switches": [3, 4]}]),
     System(
         file="CHUA", ru="Цепь Чуа (двойной завиток)", en="Chua's circuit (double scroll)",
         eqs=["C1*(Y2-Y1-C4*Y1-0.5*(C3-C4)*(ABS(Y1+1)-ABS(Y1-1)))", "Y1-Y2+Y3", "-C2*Y2"],
