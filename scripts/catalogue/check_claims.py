@@ -36,14 +36,16 @@ One key of a claim names what is claimed:
     switches: [m, M] `var` changes sign at least m and at most M times.
     grows: F         the largest |var| in the last tenth of the interval is
                      at least F times that of the first tenth.
-    within: [lo, hi] `var` stays between lo and hi over the whole interval.
+    within: [lo, hi] `var` stays between lo and hi over the interval (after
+                     `skip`, by default 0).
 
 A system marked `chaos` claims {"chaotic": True} unless it says more about
-its exponent itself. The other keys change the system before the check: `c` {k: value} sets
-parameter Ck, `y0` the start, `x1` the end, `step` the output step, `skip`
-the transient (by default half of the interval; a tenth for the Lyapunov
-exponent), `time` the time over which the exponent is measured, `var` the
-variable (default Y1).
+its exponent itself. The other keys change the system or the check: `c`
+{k: value} sets parameter Ck, `y0` the start, `x1` the end, `step` the
+output step, `skip` the transient (by default half of the interval for
+period and cycle, a tenth for the Lyapunov exponent, none for within),
+`time` the time over which the exponent is measured, `var` the variable, Yk
+or a difference Yi-Yj (default Y1).
 
 The exit status is 1 when a claim fails or cannot be checked.
 """
@@ -124,9 +126,14 @@ class Runner:
 
 
 def column(rows, var):
-    if not (var.startswith("Y") and var[1:].isdigit()):
-        raise ClaimError("var must be Y1 ... Yn, not " + var)
-    return [row[int(var[1:])] for row in rows]
+    """The values of var, a variable Yk or a difference Yi-Yj, at each row."""
+    names = var.split("-")
+    if len(names) > 2 or not all(n.startswith("Y") and n[1:].isdigit() for n in names):
+        raise ClaimError("var must be Yk or Yi-Yj, not " + var)
+    index = [int(n[1:]) for n in names]
+    if len(index) == 1:
+        return [row[index[0]] for row in rows]
+    return [row[index[0]] - row[index[1]] for row in rows]
 
 
 def after(rows, x):
@@ -279,7 +286,7 @@ def check(runner, sys_, claim):
         return text
 
     if kind == "within":
-        ys = column(rows, var)
+        ys = column(after(rows, x0 + claim.get("skip", 0.0)), var)
         low, high = claim["within"]
         text = "%s between %.6g and %.6g" % (var, min(ys), max(ys))
         if not (low <= min(ys) and max(ys) <= high):

@@ -193,7 +193,7 @@ SYSTEMS = [
                   "Reversal potentials ENa=C5=50, EK=C6=-77, EL=C7=-54.387 mV, capacitance C8=1 uF/cm^2; rest at -65 mV, periodic spikes under the current."],
         cite="Hodgkin A.L., Huxley A.F. A quantitative description of membrane current and its application to conduction and excitation in nerve. J. Physiol. 117 (1952) 500-544.",
         url="https://doi.org/10.1113/jphysiol.1952.sp004764", out=0.02, axes=("X", "Y1"),
-        claims=[{"cycle": True}]),
+        claims=[{"cycle": True}, {"settles": [-65.0, None, None, None], "c": {1: 0.0}, "tol": 0.01}]),
     System(
         file="MORRIS", ru="Модель Морриса-Лекар (мышечное волокно усоногого рака)", en="Morris-Lecar model (barnacle muscle fibre)",
         eqs=["(C1-C2*(Y1-C3)-C4*0.5*(1+TANH((Y1-C8)/C9))*(Y1-C5)-C6*Y2*(Y1-C7))/C13",
@@ -245,7 +245,8 @@ SYSTEMS = [
         notes_en=["Y1...Y5 the phases of the oscillators (fireflies, pacemaker cells); own frequencies C1...C5 from -0.4 to 0.4.",
                   "Coupling K=C6=1.5 above the critical one: the phases lock and turn together (the graph of Y1-Y5 levels off)."],
         cite="Kuramoto Y. Chemical oscillations, waves, and turbulence. Springer, 1984.",
-        url="https://en.wikipedia.org/wiki/Kuramoto_model", out=0.05, axes=("X", "Y1-Y5")),
+        url="https://en.wikipedia.org/wiki/Kuramoto_model", out=0.05, axes=("X", "Y1-Y5"),
+        claims=[{"within": [-0.56, -0.54], "var": "Y1-Y5", "skip": 50.0}]),
     System(
         file="GOODWIN", ru="Осциллятор Гудвина (генная регуляция с обратной связью)", en="Goodwin oscillator (gene regulation with feedback)",
         eqs=["C1/(1+Y3^C2)-C3*Y1", "Y1-C3*Y2", "Y2-C3*Y3"], x=(0.0, 500.0), y0=[0.1, 0.2, 2.5], c=[1.0, 10.0, 0.1],

@@ -42,7 +42,8 @@ SYSTEMS = [
         notes_en=["x*y''+y'+x*y=0; Y1=y, Y2=y'; the initial values are J0(1) and J0'(1)=-J1(1).",
                   "The zeros of the solution are those of J0: 2.4048, 5.5201, 8.6537, ...; the amplitude decays like SQRT(2/(PI*X))."],
         cite=DLMF + ", chapter 10: Bessel functions.",
-        url="https://dlmf.nist.gov/10", out=0.02, axes=("X", "Y1"), tol=1e-10),
+        url="https://dlmf.nist.gov/10", out=0.02, axes=("X", "Y1"), tol=1e-10,
+        claims=[{"switches": [12, 12]}]),
     System(
         file="LEGENDRE", ru="Уравнение Лежандра, n=3", en="Legendre equation, n=3",
         eqs=["Y2", "(2*X*Y2-C1*(C1+1)*Y1)/(1-X^2)"], x=(0.0, 0.99), y0=[0.0, -1.5], c=[3.0],

@@ -170,7 +170,8 @@ SYSTEMS = [
         notes_en=["Particles on a ring with an exponential interaction: Y1...Y3 the displacements, Y4...Y6 the momenta.",
                   "An integrable system: nonlinear, yet the motion is quasi-periodic."],
         cite="Toda M. Vibration of a chain with nonlinear interaction. J. Phys. Soc. Jpn. 22 (1967) 431-436.",
-        url="https://en.wikipedia.org/wiki/Toda_lattice", out=0.05, axes=("Y1-Y2", "Y2-Y3")),
+        url="https://en.wikipedia.org/wiki/Toda_lattice", out=0.05, axes=("Y1-Y2", "Y2-Y3"),
+        claims=[{"chaotic": False}]),
     System(
         file="SPINTOP", ru="Тяжелый симметричный волчок (Лагранжа)", en="Heavy symmetric top (Lagrange top)",
         eqs=["Y2",
