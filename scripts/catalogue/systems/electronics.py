@@ -55,10 +55,10 @@ SYSTEMS = [
         eqs=["Y2", "(C4*SIN(2*PI*C5*X)-C1*Y2-Y1/C3)/C2"], x=(0.0, 0.2), y0=[0.0, 0.0], c=[10.0, 0.1, 1e-4, 10.0, 50.0],
         notes_ru=["Y1 - заряд конденсатора, Кл; Y2 - ток, А; X - время, с.",
                   "R=C1=10 Ом, L=C2=0.1 Гн, C=C3=100 мкФ, амплитуда ЭДС C4=10 В, частота C5=50 Гц.",
-                  "Собственная частота контура около 50 Гц: резонанс, установление за несколько L/R."],
+                  "Собственная частота контура 1/(2*PI*SQRT(L*C))=50.3 Гц: резонанс; переходный процесс затухает как EXP(-R*X/(2*L)), за время порядка 2*L/R=0.02 с."],
         notes_en=["Y1 the capacitor charge, C; Y2 the current, A; X the time, s.",
                   "R=C1=10 Ohm, L=C2=0.1 H, C=C3=100 uF, source amplitude C4=10 V, frequency C5=50 Hz.",
-                  "The circuit's own frequency is about 50 Hz: resonance, settling within a few L/R."],
+                  "The circuit's own frequency 1/(2*PI*SQRT(L*C)) is 50.3 Hz: resonance; the transient dies out as EXP(-R*X/(2*L)), on the time scale 2*L/R=0.02 s."],
         cite="Series RLC circuit; any textbook of circuit theory.",
         url="https://en.wikipedia.org/wiki/RLC_circuit", out=1e-4, axes=("X", "Y2"), h0=1e-5),
     System(
