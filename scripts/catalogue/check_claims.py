@@ -73,10 +73,17 @@ class ClaimError(Exception):
     """A claim that the numbers do not bear out, or a run that failed."""
 
 
+MODIFIERS = ("c", "y0", "x1", "step", "skip", "time", "var", "tol", "atol", "min", "max", "lyap")
+
+
 def kind_of(claim):
     kinds = [k for k in KINDS if k in claim]
     if len(kinds) != 1:
         raise ClaimError("a claim needs exactly one of %s: %r" % (", ".join(KINDS), claim))
+    # A misspelt key would leave a claim weaker than it reads.
+    unknown = [k for k in claim if k not in KINDS and k not in MODIFIERS]
+    if unknown:
+        raise ClaimError("unknown keys %s in %r" % (", ".join(unknown), claim))
     return kinds[0]
 
 
@@ -351,7 +358,7 @@ def main():
                     continue
                 for claim in claims_of(sys_):
                     checked += 1
-                    label = "%-9s %-9s" % (sys_.file, kind_of(claim) if any(k in claim for k in KINDS) else "?")
+                    label = "%-9s %-9s" % (sys_.file, next((k for k in KINDS if k in claim), "?"))
                     try:
                         print("%s ok   %s" % (label, check(runner, sys_, claim)), flush=True)
                     except ClaimError as fault:
