@@ -40,6 +40,7 @@ class System:
     chaos: bool = False       # the source reports chaos (a positive largest Lyapunov exponent)
     lyap: Optional[float] = None  # the largest Lyapunov exponent the source reports, if any
     lyap_time: Optional[float] = None  # time to measure the exponent over, when the default is too short
+    claims: list = field(default_factory=list)  # what the notes say the system does, checked by check_claims.py
 
     def title(self, lang):
         return self.ru if lang == "ru" else self.en

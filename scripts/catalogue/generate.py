@@ -34,6 +34,7 @@ TARGETS = {"ru": os.path.join("resources", "catalogue"),
 TITLE_BYTES = 80
 NOTE_BYTES = 254
 MAX_NOTES = 10
+LINK_ENDS = (";", ",", " ")  # the details window cuts a link at the first of these
 
 
 def load_fields():
@@ -60,6 +61,9 @@ def problems_of(sys_):
         found.append("too many parameters or equations")
     if not sys_.url.startswith("https://"):
         found.append("link is not https")
+    if any(ch in sys_.url for ch in LINK_ENDS):
+        found.append("link holds one of %r, where the details window ends a link: write it as %%XX"
+                     % (LINK_ENDS,))
     if not sys_.x[1] > sys_.x[0]:
         found.append("empty interval")
     for lang in EDITIONS:

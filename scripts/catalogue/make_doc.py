@@ -84,10 +84,13 @@ def main():
                "X the distance d between them is measured, ln(d/d0) is added up, and the copy is pulled back "
                "along the same direction to the distance d0. The exponent is the sum divided by the time "
                "measured. The first tenth of the system's interval is skipped as a transient, then "
-               "%g units of X are measured (more for slow systems: the 'time' column). A positive value "
-               "confirms chaos; the "
+               "%g units of X are measured (more for slow systems: the 'time' column). The "
                "estimate carries a statistical error of a few per cent, more for the weakly chaotic "
-               "systems.\n" % LYAPUNOV_TIME)
+               "systems. A small positive value alone does not prove chaos: nearby regular orbits part "
+               "linearly, d ~ c*t, which gives a positive ln(c*t)/t (about 0.007 over 1000 units) that "
+               "falls as the time grows. `scripts/catalogue/check_claims.py` therefore also measures over "
+               "a quarter of the time (and, if the value fell, over four times the time) and asks the "
+               "value to hold; every system of this column passes that check.\n" % LYAPUNOV_TIME)
     total = 0
     contradictions = []
     for fld in fields:

@@ -13,7 +13,8 @@ SYSTEMS = [
         notes_en=["Y1 the capital per worker; X years; saving rate s=C1=0.2, capital share of the Cobb-Douglas production function alpha=C2=0.3,",
                   "population growth plus depreciation n+delta=C3=0.05. Capital tends to (s/(n+delta))^(1/(1-alpha)), about 7.2."],
         cite="Solow R.M. A contribution to the theory of economic growth. Q. J. Econ. 70 (1956) 65-94.",
-        url="https://doi.org/10.2307/1884513", out=0.2, axes=("X", "Y1")),
+        url="https://doi.org/10.2307/1884513", out=0.2, axes=("X", "Y1"),
+        claims=[{"settles": [7.245789314111254], "tol": 0.02}]),
     System(
         file="GOODWINE", ru="Модель циклического роста Гудвина", en="Goodwin's growth cycle model",
         eqs=["Y1*(C5*Y2-(C1+C4))", "Y2*((1-Y1)/C3-(C1+C2))"], x=(0.0, 200.0), y0=[0.85, 0.9], c=[0.02, 0.01, 3.0, 0.6, 0.7],
@@ -22,7 +23,8 @@ SYSTEMS = [
         notes_en=["Y1 the wage share of income, Y2 the employment rate; productivity growth alpha=C1=0.02, labour force growth beta=C2=0.01,",
                   "capital-output ratio sigma=C3=3; a linear Phillips curve -gamma+rho*Y2, gamma=C4=0.6, rho=C5=0.7: cycles as in the predator-prey model."],
         cite="Goodwin R.M. A growth cycle. In: Socialism, capitalism and economic growth. Cambridge University Press, 1967, 54-58.",
-        url="https://en.wikipedia.org/wiki/Goodwin_model_(economics)", out=0.1, axes=("Y2", "Y1")),
+        url="https://en.wikipedia.org/wiki/Goodwin_model_(economics)", out=0.1, axes=("Y2", "Y1"),
+        claims=[{"cycle": True}]),
     System(
         file="BASS", ru="Модель диффузии нововведений Басса", en="Bass diffusion model",
         eqs=["(C1+C2*Y1/C3)*(C3-Y1)"], x=(0.0, 20.0), y0=[0.0], c=[0.03, 0.38, 1.0],
@@ -40,7 +42,8 @@ SYSTEMS = [
         notes_en=["Y1, Y2 the arms spending of two states; reaction to the rival a=C1, b=C2, burden of spending m=C3, n=C4, grievances g=C5, h=C6.",
                   "For m*n > a*b the race settles: the equilibrium Y1=Y2=1/0.3."],
         cite="Richardson L.F. Arms and insecurity. Boxwood Press, 1960.",
-        url="https://en.wikipedia.org/wiki/Lewis_Fry_Richardson", out=0.05, axes=("Y1", "Y2")),
+        url="https://en.wikipedia.org/wiki/Lewis_Fry_Richardson", out=0.05, axes=("Y1", "Y2"),
+        claims=[{"settles": [1.0 / 0.3, 1.0 / 0.3]}]),
     System(
         file="ISLM", ru="Динамическая модель IS-LM", en="Dynamic IS-LM model",
         eqs=["C1*(C3-C4*Y1-C5*Y2)", "C2*(C6*Y1-C7*Y2-C8)"], x=(0.0, 50.0), y0=[5.0, 2.0], c=[1.0, 2.0, 10.0, 0.3, 1.0, 0.5, 1.0, 2.0],

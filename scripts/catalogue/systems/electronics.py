@@ -15,7 +15,8 @@ SYSTEMS = [
                   "mu=C1=1: устойчивый предельный цикл."],
         notes_en=["The valve generator y''-mu*(1-y^2)*y'+y=0: Y1 the (dimensionless) voltage, Y2 its derivative.",
                   "mu=C1=1: a stable limit cycle."],
-        cite=VDP_CITE, url="https://doi.org/10.1080/14786442608564127", out=0.02, axes=("Y1", "Y2")),
+        cite=VDP_CITE, url="https://doi.org/10.1080/14786442608564127", out=0.02, axes=("Y1", "Y2"),
+        claims=[{"period": 6.6633, "tol": 0.002}]),
     System(
         file="VDPFORC", ru="Осциллятор Ван дер Поля с внешней силой", en="Driven van der Pol oscillator",
         eqs=["Y2", "C1*(1-Y1^2)*Y2-Y1+C2*SIN(2*PI*X/C3)"], x=(0.0, 1000.0), y0=[1.0, 0.0], c=[8.53, 1.2, 10.0],
@@ -35,7 +36,8 @@ SYSTEMS = [
         notes_en=["Relaxation oscillations at mu=C1=1000: Y1 the voltage, Y2 its derivative; slow stretches and fast jumps of Y1.",
                   "A stiff system: explicit methods need steps of order 1/mu, an implicit method is required; the X-Y1 graph shows the jumps."],
         cite="Hairer E., Wanner G. Solving ordinary differential equations II. Stiff and differential-algebraic problems. Springer, 1996.",
-        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.5, axes=("X", "Y1"), stiff=1, tol=1e-6, h0=1e-6),
+        url="https://doi.org/10.1007/978-3-642-05221-7", out=0.5, axes=("X", "Y1"), stiff=1, tol=1e-6, h0=1e-6,
+        claims=[{"switches": [3, 4]}]),
     System(
         file="CHUA", ru="Цепь Чуа (двойной завиток)", en="Chua's circuit (double scroll)",
         eqs=["C1*(Y2-Y1-C4*Y1-0.5*(C3-C4)*(ABS(Y1+1)-ABS(Y1-1)))", "Y1-Y2+Y3", "-C2*Y2"],
@@ -53,10 +55,10 @@ SYSTEMS = [
         eqs=["Y2", "(C4*SIN(2*PI*C5*X)-C1*Y2-Y1/C3)/C2"], x=(0.0, 0.2), y0=[0.0, 0.0], c=[10.0, 0.1, 1e-4, 10.0, 50.0],
         notes_ru=["Y1 - заряд конденсатора, Кл; Y2 - ток, А; X - время, с.",
                   "R=C1=10 Ом, L=C2=0.1 Гн, C=C3=100 мкФ, амплитуда ЭДС C4=10 В, частота C5=50 Гц.",
-                  "Собственная частота контура около 50 Гц: резонанс, установление за несколько L/R."],
+                  "Собственная частота контура 1/(2*PI*SQRT(L*C))=50.3 Гц: резонанс; переходный процесс затухает как EXP(-R*X/(2*L)), за время порядка 2*L/R=0.02 с."],
         notes_en=["Y1 the capacitor charge, C; Y2 the current, A; X the time, s.",
                   "R=C1=10 Ohm, L=C2=0.1 H, C=C3=100 uF, source amplitude C4=10 V, frequency C5=50 Hz.",
-                  "The circuit's own frequency is about 50 Hz: resonance, settling within a few L/R."],
+                  "The circuit's own frequency 1/(2*PI*SQRT(L*C)) is 50.3 Hz: resonance; the transient dies out as EXP(-R*X/(2*L)), on the time scale 2*L/R=0.02 s."],
         cite="Series RLC circuit; any textbook of circuit theory.",
         url="https://en.wikipedia.org/wiki/RLC_circuit", out=1e-4, axes=("X", "Y2"), h0=1e-5),
     System(
@@ -67,7 +69,8 @@ SYSTEMS = [
         notes_en=["Y1 the capacitor voltage, V; X the time, s; source E=C1=5 V, R=C2=1 kOhm, C=C3=100 uF.",
                   "Time constant R*C=0.1 s; exact solution Y1=E*(1-EXP(-X/(R*C)))."],
         cite="RC circuit; any textbook of circuit theory.",
-        url="https://en.wikipedia.org/wiki/RC_circuit", out=0.001, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/RC_circuit", out=0.001, axes=("X", "Y1"),
+        claims=[{"final": [4.96631026500457], "tol": 1e-6}]),
     System(
         file="TUNNEL", ru="Цепь с туннельным диодом (бистабильность)", en="Tunnel diode circuit (bistability)",
         eqs=["(-(17.76*Y1-103.79*Y1^2+229.62*Y1^3-226.31*Y1^4+83.72*Y1^5)+Y2)/C1", "(-Y1-C2*Y2+C3)/C4"],
@@ -77,7 +80,8 @@ SYSTEMS = [
         notes_en=["Y1 the diode voltage, V; Y2 the inductor current, mA; X the time, ns; the diode characteristic is a fifth-degree polynomial.",
                   "C=C1=2 pF, R=C2=1.5 kOhm, E=C3=1.2 V, L=C4=5 uH: three equilibria, two stable; the start picks one of them."],
         cite="Khalil H.K. Nonlinear systems. Prentice Hall, 2002, example of the tunnel-diode circuit.",
-        url="https://en.wikipedia.org/wiki/Tunnel_diode", out=0.01, axes=("Y1", "Y2")),
+        url="https://en.wikipedia.org/wiki/Tunnel_diode", out=0.01, axes=("Y1", "Y2"),
+        claims=[{"bistable": [[0.4, 0.8], [0.2, 0.3]]}, {"settles": [0.88443, 0.21038], "tol": 2e-3}]),
     System(
         file="JOSEPH", ru="Джозефсоновский переход под током (модель RCSJ)", en="Current-biased Josephson junction (RCSJ model)",
         eqs=["Y2", "C3-SIN(Y1)-C1*Y2+C4*SIN(C2*X)"], x=(0.0, 200.0), y0=[0.0, 0.0], c=[0.5, 0.0, 1.2, 0.0],
@@ -88,7 +92,8 @@ SYSTEMS = [
                   "Damping C1=0.5, a direct current C3=1.2 above the critical one: the phase runs and a voltage appears across the junction.",
                   "C4 the amplitude and C2 the frequency of an alternating current (here 0)."],
         cite="Stewart W.C. Current-voltage characteristics of Josephson junctions. Appl. Phys. Lett. 12 (1968) 277-280.",
-        url="https://en.wikipedia.org/wiki/Josephson_effect", out=0.05, axes=("X", "Y2")),
+        url="https://en.wikipedia.org/wiki/Josephson_effect", out=0.05, axes=("X", "Y2"),
+        claims=[{"grows": 5.0}]),
     System(
         file="COLPITTS", ru="Генератор Колпитца в хаотическом режиме", en="Colpitts oscillator in the chaotic regime",
         eqs=["C1/(C2*(1-C3))*(-(EXP(-Y2)-1)+Y3)", "C1/(C2*C3)*Y3", "-C2*C3*(1-C3)/C1*(Y1+Y2)-Y3/C2"],
@@ -116,5 +121,6 @@ SYSTEMS = [
         notes_en=["A phase-locked loop with a first-order lag filter: Y1 the phase error, rad; Y2 the frequency difference.",
                   "Initial detuning C1=0.5, loop gain K=C2=1, filter time constant C3=2: the detuning is below K, so the loop locks."],
         cite="Gardner F.M. Phaselock techniques. Wiley, 2005.",
-        url="https://en.wikipedia.org/wiki/Phase-locked_loop", out=0.02, axes=("X", "Y1")),
+        url="https://en.wikipedia.org/wiki/Phase-locked_loop", out=0.02, axes=("X", "Y1"),
+        claims=[{"settles": [0.523598775598299, 0.0]}]),
 ]
