@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev libeigen3-dev
-  desktop-file-utils appstream dpkg-dev qt6-translations-l10n ccache)
+  desktop-file-utils appstream dpkg-dev qt6-translations-l10n ccache python3)
 if [ "${DOVEV_WITH_XVFB:-0}" = 1 ]; then
   packages+=(xvfb xauth)
 fi
