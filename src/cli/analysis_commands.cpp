@@ -63,15 +63,23 @@ std::string ParseAnalysisArgs(std::string_view command, const Args& args,
     return parsed.File.empty() ? std::string(command) + " needs a file" : "";
 }
 
+// Numbers go through the parser every command shares, so that the analysis
+// commands accept and refuse exactly what the others do.
 bool ParseReal(std::string_view text, double& value)
 {
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    return res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(value);
+    const std::optional<double> number = ParseNumber(text, {"", TNumberKind::Real, nullptr});
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 bool ParseCount(std::string_view text, int limit, int& value)
 {
-    return ParseIntArg(text, value) && value >= 1 && value <= limit;
+    const std::optional<double> number =
+        ParseNumber(text, {"", TNumberKind::Whole, nullptr, 1, limit});
+    if (number)
+        value = static_cast<int>(*number);
+    return number.has_value();
 }
 
 // "Y1" .. "Yn" (either case) as 0..n-1, else -1.
@@ -89,12 +97,8 @@ int VariableNumber(std::string_view name, int eqCount)
 bool LoadSystem(const std::string& file, TDynSys& sys, std::optional<TCompiledSystem>& compiled,
                 std::ostream& err)
 {
-    std::uint8_t code = 0;
-    ReadEqnFile(file, sys, code);
-    if (code != rcOk && code != rcBadTail) {
-        err << "dovev-cli: " << file << ": " << ReadResultText(code) << "\n";
+    if (!ReadSystemArg(file, sys, err))
         return false;
-    }
     compiled = TCompiledSystem::Compile(sys);
     if (!compiled) {
         err << "dovev-cli: " << file << ": the equations do not compile\n";

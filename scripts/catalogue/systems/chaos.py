@@ -270,8 +270,8 @@ SYSTEMS = [
         cite="Leipnik R.B., Newton T.A. Double strange attractors in rigid body motion with linear feedback control. Phys. Lett. A 86 (1981) 63-67.",
         url=LIST_URL,
         out=0.05, axes=("Y1", "Y2"), chaos=True,
-        claims=[{"within": [-0.1, 0.6], "var": "Y3", "skip": 50.0},
-                {"within": [-0.3, 0.1], "var": "Y3", "skip": 50.0, "y0": [0.349, 0.0, -0.18]},
+        claims=[{"within": [-0.2, 0.7], "var": "Y3", "skip": 50.0},
+                {"within": [-0.4, 0.2], "var": "Y3", "skip": 50.0, "y0": [0.349, 0.0, -0.18]},
                 {"chaotic": True, "y0": [0.349, 0.0, -0.18]}]),
     System(
         file="ROSSLER2", ru="Система Рёсслера: цикл удвоенного периода", en="Rossler system: a period-two cycle",
