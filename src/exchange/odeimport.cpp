@@ -81,6 +81,29 @@ private:
     int count_ = 0;
 };
 
+// The text routines of the catalogue cut at 255 bytes; a statement of the format is longer
+// more often than not, and what a cut would drop is part of an equation. These keep it all.
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
+}
+std::string NoBlanks(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+std::string Upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 std::string Cut20(std::string_view text)
 {
     return std::string(text.substr(0, 20));
@@ -168,7 +191,7 @@ void ForEachListItem(std::string_view list, std::string_view separator, Take tak
             end = work.size();
         const std::string_view item = std::string_view(work).substr(start, end - start);
         if (const std::size_t sep = item.find(separator); sep != std::string_view::npos)
-            take(Cut20(TrimStr(Before(item, sep))), TrimStr(item.substr(sep + separator.size())));
+            take(Cut20(TrimStr(Before(item, sep))), Trim(item.substr(sep + separator.size())));
         start = end + 1;
     }
 }
@@ -269,7 +292,7 @@ void ReadStatement(TOdeImport& st, std::string_view line, std::string_view left,
         }
         return;
     }
-    const std::string packed = DelBlanks(left);
+    const std::string packed = NoBlanks(left);
     const std::size_t dt = packed.find("/DT");
     if (left.front() == 'D' && dt != std::string::npos && dt >= 2) {
         AddDerivative(st, packed.substr(1, dt - 1), rhs);
@@ -284,7 +307,7 @@ void ReadStatement(TOdeImport& st, std::string_view line, std::string_view left,
         return;
     }
     if (const std::size_t blank = left.find(' '); blank != std::string_view::npos) {
-        const std::string statement = TrimStr(line);
+        const std::string statement = Trim(line);
         ReadDeclaration(st, Before(left, blank), After(statement, statement.find(' ')));
         return;
     }
@@ -302,7 +325,7 @@ bool IsCommentLine(std::string_view line)
 // The format's closing word: what follows it is free text, not statements.
 bool IsDoneLine(std::string_view line)
 {
-    const std::string word = UpStr(TrimStr(line));
+    const std::string word = Upper(Trim(line));
     return word == "DONE" || word.starts_with("DONE ") || word.starts_with("DONE\t");
 }
 
@@ -341,7 +364,7 @@ void ReadLine(TOdeImport& st, std::string_view line)
 {
     if (IsCommentLine(line))
         return;
-    std::string text = UpStr(PlainMinus(line));
+    std::string text = Upper(PlainMinus(line));
     std::replace(text.begin(), text.end(), '\t', ' ');  // a tab separates like a blank
     if (!text.empty() && text.front() == '@') {
         ReadOptions(st, text);
@@ -350,8 +373,8 @@ void ReadLine(TOdeImport& st, std::string_view line)
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos)
         return;
-    const std::string left = TrimStr(Before(text, eq));
-    const std::string rhs = DelBlanks(TrimStr(After(text, eq)));
+    const std::string left = Trim(Before(text, eq));
+    const std::string rhs = NoBlanks(Trim(After(text, eq)));
     if (!left.empty())
         ReadStatement(st, text, left, rhs);
 }
@@ -401,7 +424,7 @@ std::vector<std::string> SplitArguments(std::string_view text)
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || (text[i] == ',' && depth == 0)) {
-            args.push_back(TrimStr(text.substr(start, i - start)));
+            args.push_back(Trim(text.substr(start, i - start)));
             start = i + 1;
         } else if (text[i] == '(') {
             ++depth;
@@ -430,7 +453,7 @@ std::string BindArguments(const TOdeFunc& func, const std::vector<std::string>& 
 
 std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
 {
-    rhs = DelBlanks(rhs);
+    rhs = NoBlanks(rhs);
     std::size_t at = FindCall(rhs, func.Name);
     for (int count = 0; at != std::string::npos && count < MaxExpansionsPerDefinition; ++count) {
         const std::size_t open = at + func.Name.size();
@@ -602,7 +625,7 @@ bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& p
 
 double GetOptValue(std::string_view line, std::string_view key)
 {
-    const std::string upperLine = JoinAroundEquals(UpStr(line));
+    const std::string upperLine = JoinAroundEquals(Upper(line));
     const std::size_t at = upperLine.find(UpStr(key) + "=");
     if (at == std::string::npos)
         return 0;
