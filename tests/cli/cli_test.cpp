@@ -55,7 +55,7 @@ TEST_F(CliFiles, CheckReportsEachFile)
 // their first 255 bytes, and called good: each is an error now that names the field and length.
 TEST_F(CliFiles, TooLongRightHandSidesAreErrorsWithTheirLength)
 {
-    const std::string expr401 = "X" + std::string(399, '+') + "X";
+    const std::string expr401 = "X" + std::string(397, ' ') + "+Q)";  // "X" and blanks fit 255
     CliRun r = RunCli("expr", {expr401});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "error\t8\t256\tвыражение длиннее 255 символов (401 > 255)\n");
