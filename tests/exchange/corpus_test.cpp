@@ -67,7 +67,7 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
         fs::remove(target);
     }
     EXPECT_GT(files, 0);
-    // The share the README gives (113 of 252 when written); what is left is
+    // The share the README gives (115 of 186 when written); what is left is
     // what the catalogue cannot hold: arrays, delays, noise, long definitions.
     EXPECT_GE(readBack * 100, imported * 40) << readBack << " of " << imported;
     std::cout << "corpus: " << files << " files, " << imported << " imported with code 0, "
