@@ -6,6 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzImport(dovev::ImportDsFile, "in.ds", data, size);
+    FuzzImport([](const std::string& source, const std::string& target,
+                  std::string_view title) { return dovev::ImportDsFile(source, target, title); },
+               "in.ds", data, size);
     return 0;
 }

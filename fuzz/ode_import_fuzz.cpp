@@ -6,6 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzImport(dovev::ImportOdeFile, "in.ode", data, size);
+    FuzzImport([](const std::string& source, const std::string& target,
+                  std::string_view title) { return dovev::ImportOdeFile(source, target, title); },
+               "in.ode", data, size);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "exchange/batchconvert.h"
 #include "exchange/convert.h"
+#include "exchange/exchangemsgs.h"
 #include "sysdesc/pathtext.h"
 
 namespace dovev::cli {
@@ -34,29 +35,25 @@ bool ParseExchangeArgs(const Args& args, ExchangeArgs& parsed, std::string& prob
     return true;
 }
 
-std::string Message(TExchangeMode mode, int code, const std::string& target)
+std::string Message(TExchangeMode mode, int code, const std::string& target,
+                    const std::string& detail)
 {
-    std::string text = Tr(ExchangeMessage(mode, code));
+    std::string text = WithDetail(Tr(ExchangeMessage(mode, code)), detail);
     if (mode == TExchangeMode::emExportDs && code == 0)
         text += target;  // "... создан файл " names the file
     return text;
 }
 
-int ConvertOne(TExchangeMode mode, const std::string& source, const std::string& target,
-               const std::optional<std::string>& title)
-{
-    return ConvertFile(mode, source, target,
-                       ExchangeTitle(title ? *title : NameWithoutExt(source)));
-}
-
+// Several sources into one folder: the batch import of the exchange command, so that two
+// sources of one name get two systems here too.
 int RunInto(TExchangeMode mode, const ExchangeArgs& parsed, std::ostream& out)
 {
+    const TBatchResult result = RunBatchImport(mode, parsed.Files, *parsed.Into, {}, parsed.Title);
     bool allDone = true;
-    for (const std::string& source : parsed.Files) {
-        const std::string target = BatchTargetName(mode, source, *parsed.Into);
-        const int code = ConvertOne(mode, source, target, parsed.Title);
-        allDone = allDone && code == 0;
-        out << source << '\t' << code << '\t' << Message(mode, code, target) << '\n';
+    for (const TBatchItem& item : result.Done) {
+        allDone = allDone && item.Code == 0;
+        out << item.Source << '\t' << item.Code << '\t'
+            << BatchItemText(mode, item, [](std::string_view t) { return std::string(t); }) << '\n';
     }
     return allDone ? 0 : 1;
 }
@@ -78,8 +75,12 @@ int RunExchange(TExchangeMode mode, const Args& args, std::ostream& out, std::os
     if (parsed.Files.size() != 2)
         return Usage(err, "give SRC and DST, or sources with --into DIR");
     const std::string target = DefaultExt(parsed.Files[1], TargetExt(mode));
-    const int code = ConvertOne(mode, parsed.Files[0], target, parsed.Title);
-    out << code << '\t' << Message(mode, code, target) << '\n';
+    const std::string& source = parsed.Files[0];
+    std::string detail;
+    const int code =
+        ConvertFile(mode, source, target,
+                    ExchangeTitle(parsed.Title ? *parsed.Title : NameWithoutExt(source)), &detail);
+    out << code << '\t' << Message(mode, code, target, detail) << '\n';
     return code == 0 ? 0 : 1;
 }
 

@@ -15,11 +15,12 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err)
     for (const std::string& file : args) {
         TDynSys sys;
         std::uint8_t code = 0;
-        ReadEqnFile(file, sys, code);
+        TEqnReadDetail detail;
+        ReadEqnFile(file, sys, code, &detail);
         const bool good = code == rcOk || code == rcBadTail;
         allGood = allGood && good;
         out << file << '\t' << int(code) << '\t'
-            << (good ? std::string("ok") : Tr(ReadResultText(code))) << '\n';
+            << (good ? std::string("ok") : ReadResultMessage(code, detail, &Tr)) << '\n';
     }
     return allGood ? 0 : 1;
 }
@@ -44,7 +45,10 @@ int RunExpr(const Args& args, std::ostream& out, std::ostream& err)
     const TExprResult result = CheckExpr(args[i], vars);
     if (result.Code != ExprOk) {
         out << "error\t" << result.Code << '\t' << result.Position << '\t'
-            << Tr(ExprErrorText(result.Code)) << '\n';
+            << Tr(ExprErrorText(result.Code));
+        if (result.Code == ExprTooLong)  // the length too, as every too-long message gives it
+            out << " (" << args[i].size() << " > " << Str255::MaxLength << ")";
+        out << '\n';
         return 1;
     }
     out << "ok\t" << ExprToText(result.Tree.get(), vars) << '\n';

@@ -156,8 +156,13 @@ void StoreNotes(TDynSys& sys, const std::vector<std::string>& utf8Lines)
     }
 }
 
-std::vector<TSaveStep> SaveSteps(TDynSys& sys)
+std::vector<TSaveStep> SaveSteps(TDynSys& sys, const std::vector<std::string>& eqTexts)
 {
+    for (std::size_t k = 1; k <= eqTexts.size(); ++k)
+        if (const std::size_t length = eqTexts[k - 1].size(); length > Str255::MaxLength)
+            return {{TSaveStep::skErrorStop, std::string(TooLongText),
+                     " (" + std::to_string(length) + " > " + std::to_string(Str255::MaxLength) +
+                         "): " + EquationField(int(k))}};
     std::vector<TSaveStep> steps;
     std::int16_t kind = dfNone, line = 0;
     CheckDynSys(sys, kind, line);

@@ -86,7 +86,9 @@ struct TSaveStep {
 };
 
 // Runs CheckDynSys on the record (it sets EqCount) and lists the boxes that follow. The window
-// closes with OK when every step has been passed.
-std::vector<TSaveStep> SaveSteps(TDynSys& sys);
+// closes with OK when every step has been passed. `eqTexts` are the right-hand sides as the
+// grid holds them (row 1 first): one longer than the record's 255 bytes stops the save with
+// a message that names it, as the record holds only its first 255 bytes.
+std::vector<TSaveStep> SaveSteps(TDynSys& sys, const std::vector<std::string>& eqTexts = {});
 
 }  // namespace dovev

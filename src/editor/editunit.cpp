@@ -720,7 +720,10 @@ void TForm2::BitBtn1Click()
 {
     for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3})
         grid->FinishEdit();
-    for (const TSaveStep& step : SaveSteps(sys_)) {
+    std::vector<std::string> eqTexts;
+    for (int row = 0; row < EqGridRows; ++row)
+        eqTexts.push_back(ToUtf8(StringGrid1->Cell(2, row)));
+    for (const TSaveStep& step : SaveSteps(sys_, eqTexts)) {
         std::string text = TranslateMsg(step.Piece) + step.Tail;
         if (step.Kind == TSaveStep::skQuestion) {
             // Yes writes a faulty system: No is the default. The question names the first

@@ -1,6 +1,10 @@
 #include "batchconvert.h"
 
+#include <set>
+
+#include "exchange/exchangemsgs.h"
 #include "localisation/translate.h"
+#include "platform/files.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/pathtext.h"
 
@@ -21,6 +25,20 @@ std::string SummaryLine(std::string_view source, std::string_view text)
     return NameOfPath(source) + ": " + std::string(text);
 }
 
+// "osc (2).EQN" for "osc.EQN": the first name neither written in this run nor on the disk.
+std::string FreeTargetName(const std::string& target, const std::set<std::string>& taken)
+{
+    std::size_t point = 0;
+    const bool hasExt = HasExt(target, point);
+    const std::string stem = hasExt ? target.substr(0, point - 1) : target;
+    const std::string ext = hasExt ? target.substr(point - 1) : std::string();
+    for (int n = 2;; ++n) {
+        const std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+        if (!taken.contains(candidate) && !platform::PathTaken(candidate))
+            return candidate;
+    }
+}
+
 }  // namespace
 
 std::string NameWithoutExt(std::string_view path)
@@ -36,32 +54,51 @@ std::string BatchTargetName(TExchangeMode mode, std::string_view source, std::st
 }
 
 TBatchResult RunBatchImport(TExchangeMode mode, const std::vector<std::string>& sources,
-                            std::string_view folder, const TBatchGoOn& goOn)
+                            std::string_view folder, const TBatchGoOn& goOn,
+                            const std::optional<std::string>& titleUtf8)
 {
     TBatchResult result;
+    std::set<std::string> written;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (goOn && !goOn(i)) {
             result.Skipped.assign(sources.begin() + std::ptrdiff_t(i), sources.end());
             break;
         }
-        TBatchItem item{sources[i], BatchTargetName(mode, sources[i], folder)};
-        item.Code =
-            ConvertFile(mode, item.Source, item.Target, ExchangeTitle(NameWithoutExt(item.Source)));
+        TBatchItem item;
+        item.Source = sources[i];
+        item.Target = BatchTargetName(mode, sources[i], folder);
+        if (written.contains(item.Target)) {
+            item.Target = FreeTargetName(item.Target, written);
+            item.Renamed = true;
+        }
+        item.Code = ConvertFile(mode, item.Source, item.Target,
+                                ExchangeTitle(titleUtf8 ? *titleUtf8 : NameWithoutExt(item.Source)),
+                                &item.Detail);
+        if (item.Code == 0)
+            written.insert(item.Target);
         item.NeedsEditor = item.Code == 0 && !ReadsBackClean(item.Target);
         result.Done.push_back(std::move(item));
     }
     return result;
 }
 
+std::string BatchItemText(TExchangeMode mode, const TBatchItem& item,
+                          const std::function<std::string(std::string_view)>& translate)
+{
+    std::string line = WithDetail(translate(ExchangeMessage(mode, item.Code)), item.Detail);
+    if (item.NeedsEditor)
+        line += "; " + translate(NeedsEditorMark);
+    if (item.Renamed && item.Code == 0)
+        line += "; " + translate(RenamedText) + NameOfPath(item.Target);
+    return line;
+}
+
 std::string BatchSummary(TExchangeMode mode, const TBatchResult& result)
 {
     std::string text = TranslateMsg(BatchHeadText);
-    for (const TBatchItem& item : result.Done) {
-        std::string line = TranslateMsg(ExchangeMessage(mode, item.Code));
-        if (item.NeedsEditor)
-            line += "; " + TranslateMsg(NeedsEditorMark);
-        text += "\n" + SummaryLine(item.Source, line);
-    }
+    const auto translate = [](std::string_view t) { return TranslateMsg(t); };
+    for (const TBatchItem& item : result.Done)
+        text += "\n" + SummaryLine(item.Source, BatchItemText(mode, item, translate));
     for (const std::string& source : result.Skipped)
         text += "\n" + SummaryLine(source, TranslateMsg(SkippedText));
     return text;

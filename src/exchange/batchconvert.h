@@ -4,6 +4,7 @@
 // between files.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct TBatchItem {
     std::string Target;
     int Code = 0;              // the converter's code
     bool NeedsEditor = false;  // converted, but the system read back has errors
+    std::string Detail;        // the converter's detail for its message
+    // The target named after the source was taken by an earlier source of the same run, so
+    // this one went to a name of its own ("osc (2).EQN").
+    bool Renamed = false;
 };
 
 struct TBatchResult {
@@ -34,16 +39,25 @@ struct TBatchResult {
 using TBatchGoOn = std::function<bool(std::size_t index)>;
 
 // Converts the sources one after another. A source is converted whole or not at all; what
-// was converted before a stop stays. Each system takes its source's name as its title.
+// was converted before a stop stays. Each system takes its source's name as its title. Two
+// sources of one name ("a/osc.ode", "b/osc.ode") never write one target: the later one goes
+// to the first free "osc (2).EQN", "osc (3).EQN", ..., and its item says so.
+// `titleUtf8`, when given, is every system's title instead.
 TBatchResult RunBatchImport(TExchangeMode mode, const std::vector<std::string>& sources,
-                            std::string_view folder, const TBatchGoOn& goOn);
+                            std::string_view folder, const TBatchGoOn& goOn,
+                            const std::optional<std::string>& titleUtf8 = std::nullopt);
 
 // The summary shown when the run ends: one line per source, its name and its result text
-// (translated), marked when the system needs the editor.
+// (translated), marked when the system needs the editor or went to a name of its own.
 std::string BatchSummary(TExchangeMode mode, const TBatchResult& result);
+
+// The result text of one item (untranslated pieces joined by `translate`).
+std::string BatchItemText(TExchangeMode mode, const TBatchItem& item,
+                          const std::function<std::string(std::string_view)>& translate);
 
 inline constexpr std::string_view BatchHeadText = "Результаты импорта:";
 inline constexpr std::string_view NeedsEditorMark = "нужно отредактировать уравнения";
 inline constexpr std::string_view SkippedText = "не обработан (прервано)";
+inline constexpr std::string_view RenamedText = "имя уже занято другим файлом, сохранен как ";
 
 }  // namespace dovev

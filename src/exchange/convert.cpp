@@ -1,5 +1,7 @@
 #include "convert.h"
 
+#include <algorithm>
+
 #include "dsexport.h"
 #include "dsimport.h"
 #include "exchangemsgs.h"
@@ -8,6 +10,8 @@
 #include "platform/atomicfile.h"
 #include "platform/codepage1251.h"
 #include "platform/files.h"
+#include "platform/fspath.h"
+#include "sysdesc/pathtext.h"
 #include "sysdesc/shortstr.h"
 #include "sysdesc/textutil.h"
 
@@ -16,17 +20,17 @@ namespace dovev {
 namespace {
 
 int RunConverter(TExchangeMode mode, const std::string& source, const std::string& temp,
-                 std::string_view title866)
+                 std::string_view title866, std::string* detail)
 {
     switch (mode) {
     case TExchangeMode::emImportOde:
-        return ImportOdeFile(source, temp, title866);
+        return ImportOdeFile(source, temp, title866, detail);
     case TExchangeMode::emExportOde:
-        return ExportOdeFile(source, temp);
+        return ExportOdeFile(source, temp, detail);
     case TExchangeMode::emImportDs:
-        return ImportDsFile(source, temp, title866);
+        return ImportDsFile(source, temp, title866, detail);
     case TExchangeMode::emExportDs:
-        return ExportDsFile(source, temp);
+        return ExportDsFile(source, temp, detail);
     }
     return -1;
 }
@@ -47,7 +51,16 @@ int CannotCreateCode(TExchangeMode mode)
 
 std::string ExchangeTitle(std::string_view utf8)
 {
-    return Cut255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+    std::string title = Cut255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+    return title;
+}
+
+bool TargetNameUsable(std::string_view target)
+{
+    const std::string name = NameOfPath(target);
+    return !name.empty() && name.front() != '.';
 }
 
 std::string_view TargetExt(TExchangeMode mode)
@@ -63,11 +76,22 @@ std::string_view TargetExt(TExchangeMode mode)
 }
 
 int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target,
-                std::string_view title866)
+                std::string_view title866, std::string* detail)
 {
-    const std::string temp = platform::TempPathBeside(target, platform::kTmpConvert);
-    const int code = RunConverter(mode, source, temp, title866);
-    if (code == 0 && platform::ReplaceFileAtomic(temp, target))
+    if (detail)
+        detail->clear();
+    if (!TargetNameUsable(target))
+        return xcBadTargetName;
+    if (platform::ReplaceRefused(target))
+        return xcTargetReadOnly;
+    // Beside the file that gets replaced, so that the rename stays in one folder.
+    const std::string real = platform::ReplaceTargetOf(target);
+    const std::string temp = platform::CreateUniqueFile(
+        platform::FromFsPath(platform::ToFsPath(real).parent_path()), platform::kTmpConvert);
+    if (temp.empty())
+        return CannotCreateCode(mode);
+    const int code = RunConverter(mode, source, temp, title866, detail);
+    if (code == 0 && platform::ReplaceFileAtomic(temp, real))
         return 0;
     platform::DeleteFileAt(temp);
     return code == 0 ? CannotCreateCode(mode) : code;

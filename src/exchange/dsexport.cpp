@@ -7,7 +7,9 @@
 #include "exchangeio.h"
 #include "exchangemsgs.h"
 #include "odeexport.h"
+#include "platform/atomicfile.h"
 #include "platform/files.h"
+#include "platform/fspath.h"
 #include "platform/inifile.h"
 #include "replaceword.h"
 #include "sysdesc/exprcheck.h"
@@ -190,39 +192,47 @@ std::string DsBytes(const platform::IniFile& ini, const TDsSources& src)
 // Removes the working copy when the export ends, however it ends.
 struct TWorkingCopy {
     std::string Path;
-    ~TWorkingCopy() { platform::DeleteFileAt(Path); }
+    ~TWorkingCopy()
+    {
+        if (!Path.empty())
+            platform::DeleteFileAt(Path);
+    }
 };
 
 }  // namespace
 
 TDsExportPaths DefaultDsExportPaths()
 {
-    return {AddBackslash(platform::ExeDir()) + DsTemplateName,
-            AddBackslash(platform::CurrentDir()) + DsWorkingCopyName};
+    return {AddBackslash(platform::ExeDir()) + DsTemplateName};
 }
 
-int ExportDsFile(const std::string& sourceName, const std::string& targetName)
+int ExportDsFile(const std::string& sourceName, const std::string& targetName, std::string* detail)
 {
-    return ExportDsFile(sourceName, targetName, DefaultDsExportPaths());
+    return ExportDsFile(sourceName, targetName, DefaultDsExportPaths(), detail);
 }
 
 int ExportDsFile(const std::string& sourceName, const std::string& targetName,
-                 const TDsExportPaths& paths)
+                 const TDsExportPaths& paths, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     TDynSys sys;
-    if (const int code = ReadExportSource(sourceName, sys); code != exOk)
+    if (const int code = ReadExportSource(sourceName, sys, detail); code != exOk)
         return code;
     // Judged before the names change, like the .ODE export.
     const TUsedParams used = UsedParams(sys, StandardVarTable(MaxEquations));
     LowerNames(sys);
 
-    if (!platform::FileExists(paths.Template))
+    int templateCode = exOk;
+    const std::optional<std::string> templateBytes =
+        ReadSourceBytes(paths.Template, exNoTemplate, templateCode);
+    if (!templateBytes)
         return exNoTemplate;
-    if (platform::FileExists(paths.WorkingCopy))
-        platform::DeleteFileAt(paths.WorkingCopy);
-    if (!platform::CopyFileOver(paths.Template, paths.WorkingCopy))
-        return exNoTemplate;
-    const TWorkingCopy copy{paths.WorkingCopy};
+    const std::string target = DefaultExt(targetName, "DS");
+    const TWorkingCopy copy{platform::CreateUniqueFile(
+        platform::FromFsPath(platform::ToFsPath(target).parent_path()), DsWorkingCopyName)};
+    if (copy.Path.empty() || !WriteNewFile(copy.Path, *templateBytes))
+        return exCannotCreate;  // the target's folder takes no file
     platform::IniFile ini;
     if (!ini.LoadFromFile(copy.Path))
         return exNoTemplate;
@@ -231,7 +241,7 @@ int ExportDsFile(const std::string& sourceName, const std::string& targetName,
                          std::size_t(std::max(ini.ReadInteger("Type", "Dimension/Order", 0), 1)),
                          ini.ReadInteger("Parameters", "Parameters", 0)};
     SetProblemKeys(ini, sys);
-    if (!WriteNewFile(DefaultExt(targetName, "DS"), DsBytes(ini, src)))
+    if (!WriteNewFile(target, DsBytes(ini, src)))
         return exCannotCreate;
     return exOk;
 }

@@ -36,6 +36,8 @@ struct TDsImport {
     TNameTable Vars;
     TNameTable Params;
     TDynSys Sys;
+    // The right-hand sides whole, 0-based, until they are named and known to fit.
+    Lines Eqs;
 };
 
 // The `count` lines after the header line `header`: nothing when the header
@@ -97,6 +99,7 @@ int ReadProblem(const platform::IniFile& ini, TDsImport& st)
     if (st.Order < 1 || st.Order > MaxEquations)
         return idBadOrder;
     st.Sys.EqCount = static_cast<std::uint8_t>(st.Order);
+    st.Eqs.assign(std::size_t(st.Order), std::string());
     st.Independent = Cut255(ini.ReadString("Variables", "Independent variable"));
     st.Dependent = Cut255(ini.ReadString("Variables", "Dependent variable(s)"));
     if (st.Independent.empty())
@@ -126,21 +129,18 @@ int ReadEquations(const platform::IniFile& ini, TDsImport& st)
         return idShortBlock;
     if (!block.Found)
         return idOk;
-    TDynSys& sys = st.Sys;
+    Lines& eqs = st.Eqs;
     if (single) {
         for (int k = 1; k < st.Order; ++k)
-            sys.Eq[std::size_t(k)] = "Y" + IntStr(k + 1);
-        sys.Eq[std::size_t(st.Order)] = block.Items[0];
+            eqs[std::size_t(k - 1)] = "Y" + IntStr(k + 1);
+        eqs[std::size_t(st.Order - 1)] = block.Items[0];
     } else {
         for (int k = 1; k <= st.Order; ++k)
-            sys.Eq[std::size_t(k)] = block.Items[std::size_t(k - 1)];
+            eqs[std::size_t(k - 1)] = block.Items[std::size_t(k - 1)];
     }
-    for (Str255& eq : sys.Eq) {
-        std::string text = eq.str();
+    for (std::string& text : eqs)
         for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
             text.erase(at, 2);
-        eq = text;
-    }
     return idOk;
 }
 
@@ -189,7 +189,9 @@ int ReadInitialValues(const platform::IniFile& ini, TDsImport& st)
 }
 
 // Every source name becomes a catalogue name in one pass (see ReplaceWords).
-void NameEverything(TDsImport& st)
+// A right-hand side that does not fit its 255 bytes then is an error: cut, it
+// would be another equation.
+int NameEverything(TDsImport& st, std::string* detail)
 {
     std::vector<TWordPair> pairs{{st.Independent, "X"}};
     const std::string& dep = st.Dependent;
@@ -204,8 +206,17 @@ void NameEverything(TDsImport& st)
         pairs.push_back({st.Vars.Items[std::size_t(j)].Name.str(), "Y" + IntStr(j)});
     for (int j = 1; j <= std::min<int>(st.Params.Count, MaxParams); ++j)
         pairs.push_back({st.Params.Items[std::size_t(j)].Name.str(), "c" + IntStr(j)});
-    for (std::size_t k = 1; k <= st.Sys.EqCount; ++k)
-        st.Sys.Eq[k] = ReplaceWords(st.Sys.Eq[k], pairs, TNameChars::ncBracket);
+    for (std::size_t k = 1; k <= st.Sys.EqCount; ++k) {
+        const std::string eq =
+            ReplaceWords(st.Eqs[k - 1], pairs, TNameChars::ncBracket, std::string::npos);
+        if (eq.size() > Str255::MaxLength) {
+            if (detail)
+                *detail = TooLongDetail(int(k), eq.size());
+            return idTextTooLong;
+        }
+        st.Sys.Eq[k] = eq;
+    }
+    return idOk;
 }
 
 void SetValues(const platform::IniFile& ini, TDsImport& st, std::string_view title)
@@ -254,22 +265,26 @@ int ReadSource(const platform::IniFile& ini, TDsImport& st)
 }  // namespace
 
 int ImportDsFile(const std::string& sourceName, const std::string& targetName,
-                 std::string_view title)
+                 std::string_view title, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     const std::string source = DefaultExt(sourceName, "DS");
-    platform::IniFile ini;
-    if (!platform::FileExists(source) || !ini.LoadFromFile(source))
-        return idCannotOpen;
+    int readCode = idOk;
+    const std::optional<std::string> bytes = ReadSourceBytes(source, idCannotOpen, readCode);
+    if (!bytes)
+        return readCode;
+    const platform::IniFile ini(*bytes);
     const auto st = std::make_unique<TDsImport>();
-    const int code = ReadSource(ini, *st);
+    int code = ReadSource(ini, *st);
+    if (code == idOk)
+        code = NameEverything(*st, detail);
     if (code != idOk)
         return code;
-    NameEverything(*st);
     SetValues(ini, *st, title);
     SetNotes(ini, *st, source);
     const std::string target = DefaultExt(targetName, "EQN");
-    if (platform::FileExists(target))
-        platform::DeleteFileAt(target);
+    platform::DeleteFileAt(target);  // a link of that name goes, not the file it names
     std::uint8_t written = wcOk;
     WriteEqnFile(target, st->Sys, written);
     return written;

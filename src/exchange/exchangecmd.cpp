@@ -7,6 +7,7 @@
 
 #include "catalogue/fileops.h"
 #include "exchange/exchangeform.h"
+#include "exchange/exchangemsgs.h"
 #include "exchange/impdlg.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
@@ -20,9 +21,10 @@ namespace dovev {
 
 namespace {
 
-std::string ResultText(TExchangeMode mode, int code, const std::string& target)
+std::string ResultText(TExchangeMode mode, int code, const std::string& target,
+                       const std::string& detail)
 {
-    std::string text = TranslateMsg(ExchangeMessage(mode, code));
+    std::string text = WithDetail(TranslateMsg(ExchangeMessage(mode, code)), detail);
     if (mode == TExchangeMode::emExportDs && code == 0)
         text += target;  // "... создан файл " names the file
     return text;
@@ -48,12 +50,13 @@ TExchangeOutcome RunSingle(TExchangeMode mode, const TExchangeCommand& command)
     // The dialog checked the names trimmed; the conversion takes them the same way.
     const std::string source = TrimStr(fields.ExchangeSource);
     const std::string target = TrimStr(fields.ExchangeTarget);
-    const int code = ConvertFile(mode, source, target, fields.ExchangeTitle);
+    std::string detail;
+    const int code = ConvertFile(mode, source, target, fields.ExchangeTitle, &detail);
     if (code != 0) {
-        ShowErrMsg(ResultText(mode, code, target));
+        ShowErrMsg(ResultText(mode, code, target, detail));
         return {};
     }
-    ShowInfoMsg(ResultText(mode, code, target));
+    ShowInfoMsg(ResultText(mode, code, target, detail));
     if (!IsImportMode(mode))
         return {};
     ReadBackImport(command, target);

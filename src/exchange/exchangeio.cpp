@@ -1,9 +1,8 @@
 #include "exchangeio.h"
 
-#include <cstdio>
-
 #include "exchangemsgs.h"
 #include "localisation/translate.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage1251.h"
 #include "platform/files.h"
 #include "sysdesc/exprcheck.h"
@@ -14,16 +13,34 @@ namespace dovev {
 
 bool WriteNewFile(const std::string& path, std::string_view bytes)
 {
-    if (platform::FileExists(path))
-        platform::DeleteFileAt(path);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        std::remove(path.c_str());
-    return written && closed;
+    return platform::WriteNewFileAt(path, bytes);
+}
+
+std::optional<std::string> ReadSourceBytes(const std::string& path, int cannotOpen, int& code)
+{
+    platform::ReadFailure why = platform::ReadFailure::None;
+    std::optional<std::string> bytes = platform::ReadFileBytes(path, MaxSourceSize, &why);
+    switch (why) {
+    case platform::ReadFailure::NotAFile:
+        code = xcSourceNotAFile;
+        break;
+    case platform::ReadFailure::TooLarge:
+        code = xcSourceTooLarge;
+        break;
+    case platform::ReadFailure::CannotOpen:
+        code = cannotOpen;
+        break;
+    case platform::ReadFailure::None:
+        code = 0;
+        break;
+    }
+    return bytes;
+}
+
+std::string TooLongDetail(int equation, std::size_t length)
+{
+    return EquationField(equation) + " (" + std::to_string(length) + " > " +
+           std::to_string(Str255::MaxLength) + ")";
 }
 
 std::string Text866(std::string_view utf8)
@@ -67,13 +84,25 @@ std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<
     return lines;
 }
 
-int ReadExportSource(const std::string& sourceName, TDynSys& sys)
+int ReadExportSource(const std::string& sourceName, TDynSys& sys, std::string* detail)
 {
     std::uint8_t code = rcOk;
-    ReadEqnFile(sourceName, sys, code);
-    if (code == rcCannotOpen)
+    TEqnReadDetail found;
+    ReadEqnFile(sourceName, sys, code, &found);
+    if (detail && found.Equation > 0)
+        *detail = TooLongDetail(found.Equation, found.Length);
+    switch (code) {
+    case rcOk:
+        return exOk;
+    case rcCannotOpen:
         return exCannotOpen;
-    return code == rcOk ? exOk : exBadSource;
+    case rcNotAFile:
+        return xcSourceNotAFile;
+    case rcTooLarge:
+        return xcSourceTooLarge;
+    default:
+        return exBadSource;
+    }
 }
 
 TUsedParams UsedParams(const TDynSys& sys, const TNameTable& vars)

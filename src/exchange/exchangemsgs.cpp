@@ -12,10 +12,37 @@ constexpr std::string_view BadSource = "Неверный исходный фай
 constexpr std::string_view UnknownImportError = "Неизвестная ошибка при импорте";
 constexpr std::string_view UnknownExportError = "Неизвестная ошибка при экспорте";
 
+// The codes every converter shares; empty for any other.
+std::string_view CommonMessage(int code)
+{
+    switch (code) {
+    case xcSourceNotAFile:
+        return "Исходный файл - не обычный файл";
+    case xcSourceTooLarge:
+        return "Исходный файл слишком велик";
+    case xcTargetReadOnly:
+        return "Выходной файл защищен от записи";
+    case xcBadTargetName:
+        return "Неверное имя выходного файла";
+    default:
+        return {};
+    }
+}
+
 }  // namespace
+
+std::string WithDetail(std::string_view message, std::string_view detail)
+{
+    std::string text(message);
+    if (!detail.empty())
+        text += " " + std::string(detail);
+    return text;
+}
 
 std::string_view ImportOdeMessage(int code)
 {
+    if (const std::string_view common = CommonMessage(code); !common.empty())
+        return common;
     switch (code) {
     case ioOk:
         return ImportDone;
@@ -31,6 +58,12 @@ std::string_view ImportOdeMessage(int code)
         return "Слишком много параметров(констант)";
     case ioCannotCreate:
         return TargetNotCreated;
+    case ioTextTooLong:
+        return "Слишком длинная правая часть";
+    case ioBadNumber:
+        return "Не число в строке";
+    case ioNoEquations:
+        return "В файле нет ни одного дифференциального уравнения";
     default:
         return UnknownImportError;
     }
@@ -38,6 +71,8 @@ std::string_view ImportOdeMessage(int code)
 
 std::string_view ImportDsMessage(int code)
 {
+    if (const std::string_view common = CommonMessage(code); !common.empty())
+        return common;
     switch (code) {
     case idOk:
         return ImportDone;
@@ -61,6 +96,8 @@ std::string_view ImportDsMessage(int code)
         return "Кажется,исходный файл-это не файл Dynamics Solver";
     case idShortBlock:
         return "Неверная структура исходного файла";
+    case idTextTooLong:
+        return "Слишком длинная правая часть";
     default:
         return UnknownImportError;
     }
@@ -68,6 +105,8 @@ std::string_view ImportDsMessage(int code)
 
 std::string_view ExportOdeMessage(int code)
 {
+    if (const std::string_view common = CommonMessage(code); !common.empty())
+        return common;
     switch (code) {
     case exOk:
         return ExportDone;

@@ -94,10 +94,12 @@ std::string ShortRealStr(double value)
     return text == "-0" ? "0" : text;
 }
 
-int ExportOdeFile(const std::string& sourceName, const std::string& targetName)
+int ExportOdeFile(const std::string& sourceName, const std::string& targetName, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     TDynSys sys;
-    if (const int code = ReadExportSource(sourceName, sys); code != exOk)
+    if (const int code = ReadExportSource(sourceName, sys, detail); code != exOk)
         return code;
     if (!WriteNewFile(DefaultExt(targetName, "ODE"), OdeBytes(sys)))
         return exCannotCreate;

@@ -13,7 +13,9 @@ std::string LongRealStr(double value);
 std::string ShortRealStr(double value);
 
 // `sourceName` is an .EQN file, `targetName` gets "ODE" when it has no
-// extension. Returns an ExportCode (0 to 3).
-int ExportOdeFile(const std::string& sourceName, const std::string& targetName);
+// extension. Returns an ExportCode (0 to 3) or a common code of the
+// converters. `detail`, when given, gets what the reader found wrong in the source.
+int ExportOdeFile(const std::string& sourceName, const std::string& targetName,
+                  std::string* detail = nullptr);
 
 }  // namespace dovev

@@ -47,9 +47,13 @@ struct TOdeImport {
     double Start = 0;  // T0: 0 until an options line gives a value
     double Total = 0;  // TOTAL, a duration: 0 until given
     TDynSys Sys;
-    // The right-hand sides while they are expanded and named, 0-based.
+    // The right-hand sides while they are expanded and named, 0-based, and whether each
+    // reached the working length on the way (and so lost its tail).
     std::vector<std::string> Rhs;
+    std::vector<bool> Overflow;
     int Code = ioOk;
+    std::string Detail;  // for the message of Code
+    int LineNumber = 0;  // of the statement being read, from 1
 };
 
 // The lines of a text; a line ends at CR LF, LF or CR.
@@ -57,10 +61,14 @@ class LineSplitter {
 public:
     explicit LineSplitter(std::string_view text) : text_(text) {}
 
+    // Lines returned so far: the number of the last one.
+    int Count() const { return count_; }
+
     std::optional<std::string_view> Next()
     {
         if (pos_ >= text_.size())
             return std::nullopt;
+        ++count_;
         const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
         const std::string_view line = text_.substr(pos_, end - pos_);
         pos_ = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
@@ -70,7 +78,31 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    int count_ = 0;
 };
+
+// The text routines of the catalogue cut at 255 bytes; a statement of the format is longer
+// more often than not, and what a cut would drop is part of an equation. These keep it all.
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
+}
+std::string NoBlanks(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+std::string Upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
 
 std::string Cut20(std::string_view text)
 {
@@ -124,7 +156,8 @@ void AddDerivative(TOdeImport& st, std::string_view name, std::string_view rhs)
         return;
     }
     ++st.Sys.EqCount;
-    st.Rhs.emplace_back(rhs);
+    st.Rhs.emplace_back(rhs.substr(0, WorkingLength));
+    st.Overflow.push_back(rhs.size() >= WorkingLength);
 }
 
 // The text with the blanks around every "=" removed: "A = 1" is "A=1".
@@ -158,9 +191,19 @@ void ForEachListItem(std::string_view list, std::string_view separator, Take tak
             end = work.size();
         const std::string_view item = std::string_view(work).substr(start, end - start);
         if (const std::size_t sep = item.find(separator); sep != std::string_view::npos)
-            take(Cut20(TrimStr(Before(item, sep))), TrimStr(item.substr(sep + separator.size())));
+            take(Cut20(TrimStr(Before(item, sep))), Trim(item.substr(sep + separator.size())));
         start = end + 1;
     }
+}
+
+// A value that is not a number would otherwise become 0 without a word.
+void BadNumber(TOdeImport& st, const std::string& name, std::string_view valueText)
+{
+    if (st.Code != ioOk)
+        return;
+    st.Code = ioBadNumber;
+    st.Detail =
+        std::to_string(st.LineNumber) + ": " + name + "=" + std::string(valueText.substr(0, 40));
 }
 
 void ReadInitialValues(TOdeImport& st, std::string_view list, std::string_view separator)
@@ -169,6 +212,8 @@ void ReadInitialValues(TOdeImport& st, std::string_view list, std::string_view s
         double value = 0;
         if (StrToReal(valueText, value))
             st.InitialValues.push_back({name, value});
+        else
+            BadNumber(st, name, valueText);
     });
 }
 
@@ -186,8 +231,10 @@ void ReadParameters(TOdeImport& st, std::string_view list)
 {
     ForEachListItem(list, "=", [&](const std::string& name, std::string_view valueText) {
         double value = 0;
-        if (!StrToReal(valueText, value))
+        if (!StrToReal(valueText, value)) {
+            BadNumber(st, name, valueText);
             return;
+        }
         if (!AddName(st.Params, name)) {
             st.Code = ioTooManyParams;
             return;
@@ -245,7 +292,7 @@ void ReadStatement(TOdeImport& st, std::string_view line, std::string_view left,
         }
         return;
     }
-    const std::string packed = DelBlanks(left);
+    const std::string packed = NoBlanks(left);
     const std::size_t dt = packed.find("/DT");
     if (left.front() == 'D' && dt != std::string::npos && dt >= 2) {
         AddDerivative(st, packed.substr(1, dt - 1), rhs);
@@ -260,7 +307,7 @@ void ReadStatement(TOdeImport& st, std::string_view line, std::string_view left,
         return;
     }
     if (const std::size_t blank = left.find(' '); blank != std::string_view::npos) {
-        const std::string statement = TrimStr(line);
+        const std::string statement = Trim(line);
         ReadDeclaration(st, Before(left, blank), After(statement, statement.find(' ')));
         return;
     }
@@ -273,6 +320,24 @@ bool IsCommentLine(std::string_view line)
 {
     const std::size_t first = line.find_first_not_of(" \t");
     return first != std::string_view::npos && (line[first] == '#' || line[first] == '"');
+}
+
+// The format's closing word: what follows it is free text, not statements.
+bool IsDoneLine(std::string_view line)
+{
+    const std::string word = Upper(Trim(line));
+    return word == "DONE" || word.starts_with("DONE ") || word.starts_with("DONE\t");
+}
+
+// The minus sign of typeset text (U+2212 in UTF-8) stands for "-".
+std::string PlainMinus(std::string_view line)
+{
+    constexpr std::string_view UnicodeMinus = "\xE2\x88\x92";
+    std::string text(line);
+    for (std::size_t at = text.find(UnicodeMinus); at != std::string::npos;
+         at = text.find(UnicodeMinus, at + 1))
+        text.replace(at, UnicodeMinus.size(), "-");
+    return text;
 }
 
 bool EndsWithBackslash(std::string_view line)
@@ -299,7 +364,7 @@ void ReadLine(TOdeImport& st, std::string_view line)
 {
     if (IsCommentLine(line))
         return;
-    std::string text = UpStr(line.substr(0, WorkingLength));
+    std::string text = Upper(PlainMinus(line));
     std::replace(text.begin(), text.end(), '\t', ' ');  // a tab separates like a blank
     if (!text.empty() && text.front() == '@') {
         ReadOptions(st, text);
@@ -308,8 +373,8 @@ void ReadLine(TOdeImport& st, std::string_view line)
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos)
         return;
-    const std::string left = TrimStr(Before(text, eq));
-    const std::string rhs = DelBlanks(TrimStr(After(text, eq)));
+    const std::string left = Trim(Before(text, eq));
+    const std::string rhs = NoBlanks(Trim(After(text, eq)));
     if (!left.empty())
         ReadStatement(st, text, left, rhs);
 }
@@ -359,7 +424,7 @@ std::vector<std::string> SplitArguments(std::string_view text)
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || (text[i] == ',' && depth == 0)) {
-            args.push_back(TrimStr(text.substr(start, i - start)));
+            args.push_back(Trim(text.substr(start, i - start)));
             start = i + 1;
         } else if (text[i] == '(') {
             ++depth;
@@ -388,7 +453,7 @@ std::string BindArguments(const TOdeFunc& func, const std::vector<std::string>& 
 
 std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
 {
-    rhs = DelBlanks(rhs);
+    rhs = NoBlanks(rhs);
     std::size_t at = FindCall(rhs, func.Name);
     for (int count = 0; at != std::string::npos && count < MaxExpansionsPerDefinition; ++count) {
         const std::size_t open = at + func.Name.size();
@@ -410,6 +475,14 @@ std::string ExpandCalls(std::string rhs, const TOdeFunc& func)
 
 // Calls first, then the definitions without parameters. True when some
 // right-hand side changed.
+// A right-hand side that reached the working length lost its tail on the way.
+void NoteOverflow(TOdeImport& st)
+{
+    for (std::size_t k = 0; k < st.Rhs.size(); ++k)
+        if (st.Rhs[k].size() >= WorkingLength)
+            st.Overflow[k] = true;
+}
+
 bool ExpandOnce(TOdeImport& st)
 {
     const std::vector<std::string> before = st.Rhs;
@@ -424,6 +497,7 @@ bool ExpandOnce(TOdeImport& st)
         for (std::string& rhs : st.Rhs)
             rhs = ReplaceWord(rhs, func.Name, value, TNameChars::ncPlain, WorkingLength);
     }
+    NoteOverflow(st);
     return st.Rhs != before;
 }
 
@@ -462,14 +536,22 @@ void NameEverything(TOdeImport& st)
         pairs.push_back({"T", "X"});
     for (std::string& rhs : st.Rhs)
         rhs = ReplaceWords(rhs, pairs, TNameChars::ncPlain, WorkingLength);
+    NoteOverflow(st);
 }
 
 // The format's functions and operators in the catalogue's spelling, in the
-// record at last.
+// record at last. A right-hand side that does not fit its 255 bytes is an
+// error: cut, it would be another equation.
 void SpellForCatalogue(TOdeImport& st)
 {
-    for (std::size_t k = 1; k <= st.Sys.EqCount; ++k)
-        st.Sys.Eq[k] = Cut255(OdeExprToEqn(st.Rhs[k - 1]));
+    for (std::size_t k = 1; k <= st.Sys.EqCount; ++k) {
+        const std::string eq = OdeExprToEqn(st.Rhs[k - 1]);
+        if ((eq.size() > Str255::MaxLength || st.Overflow[k - 1]) && st.Code == ioOk) {
+            st.Code = ioTextTooLong;
+            st.Detail = TooLongDetail(int(k), std::max(eq.size(), st.Rhs[k - 1].size()));
+        }
+        st.Sys.Eq[k] = eq;
+    }
 }
 
 void SetValues(TOdeImport& st)
@@ -543,7 +625,7 @@ bool AddOdeFunc(TOdeFuncTable& table, std::string_view name, const TNameTable& p
 
 double GetOptValue(std::string_view line, std::string_view key)
 {
-    const std::string upperLine = JoinAroundEquals(UpStr(line));
+    const std::string upperLine = JoinAroundEquals(Upper(line));
     const std::size_t at = upperLine.find(UpStr(key) + "=");
     if (at == std::string::npos)
         return 0;
@@ -555,21 +637,36 @@ double GetOptValue(std::string_view line, std::string_view key)
 }
 
 int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
-                  std::string_view title)
+                  std::string_view title, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     const std::string source = DefaultExt(sourceName, "ODE");
-    const std::optional<std::string> bytes = platform::ReadFileBytes(source);
+    int readCode = ioOk;
+    const std::optional<std::string> bytes = ReadSourceBytes(source, ioCannotOpen, readCode);
     if (!bytes)
-        return ioCannotOpen;
+        return readCode;
     // About 110 KB of tables: kept off the stack.
     const auto st = std::make_unique<TOdeImport>();
     LineSplitter lines(*bytes);
-    for (auto line = lines.Next(); line && st->Code == ioOk; line = lines.Next())
+    for (auto line = lines.Next(); line && st->Code == ioOk; line = lines.Next()) {
+        if (IsDoneLine(*line))
+            break;
+        st->LineNumber = lines.Count();
         ReadLine(*st, JoinContinuedLines(*line, lines));
+    }
     ExpandDefinitions(*st);
     NameEverything(*st);
     SpellForCatalogue(*st);
     SetValues(*st);
+    if (detail)
+        *detail = st->Detail;
+    // Nothing to write: an empty or binary file, or one of maps only.
+    if (st->Code == ioOk && st->Sys.EqCount == 0)
+        return ioNoEquations;
+    // A value that is not a number or a cut right-hand side: no file says otherwise.
+    if (st->Code == ioBadNumber || st->Code == ioTextTooLong)
+        return st->Code;
     if (!WriteNewFile(DefaultExt(targetName, "EQN"), TargetBytes(*st, source, title)))
         return ioCannotCreate;
     return st->Code;

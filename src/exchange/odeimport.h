@@ -40,8 +40,11 @@ double GetOptValue(std::string_view line, std::string_view key);
 
 // `sourceName` and `targetName` are paths ("ODE" and "EQN" are added when
 // they have no extension); `title` is in code page 866. Returns an
-// ImportOdeCode. On codes 3 to 6 the statements read so far are still written.
+// ImportOdeCode. On codes 3 to 6 the statements read so far are still written;
+// on 8 (a right-hand side too long), 9 (a value that is not a number) and 10 (no
+// differential equation) nothing is. Reading stops at the closing word "done".
+// `detail`, when given, gets the line of code 9 or the equation of code 8.
 int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
-                  std::string_view title);
+                  std::string_view title, std::string* detail = nullptr);
 
 }  // namespace dovev

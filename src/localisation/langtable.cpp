@@ -1,7 +1,9 @@
 #include "localisation/langtable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/fspath.h"
 #include "sysdesc/textutil.h"
@@ -53,9 +55,21 @@ TLangEntry ParseLangLine(std::string_view line)
 int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn& showSysMessage)
 {
     table.Entries.clear();
+    // Judged before opening: a FIFO or a device would block the program before any window,
+    // and a file far larger than 900 lines can fill is not a language file.
+    std::error_code ec;
+    const std::filesystem::path fsPath = platform::ToFsPath(path);
+    const std::filesystem::file_status st = std::filesystem::status(fsPath, ec);
+    if (!std::filesystem::exists(st))
+        return lfCannotOpen;
+    if (!std::filesystem::is_regular_file(st))
+        return lfReadError;  // there, but no file to read lines from
+    const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
+    if (ec || size > MaxLangFileSize)
+        return lfReadError;
     // An ifstream rather than the platform's whole-file read: a file that cannot be opened
     // (code 1) and one that fails while being read (code 2) are reported apart.
-    std::ifstream in(platform::ToFsPath(path), std::ios::binary);
+    std::ifstream in(fsPath, std::ios::binary);
     if (!in.is_open())
         return lfCannotOpen;
     std::string line;

@@ -3,6 +3,7 @@
 // Keys and texts are code page 866 bytes, like the system files, so that one language file
 // serves this program and the DOS solver's family alike. Nothing here touches widgets.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace dovev {
 
 constexpr std::size_t MaxLangEntries = 900;
 constexpr std::size_t MaxLangLine = 255;
+// 900 lines of 255 bytes are some 230 KB; a larger file is refused unread (code 2).
+constexpr std::uintmax_t MaxLangFileSize = std::uintmax_t(4) << 20;
 constexpr char LangSeparator = char(253);  // "¤" in code page 866
 constexpr char LangCommentMark = '#';
 
@@ -46,6 +49,8 @@ inline constexpr std::string_view SysMessageTitle = "Error";
 TLangEntry ParseLangLine(std::string_view line);
 
 // Reads the language file at `path` into `table` (unsorted); returns lfOk ... lfNoEntries.
+// Anything but a regular file (a FIFO, a device, a directory) is never opened, and neither is
+// one above MaxLangFileSize: both are code 2.
 // Having to drop lines beyond MaxLangEntries is reported through `showSysMessage`, and the
 // first MaxLangEntries entries are kept.
 int LoadLangFile(const std::string& path, TLangTable& table, const SysMessageFn& showSysMessage);

@@ -1,9 +1,12 @@
 #include "platform/atomicfile.h"
 
+#include "platform/files.h"
 #include "platform/fspath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -36,6 +39,12 @@ public:
         h_ = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
         return h_ != INVALID_HANDLE_VALUE;
+    }
+    // After a failed Create: the name was taken.
+    static bool NameTaken()
+    {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
     }
     bool OpenExisting(const fs::path& p)
     {
@@ -82,9 +91,11 @@ public:
     ~NativeFile() { Close(); }
     bool Create(const fs::path& p)
     {  // fails when the name exists, a symbolic link included
-        fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         return fd_ >= 0;
     }
+    // After a failed Create: the name was taken.
+    static bool NameTaken() { return errno == EEXIST; }
     bool OpenExisting(const fs::path& p)
     {
         fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);  // enough for fsync on Linux
@@ -163,6 +174,50 @@ bool WriteAll(NativeFile& f, std::string_view bytes)
     return true;
 }
 
+std::string RandomSuffix()
+{
+    static constexpr std::string_view kChars =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device rd;
+        const auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::seed_seq seq{rd(), rd(), rd(), static_cast<unsigned>(now),
+                          static_cast<unsigned>(now >> 32)};
+        return std::mt19937_64(seq);
+    }();
+    std::string suffix(8, ' ');
+    for (char& c : suffix)
+        c = kChars[static_cast<std::size_t>(engine() % kChars.size())];
+    return suffix;
+}
+
+// Creates `prefix` + a random suffix in `dir` exclusively and leaves it open in `f`.
+bool CreateUnique(NativeFile& f, const fs::path& dir, std::string_view prefix, fs::path& made)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path p = dir / ToFsPath(std::string(prefix) + RandomSuffix());
+        if (f.Create(p)) {
+            made = p;
+            return true;
+        }
+        if (!NativeFile::NameTaken())
+            return false;  // the folder is missing, full or protected: another name won't help
+    }
+    return false;
+}
+
+// The replaced file's permission bits go to its successor: a file kept private stays private.
+bool KeepPermissions(const fs::path& target, const fs::path& temp)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (ec || !fs::is_regular_file(st))
+        return true;  // a new file takes the usual bits
+    fs::permissions(temp, st.permissions() & fs::perms::mask, fs::perm_options::replace, ec);
+    return !ec;
+}
+
 }  // namespace
 
 std::string TempPathBeside(const std::string& targetPath, std::string_view tempName)
@@ -170,33 +225,91 @@ std::string TempPathBeside(const std::string& targetPath, std::string_view tempN
     return FromFsPath(ToFsPath(targetPath).parent_path() / ToFsPath(tempName));
 }
 
+std::string ReplaceTargetOf(const std::string& targetPath)
+{
+    const fs::path target = ToFsPath(targetPath);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path real = fs::canonical(target, ec);
+        if (!ec && fs::is_regular_file(fs::status(real, ec)))
+            return FromFsPath(real);
+    }
+    return targetPath;
+}
+
+bool ReplaceRefused(const std::string& targetPath)
+{
+    const std::string real = ReplaceTargetOf(targetPath);
+    return FileExists(real) && !FileWritable(real);
+}
+
+std::string CreateUniqueFile(const std::string& dir, std::string_view prefix)
+{
+    NativeFile f;
+    fs::path made;
+    if (!CreateUnique(f, ToFsPath(dir), prefix, made))
+        return {};
+    if (!f.Close()) {
+        std::error_code ec;
+        fs::remove(made, ec);
+        return {};
+    }
+    return FromFsPath(made);
+}
+
+bool WriteNewFileAt(const std::string& path, std::string_view bytes)
+{
+    const fs::path p = ToFsPath(path);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(p, ec)))
+        fs::remove(p, ec);  // a link goes itself; what it names stays untouched
+    NativeFile f;
+    if (!f.Create(p))
+        return false;
+    const bool ok = WriteAll(f, bytes) && f.Close();
+    if (!ok) {
+        f.Close();
+        fs::remove(p, ec);
+    }
+    return ok;
+}
+
 bool ReplaceFileAtomic(const std::string& tempPath, const std::string& targetPath)
 {
     const fs::path temp = ToFsPath(tempPath);
+    const std::string real = ReplaceTargetOf(targetPath);
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(temp, ec)))
+    if (!fs::is_regular_file(fs::symlink_status(temp, ec)) || ReplaceRefused(real))
         return false;
     NativeFile f;
     if (!f.OpenExisting(temp) || !Sync(f) || !f.Close())
         return false;
-    return Rename(temp, ToFsPath(targetPath));
+    const fs::path target = ToFsPath(real);
+    return KeepPermissions(target, temp) && Rename(temp, target);
 }
 
 bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
                      std::string_view tempName)
 {
-    const fs::path target = ToFsPath(targetPath);
-    const fs::path temp = ToFsPath(TempPathBeside(targetPath, tempName));
-    if (temp.lexically_normal() == target.lexically_normal())
+    const std::string real = ReplaceTargetOf(targetPath);
+    if (ReplaceRefused(real))
         return false;
+    const fs::path target = ToFsPath(real);
+    const fs::path stale = target.parent_path() / ToFsPath(tempName);
+    if (stale.lexically_normal() == target.lexically_normal())
+        return false;
+    // A temporary file of the bare name, left by an older version or a crash, goes first, so
+    // that it does not lie about the folder for ever; it is removed, never opened, so a link
+    // of that name is no way in.
     std::error_code ec;
-    // A stale temporary file from an earlier failure goes first; it is removed, not opened, so
-    // that a symbolic link of that name cannot make us write through it.
-    fs::remove(temp, ec);
+    if (!fs::is_directory(fs::symlink_status(stale, ec)))
+        fs::remove(stale, ec);
     NativeFile f;
-    if (!f.Create(temp))
+    fs::path temp;
+    if (!CreateUnique(f, target.parent_path(), tempName, temp))
         return false;
-    const bool ok = WriteAll(f, bytes) && Sync(f) && f.Close() && Rename(temp, target);
+    const bool ok = WriteAll(f, bytes) && Sync(f) && f.Close() && KeepPermissions(target, temp) &&
+                    Rename(temp, target);
     if (!ok) {
         f.Close();
         fs::remove(temp, ec);

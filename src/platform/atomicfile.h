@@ -11,23 +11,47 @@
 
 namespace platform {
 
-// The program's temporary names: they stay as they are.
+// The program's temporary names. Each begins the name of a temporary file, which goes on with
+// a random suffix ("__tmp__.___" + "k3Vq9ZxA"), so that two saves or conversions into one
+// folder, by this program or another instance of it, never share a temporary file.
 inline constexpr const char* kTmpSave = "_tmp__.___";      // saves
 inline constexpr const char* kTmpEdit = "_tmp_.___";       // edits and renames
 inline constexpr const char* kTmpConvert = "__tmp__.___";  // conversions
 
-// Flushes the complete file `tempPath` to disk and renames it over `targetPath` (rename(2);
-// MoveFileEx with REPLACE_EXISTING | WRITE_THROUGH on Windows). On failure the target is
-// untouched and the temporary file stays where it is, for the caller to deal with.
+// The file that a replace of `targetPath` writes: the target itself, or, when the target is a
+// symbolic link to an existing regular file, that file, so that the link stays a link and the
+// file it names gets the new content.
+std::string ReplaceTargetOf(const std::string& targetPath);
+
+// True when `targetPath` (through a link, see ReplaceTargetOf) is an existing file that is
+// write-protected (FileWritable is false): every replace refuses it, as an in-place write
+// would have been refused.
+bool ReplaceRefused(const std::string& targetPath);
+
+// Creates a new, empty file in `dir` named `prefix` followed by a random suffix. The name is
+// created exclusively: never an existing file, never through a symbolic link planted under the
+// name. Returns the path, or an empty text when no such file could be created.
+std::string CreateUniqueFile(const std::string& dir, std::string_view prefix);
+
+// Writes `bytes` as a new file at `path`: whatever has that name is removed first (a symbolic
+// link itself, never the file it names), then the file is created exclusively. A file that
+// cannot be created or completely written is removed again.
+bool WriteNewFileAt(const std::string& path, std::string_view bytes);
+
+// Flushes the complete file `tempPath` to disk and renames it over ReplaceTargetOf(targetPath)
+// (rename(2); MoveFileEx with REPLACE_EXISTING | WRITE_THROUGH on Windows). The replaced file's
+// permission bits are kept; a write-protected target is refused (ReplaceRefused). On failure
+// the target is untouched and the temporary file stays where it is, for the caller to deal with.
 bool ReplaceFileAtomic(const std::string& tempPath, const std::string& targetPath);
 
-// Writes `bytes` to the temporary file `tempName` in the target's directory (a stale one is
-// replaced), then ReplaceFileAtomic. On any failure the temporary file is removed and the
-// target is byte-identical to what it was.
+// Writes `bytes` to a new temporary file named after `tempName` (CreateUniqueFile) in the
+// directory of ReplaceTargetOf(targetPath), then ReplaceFileAtomic. On any failure the
+// temporary file is removed and the target is byte-identical to what it was.
 bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
                      std::string_view tempName = kTmpSave);
 
-// The temporary path WriteFileAtomic uses: the target's directory joined with `tempName`.
+// The directory of `targetPath` joined with `tempName`: the folder and prefix of the temporary
+// files of that target.
 std::string TempPathBeside(const std::string& targetPath, std::string_view tempName);
 
 namespace testing {

@@ -28,6 +28,12 @@ bool FileExists(const std::string& path)
     return fs::is_regular_file(ToFsPath(path), ec);
 }
 
+bool PathTaken(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(ToFsPath(path), ec));
+}
+
 bool DirExists(const std::string& path)
 {
     std::error_code ec;
@@ -53,9 +59,7 @@ bool RenameFile(const std::string& from, const std::string& to)
         return false;
     if (fs::exists(fs::symlink_status(t, ec))) {
         // Only "lorenz" -> "Lorenz" on a file system that ignores case, where both name one file.
-        const bool caseOnly =
-            ToQString(from).compare(ToQString(to),
-                         Qt::CaseInsensitive) == 0;
+        const bool caseOnly = ToQString(from).compare(ToQString(to), Qt::CaseInsensitive) == 0;
         if (!caseOnly || from == to || !fs::equivalent(f, t, ec))
             return false;
     }
@@ -124,23 +128,36 @@ std::optional<std::uintmax_t> FileSize(const std::string& path)
     return size;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path, std::uintmax_t maxSize)
+std::optional<std::string> ReadFileBytes(const std::string& path, std::uintmax_t maxSize,
+                                         ReadFailure* why)
 {
+    const auto fail = [&](ReadFailure reason) -> std::optional<std::string> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (why)
+        *why = ReadFailure::None;
     const fs::path p = ToFsPath(path);
     std::error_code ec;
     // Only regular files: a FIFO or a device would block or never end.
-    if (!fs::is_regular_file(p, ec))
-        return std::nullopt;
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st))
+        return fail(ReadFailure::CannotOpen);
+    if (!fs::is_regular_file(st))
+        return fail(ReadFailure::NotAFile);
     const std::uintmax_t size = fs::file_size(p, ec);
-    if (ec || size > maxSize)
-        return std::nullopt;
+    if (ec)
+        return fail(ReadFailure::CannotOpen);
+    if (size > maxSize)
+        return fail(ReadFailure::TooLarge);
     std::ifstream in(p, std::ios::binary);
     if (!in)
-        return std::nullopt;
+        return fail(ReadFailure::CannotOpen);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        return std::nullopt;
+        return fail(ReadFailure::CannotOpen);
     return bytes;
 }
 

@@ -14,7 +14,10 @@
 namespace platform {
 
 bool FileExists(const std::string& path);  // a regular file (through symbolic links)
-bool DirExists(const std::string& path);   // a directory (through symbolic links)
+// Anything of that name: a file, a directory, a device, a symbolic link even when it names
+// nothing. A name that is taken is not free for a new file.
+bool PathTaken(const std::string& path);
+bool DirExists(const std::string& path);  // a directory (through symbolic links)
 
 // Deletes a file (or a symbolic link itself); refuses a directory.
 bool DeleteFileAt(const std::string& path);
@@ -43,10 +46,20 @@ bool CopyFileOver(const std::string& from, const std::string& to);
 std::optional<std::chrono::system_clock::time_point> FileModTime(const std::string& path);
 std::optional<std::uintmax_t> FileSize(const std::string& path);
 
+// Why ReadFileBytes gave nothing.
+enum class ReadFailure {
+    None,
+    CannotOpen,  // missing, or it cannot be read
+    NotAFile,    // a directory, FIFO, device or socket: reading it could block or never end
+    TooLarge,    // larger than the limit asked for
+};
+
 // The whole content of a regular file; nothing when it cannot be read or is larger than
 // `maxSize` bytes (so that a huge or endless file cannot exhaust memory or hang the reader).
+// The kind and size are judged before the file is opened. `why`, when given, says why not.
 std::optional<std::string> ReadFileBytes(const std::string& path,
-                                         std::uintmax_t maxSize = std::uintmax_t(64) << 20);
+                                         std::uintmax_t maxSize = std::uintmax_t(64) << 20,
+                                         ReadFailure* why = nullptr);
 
 struct DirEntry {
     std::string name;        // as the operating system gives it, no directory part

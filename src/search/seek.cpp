@@ -84,7 +84,7 @@ private:
         TEqnTrees
             trees;  // one parse of each right-hand side serves the reader's check and the search
         int code = rcCannotOpen;
-        if (const auto bytes = platform::ReadFileBytes(path))
+        if (const auto bytes = platform::ReadFileBytes(path, MaxEqnFileSize))
             code = ReadEqnBytes(*bytes, sys, &trees);
         const bool matches = eval_.Matches(sys, name, code, path, &trees);
         progress_->Examined.fetch_add(1, std::memory_order_relaxed);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "exprcheck.h"
 #include "pathtext.h"
@@ -34,6 +36,15 @@ public:
         while (pos_ < data_.size() && pos_ - start < limit && !IsLineEnd(data_[pos_]))
             ++pos_;
         return data_.substr(start, pos_ - start);
+    }
+
+    // The bytes of the current line not yet read.
+    std::size_t RestOfLine() const
+    {
+        std::size_t end = pos_;
+        while (end < data_.size() && !IsLineEnd(data_[end]))
+            ++end;
+        return end - pos_;
     }
 
     void SkipLine()
@@ -162,7 +173,7 @@ void ReadTail(TextReader& in, TDynSys& sys)
 }
 
 // Steps 4 to 11 of the reader; returns the first failure's code.
-std::uint8_t ReadBody(TextReader& in, TDynSys& sys)
+std::uint8_t ReadBody(TextReader& in, TDynSys& sys, TEqnReadDetail& detail)
 {
     sys.Title = in.ReadLinePart(80);
     in.SkipLine();
@@ -171,14 +182,21 @@ std::uint8_t ReadBody(TextReader& in, TDynSys& sys)
     if (!in.ReadInteger(true, count))
         return rcBadCount;
     in.SkipLine();
-    const auto lowByte = static_cast<std::uint8_t>(count & 0xFF);
-    if (lowByte == 0 || lowByte > MaxEquations)
+    // The count itself, not its low byte: 259 or -253 would pass as 3.
+    if (count < 1 || count > MaxEquations)
         return rcBadCount;
-    sys.EqCount = lowByte;
+    sys.EqCount = static_cast<std::uint8_t>(count);
 
     std::size_t read = 0;
     for (std::size_t i = 1; i <= sys.EqCount && !in.Eof(); ++i, ++read) {
-        sys.Eq[i] = in.ReadLinePart(255);
+        sys.Eq[i] = in.ReadLinePart(Str255::MaxLength);
+        if (const std::size_t rest = in.RestOfLine(); rest > 0) {
+            // The rest of the right-hand side would change its meaning if dropped.
+            detail.Equation = static_cast<int>(i);
+            detail.Length = sys.Eq[i].size() + rest;
+            sys.Eq[i].clear();
+            return rcBadEquations;
+        }
         in.SkipLine();
     }
     if (read < sys.EqCount)
@@ -203,7 +221,8 @@ std::uint8_t ReadBody(TextReader& in, TDynSys& sys)
     if (!in.ReadInteger(false, params))
         return rcBadParams;
     in.SkipLine();
-    const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(params & 0xFF), MaxParams);
+    // More than 30 values are listed, not wrapped: a count of 259 reads 30, not 3.
+    const auto m = static_cast<std::size_t>(std::min<std::int64_t>(params, MaxParams));
     for (std::size_t i = 1; i <= m; ++i)
         if (!in.ReadReal(sys.C[i]))
             return rcBadParams;
@@ -213,28 +232,47 @@ std::uint8_t ReadBody(TextReader& in, TDynSys& sys)
     return rcOk;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& opened)
+// Why a file was not read whole.
+enum class TOpenResult { Read, Missing, Failed, NotAFile, TooLarge };
+
+TOpenResult ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    opened = false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Judged before opening: a FIFO or a device would block the open or never end, and a
+    // huge file would be read whole into memory.
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st))
+        return TOpenResult::Missing;
+    if (!fs::is_regular_file(st))
+        return TOpenResult::NotAFile;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        return TOpenResult::Missing;
+    if (size > MaxEqnFileSize)
+        return TOpenResult::TooLarge;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
-    opened = true;
+        return TOpenResult::Missing;
     // Unbuffered: the reads below go straight into our own buffer, which
     // saves the stream's buffer on every one of many small files.
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::array<char, 16384> buf;
-    bool ok = true;
+    TOpenResult result = TOpenResult::Read;
     for (;;) {
         const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
         bytes.append(buf.data(), n);
+        if (bytes.size() > MaxEqnFileSize) {  // it grew after it was measured
+            result = TOpenResult::TooLarge;
+            break;
+        }
         if (n < buf.size()) {
-            ok = !std::ferror(f);
+            result = std::ferror(f) ? TOpenResult::Failed : TOpenResult::Read;
             break;
         }
     }
     std::fclose(f);
-    return ok;
+    return result;
 }
 
 int WrittenParamCount(const TDynSys& sys)
@@ -320,13 +358,17 @@ void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line, TEqnTrees
     }
 }
 
-std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees)
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees,
+                          TEqnReadDetail* detail)
 {
     ClearDynSys(sys);
     if (trees)
         *trees = TEqnTrees{};
+    TEqnReadDetail found;
     TextReader in(bytes);
-    std::uint8_t code = ReadBody(in, sys);
+    std::uint8_t code = ReadBody(in, sys, found);
+    if (detail)
+        *detail = found;
     if (code == rcOk) {
         std::int16_t kind = 0, line = 0;
         CheckDynSys(sys, kind, line, trees);
@@ -336,22 +378,32 @@ std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees
     return code;
 }
 
-void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code)
+void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code,
+                 TEqnReadDetail* detail)
 {
+    if (detail)
+        *detail = TEqnReadDetail{};
     const std::string path = DefaultExt(fileName, "EQN");
     std::string bytes;
-    bool opened = false;
-    const bool complete = ReadWholeFile(path, bytes, opened);
-    if (!opened) {
+    switch (ReadWholeFile(path, bytes)) {
+    case TOpenResult::Missing:
         code = rcCannotOpen;  // the record is left untouched
         return;
-    }
-    if (!complete) {
+    case TOpenResult::NotAFile:
+        code = rcNotAFile;
+        return;
+    case TOpenResult::TooLarge:
+        ClearDynSys(sys);
+        code = rcTooLarge;
+        return;
+    case TOpenResult::Failed:
         ClearDynSys(sys);
         code = rcCannotOpen;
         return;
+    case TOpenResult::Read:
+        break;
     }
-    code = ReadEqnBytes(bytes, sys);
+    code = ReadEqnBytes(bytes, sys, nullptr, detail);
 }
 
 std::string EqnRealStr(double value)
@@ -384,7 +436,9 @@ std::string EqnRealStr(double value)
 
 void AppendEqnLine(std::string& out, std::string_view line)
 {
+    const std::size_t start = out.size();
     out += line;
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), IsLineEnd, ' ');
     out += "\r\n";
 }
 
@@ -435,8 +489,9 @@ std::string EqnFileBytes(const TDynSys& sys)
 void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& code)
 {
     const std::string path = DefaultExt(fileName, "EQN");
-    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
+    // Asked of the name, not by opening it: opening a FIFO would block.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         code = wcExists;
         return;
     }
@@ -474,11 +529,40 @@ std::string_view ReadResultText(int code)
         return "неверные начальные условия";
     case rcBadParams:
         return "неверные параметры(константы) системы";
+    case rcNotAFile:
+        return "это не обычный файл";
+    case rcTooLarge:
+        return "файл слишком велик";
     case rcCheckFailed:
         return "синтаксические ошибки в уравнениях";
     default:
         return "";
     }
+}
+
+std::string TooLongMessage(std::string_view field, std::size_t length, std::size_t limit,
+                           std::string_view text)
+{
+    return std::string(field) + ": " + std::string(text) + " (" + std::to_string(length) + " > " +
+           std::to_string(limit) + ")";
+}
+
+std::string EquationField(int k)
+{
+    return "Y" + std::to_string(k) + "'";
+}
+
+std::string ReadResultMessage(int code, const TEqnReadDetail& detail,
+                              std::string (*translate)(std::string_view))
+{
+    const auto fixed = [translate](std::string_view text) {
+        return translate ? translate(text) : std::string(text);
+    };
+    std::string text = fixed(ReadResultText(code));
+    if (detail.Equation > 0)
+        text += ": " + TooLongMessage(EquationField(detail.Equation), detail.Length,
+                                      Str255::MaxLength, fixed(TooLongText));
+    return text;
 }
 
 }  // namespace dovev

@@ -49,7 +49,20 @@ enum ReadEqnCode : std::uint8_t {
     rcBadInitial = 4,
     rcBadParams = 5,
     rcBadTail = 6,
+    rcNotAFile = 7,  // a directory, FIFO or device: never opened, as reading it could block
+    rcTooLarge = 8,  // larger than MaxEqnFileSize: refused before it is read
     rcCheckFailed = 10,
+};
+
+// No system file comes near this: 25 right-hand sides and 10 notes of 255 bytes and 57
+// numbers are some 10 KB. Anything larger is refused unread.
+constexpr std::uintmax_t MaxEqnFileSize = std::uintmax_t(4) << 20;
+
+// What a read that stopped at a text too long for its field found, for a message that
+// names it (TooLongMessage). Code 3 comes with it.
+struct TEqnReadDetail {
+    int Equation = 0;        // the right-hand side, 1..25; 0 when no text was too long
+    std::size_t Length = 0;  // its length in bytes
 };
 
 // Result codes of WriteEqnFile.
@@ -72,17 +85,22 @@ void ClearDynSys(TDynSys& sys);
 void CheckDynSys(TDynSys& sys, std::int16_t& kind, std::int16_t& line, TEqnTrees* trees = nullptr);
 
 // `fileName` is a path in the operating system's encoding; ".EQN" is appended
-// when it has no extension.
-void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code);
+// when it has no extension. Only a regular file of at most MaxEqnFileSize bytes is read.
+// The count of equations must be 1..25 and a right-hand side must fit its 255 bytes: a
+// longer line is code 3, never a cut text (`detail` says which and how long).
+void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code,
+                 TEqnReadDetail* detail = nullptr);
 void WriteEqnFile(std::string_view fileName, const TDynSys& sys, std::uint8_t& code);
 
 // The same reader and writer over bytes in memory.
-std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees = nullptr);
+std::uint8_t ReadEqnBytes(std::string_view bytes, TDynSys& sys, TEqnTrees* trees = nullptr,
+                          TEqnReadDetail* detail = nullptr);
 std::string EqnFileBytes(const TDynSys& sys);
 
 // Pieces of the file for writers of other layouts (the importers): one
 // line with its CR LF, and the lines from the equation count through
-// `paramCount` parameter values.
+// `paramCount` parameter values. A CR or LF inside `line` (a title or a file name
+// typed or found so) becomes a blank: it would split the line and shift every line after it.
 void AppendEqnLine(std::string& out, std::string_view line);
 void AppendEqnBody(std::string& out, const TDynSys& sys, int paramCount);
 
@@ -90,5 +108,18 @@ void AppendEqnBody(std::string& out, const TDynSys& sys, int paramCount);
 std::string EqnRealStr(double value);
 // The text shown for a read result (empty for codes without a text).
 std::string_view ReadResultText(int code);
+
+// A text that does not fit its field is an error, never a cut: the message names the field
+// and the lengths, "Y3': " + `text` + " (262 > 255)". `text` is TooLongText, translated by a
+// caller that shows it.
+inline constexpr std::string_view TooLongText = "текст длиннее допустимого";
+std::string TooLongMessage(std::string_view field, std::size_t length, std::size_t limit,
+                           std::string_view text = TooLongText);
+// The name of right-hand side `k` in such a message: "Y3'".
+std::string EquationField(int k);
+// The read result's text followed by what `detail` adds: "неверные уравнения: Y3': ...".
+// `translate`, when given, turns each fixed Russian text into the user's language.
+std::string ReadResultMessage(int code, const TEqnReadDetail& detail,
+                              std::string (*translate)(std::string_view) = nullptr);
 
 }  // namespace dovev

@@ -57,8 +57,7 @@ TExprTree MakeNode(TNodeKind kind)
 
 class Checker {
 public:
-    Checker(std::string_view text, const TNameTable& vars) : text_(text.substr(0, 255)), vars_(vars)
-    {}
+    Checker(std::string_view text, const TNameTable& vars) : text_(text), vars_(vars) {}
 
     TExprResult Run()
     {
@@ -360,6 +359,13 @@ bool TreeHasIndex(const TExprNode* node, int index)
 
 TExprResult CheckExpr(std::string_view text, const TNameTable& vars)
 {
+    constexpr std::size_t MaxText = 255;
+    if (text.size() > MaxText) {
+        TExprResult result;
+        result.Code = ExprTooLong;
+        result.Position = MaxText + 1;
+        return result;
+    }
     return Checker(text, vars).Run();
 }
 
@@ -419,6 +425,8 @@ std::string_view ExprErrorText(int code)
         return "неоконченное выражение";
     case ExprUnknownVariable:
         return "переменная не существует";
+    case ExprTooLong:
+        return "выражение длиннее 255 символов";
     case ExprCommaExpected:
         return "ожидается запятая";
     case ExprExponentTooLarge:

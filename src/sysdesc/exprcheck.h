@@ -58,6 +58,7 @@ enum ExprError : std::int16_t {
     ExprRightParenExpected = 5,
     ExprUnfinished = 6,
     ExprUnknownVariable = 7,
+    ExprTooLong = 8,  // the text does not fit the 255 bytes of a right-hand side; position 256
     ExprCommaExpected = 13,
     ExprExponentTooLarge = -1,
 };
@@ -89,7 +90,8 @@ struct TExprResult {
     std::int16_t Position = 0;  // 1-based, set only when Code != 0
 };
 
-// `text` is cut to 255 bytes and used untrimmed.
+// `text` is used untrimmed. One longer than the 255 bytes of a right-hand side is an error
+// (ExprTooLong at position 256), never judged by its first 255 bytes alone.
 TExprResult CheckExpr(std::string_view text, const TNameTable& vars);
 bool ExprIsValid(std::string_view text, const TNameTable& vars);
 // X, Y1..Yn, C1..C30 in this order (n is 0..25).

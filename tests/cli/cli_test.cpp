@@ -51,6 +51,26 @@ TEST_F(CliFiles, CheckReportsEachFile)
                          missing + "\t1\tфайл не найден\n");
 }
 
+// Texts longer than a right-hand side's 255 bytes used to be judged, read and rewritten by
+// their first 255 bytes, and called good: each is an error now that names the field and length.
+TEST_F(CliFiles, TooLongRightHandSidesAreErrorsWithTheirLength)
+{
+    const std::string expr401 = "X" + std::string(397, ' ') + "+Q)";  // "X" and blanks fit 255
+    CliRun r = RunCli("expr", {expr401});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "error\t8\t256\tвыражение длиннее 255 символов (401 > 255)\n");
+
+    const std::string eq262 = "-Y1" + std::string(255, ' ') + "+Y1*2";
+    const std::string file = Put("long.EQN", "T\r\n1\r\n" + eq262 + "\r\n0\r\n1\r\n2\r\n");
+    r = RunCli("check", {file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              file + "\t3\tневерные уравнения: Y1': текст длиннее допустимого (263 > 255)\n");
+    r = RunCli("format", {file, (dir / "cut.EQN").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "cut.EQN"));
+}
+
 TEST_F(CliFiles, FormatRewritesInTheFileLayout)
 {
     const std::string src = Put("loose.EQN", "T\n1\nY1\n0\n1\n2\n");

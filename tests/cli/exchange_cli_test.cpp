@@ -68,6 +68,39 @@ TEST_F(CliExchange, ImportsASetIntoAFolder)
     EXPECT_EQ(Get("out/osc.EQN").substr(0, 6), "Same\r\n");
 }
 
+// Two sources of one name into one folder used to report two successes over one file that held
+// the second system; the second now gets a name of its own, and the line says so.
+TEST_F(CliExchange, TwoSourcesOfOneNameKeepBothSystems)
+{
+    const std::string first = Put("a/osc.ode", "x'=-x\n");
+    const std::string second = Put("b/osc.ode", "x'=-2*x\n");
+    const ExchangeRun r = RunExchangeCommand("import-ode", {"--into", P("out"), first, second});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, first + "\t0\tИмпорт выполнен\n" + second +
+                         "\t0\tИмпорт выполнен; имя уже занято другим файлом, сохранен как "
+                         "osc (2).EQN\n");
+    EXPECT_EQ(Get("out/osc.EQN").substr(0, 11), "osc\r\n1\r\n-Y1");
+    EXPECT_EQ(Get("out/osc (2).EQN").substr(0, 13), "osc\r\n1\r\n-2*Y1");
+}
+
+// Targets that would be hidden, and a title that would break its line.
+TEST_F(CliExchange, RefusesHiddenTargetsAndKeepsTheTitleOnOneLine)
+{
+    const std::string source = Put("osc.ode", "x'=-x\n");
+    for (const std::string& target : {P("out/"), std::string(), P("..ode")}) {
+        const ExchangeRun r = RunExchangeCommand("import-ode", {source, target});
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.out, "124\tНеверное имя выходного файла\n") << target;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    ExchangeRun r =
+        RunExchangeCommand("import-ode", {source, P("osc.EQN"), "--title", "two\r\nlines"});
+    EXPECT_EQ(r.status, 0);
+    r = RunExchangeCommand("check", {P("osc.EQN")});
+    EXPECT_EQ(r.out, P("osc.EQN") + "\t0\tok\n");
+    EXPECT_EQ(Get("osc.EQN").substr(0, 12), "two  lines\r\n");
+}
+
 TEST_F(CliExchange, ExportsBothFormats)
 {
     ASSERT_EQ(RunExchangeCommand("import-ode",

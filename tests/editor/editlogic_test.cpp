@@ -188,6 +188,23 @@ TEST(SaveChecks, MessagesAndQuestionsInTheirOrder)
     }
 }
 
+// A right-hand side typed longer than the record's 255 bytes used to be saved cut, as another
+// equation; the save stops with a message that names the row and the length, and the marker
+// shows it while typing.
+TEST(SaveChecks, ARightHandSideLongerThanItsFieldStopsTheSave)
+{
+    const std::string typed = "Y1" + std::string(253, ' ') + "+Y1*100";  // 262 bytes
+    EXPECT_EQ(EqMarker(typed), "?");
+    TDynSys sys;
+    sys.Title = "T";
+    sys.X1 = 1;
+    StoreEq(sys, 1, "Y2");
+    StoreEq(sys, 2, typed);
+    EXPECT_EQ(Texts(SaveSteps(sys, {"Y2", typed})),
+              (std::vector<std::string>{"1:текст длиннее допустимого (262 > 255): Y2'"}));
+    EXPECT_TRUE(SaveSteps(sys, {"Y2", typed.substr(0, 255)}).empty());
+}
+
 TEST(SaveChecks, SetsTheEquationCountAndKeepsTheDefaults)
 {
     TDynSys sys;

@@ -42,11 +42,12 @@ TEST_F(BatchImport, ConvertsEachSourceAndMarksTheOnesThatNeedTheEditor)
 {
     const std::vector<std::string> sources{
         Write("osc.ode", "x'=-a*x\npar a=2\n"),
-        Write("empty.ode", "# nothing here\n"),  // no equation: reads back with an error
+        Write("rough.ode", "x'=zeta*x\n"),  // an unknown name: reads back with an error
         Path("missing.ode"),
+        Write("empty.ode", "# nothing here\n"),  // no equation: nothing to write
     };
     const TBatchResult result = RunBatchImport(ImportOde, sources, out.string(), {});
-    ASSERT_EQ(result.Done.size(), 3u);
+    ASSERT_EQ(result.Done.size(), 4u);
     EXPECT_TRUE(result.Skipped.empty());
     EXPECT_EQ(result.Done[0].Code, ioOk);
     EXPECT_FALSE(result.Done[0].NeedsEditor);
@@ -55,12 +56,39 @@ TEST_F(BatchImport, ConvertsEachSourceAndMarksTheOnesThatNeedTheEditor)
     EXPECT_TRUE(result.Done[1].NeedsEditor);
     EXPECT_EQ(result.Done[2].Code, ioCannotOpen);
     EXPECT_FALSE(result.Done[2].NeedsEditor);
-    EXPECT_EQ(FilesIn(out), (std::vector<fs::path>{"empty.EQN", "osc.EQN"}));
+    EXPECT_EQ(result.Done[3].Code, ioNoEquations);
+    EXPECT_EQ(FilesIn(out), (std::vector<fs::path>{"osc.EQN", "rough.EQN"}));
 
     const std::string summary = BatchSummary(ImportOde, result);
     EXPECT_EQ(summary, std::string(BatchHeadText) + "\nosc.ode: Импорт выполнен" +
-                           "\nempty.ode: Импорт выполнен; " + std::string(NeedsEditorMark) +
-                           "\nmissing.ode: Ошибка при открытии исходного файла");
+                           "\nrough.ode: Импорт выполнен; " + std::string(NeedsEditorMark) +
+                           "\nmissing.ode: Ошибка при открытии исходного файла" +
+                           "\nempty.ode: В файле нет ни одного дифференциального уравнения");
+}
+
+// Two sources of one name used to write one target: both said "Импорт выполнен" and the first
+// system was gone. The later one now gets a name of its own, and the summary says which.
+TEST_F(BatchImport, TwoSourcesOfOneNameKeepBothSystems)
+{
+    fs::create_directory(dir / "a");
+    fs::create_directory(dir / "b");
+    Write("out/osc (2).EQN", "someone else's file");  // a free name is free on the disk too
+    const std::vector<std::string> sources{Write("a/osc.ode", "x'=-x\n"),
+                                           Write("b/osc.ode", "y'=2*y\n"),
+                                           Write("osc.ode", "z'=3*z\n")};
+    const TBatchResult result = RunBatchImport(ImportOde, sources, out.string(), {});
+    ASSERT_EQ(result.Done.size(), 3u);
+    EXPECT_FALSE(result.Done[0].Renamed);
+    EXPECT_TRUE(result.Done[1].Renamed);
+    EXPECT_EQ(result.Done[1].Target, (out / "osc (3).EQN").string());
+    EXPECT_EQ(result.Done[2].Target, (out / "osc (4).EQN").string());
+    EXPECT_EQ(ReadBytes(out / "osc.EQN").substr(0, 11), "osc\r\n1\r\n-Y1");
+    EXPECT_EQ(ReadBytes(out / "osc (3).EQN").substr(0, 12), "osc\r\n1\r\n2*Y1");
+    EXPECT_EQ(ReadBytes(out / "osc (4).EQN").substr(0, 12), "osc\r\n1\r\n3*Y1");
+    EXPECT_EQ(ReadBytes(out / "osc (2).EQN"), "someone else's file");
+    EXPECT_NE(BatchSummary(ImportOde, result)
+                  .find("osc.ode: Импорт выполнен; " + std::string(RenamedText) + "osc (3).EQN"),
+              std::string::npos);
 }
 
 // Stopped before the third of four files: the first two are complete, nothing of the others

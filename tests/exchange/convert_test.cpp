@@ -12,7 +12,7 @@ namespace {
 
 class Convert : public TempDirTest {
 protected:
-    bool TempLeft() const { return fs::exists(dir / platform::kTmpConvert); }
+    bool TempLeft() const { return !NamesStartingWith(dir, platform::kTmpConvert).empty(); }
 };
 
 TEST_F(Convert, ReplacesTheTargetOnlyOnSuccess)

@@ -22,13 +22,14 @@ class Corpus : public TempDirTest {};
 bool IsOdeImportCode(int code)
 {
     static const std::set<int> codes{ioOk,           ioCannotOpen,  ioTooManyFuncParams,
-                                     ioTooManyFuncs, ioTooManyVars, ioTooManyParams};
+                                     ioTooManyFuncs, ioTooManyVars, ioTooManyParams,
+                                     ioTextTooLong,  ioBadNumber,   ioNoEquations};
     return codes.contains(code);
 }
 
 bool IsDsImportCode(int code)
 {
-    return code == idOk || (code >= idCannotOpen && code <= idShortBlock);
+    return code == idOk || (code >= idCannotOpen && code <= idTextTooLong);
 }
 
 TEST_F(Corpus, EveryFileImportsWithoutHarm)
@@ -48,14 +49,14 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
         const int code = ConvertFile(isDs ? TExchangeMode::emImportDs : TExchangeMode::emImportOde,
                                      source, target, "T");
         EXPECT_TRUE(isDs ? IsDsImportCode(code) : IsOdeImportCode(code)) << source << ": " << code;
-        EXPECT_FALSE(fs::exists(dir / platform::kTmpConvert)) << source;
+        EXPECT_TRUE(NamesStartingWith(dir, platform::kTmpConvert).empty()) << source;
         // The other importer must cope with a file it does not understand.
         const int otherCode =
             ConvertFile(isDs ? TExchangeMode::emImportOde : TExchangeMode::emImportDs, source,
                         Path("other.EQN"), "T");
         EXPECT_TRUE(isDs ? IsOdeImportCode(otherCode) : IsDsImportCode(otherCode))
             << source << ": " << otherCode;
-        EXPECT_FALSE(fs::exists(dir / platform::kTmpConvert)) << source;
+        EXPECT_TRUE(NamesStartingWith(dir, platform::kTmpConvert).empty()) << source;
         if (code != 0)
             continue;
         ++imported;
@@ -66,7 +67,7 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
         fs::remove(target);
     }
     EXPECT_GT(files, 0);
-    // The share the README gives (113 of 252 when written); what is left is
+    // The share the README gives (115 of 186 when written); what is left is
     // what the catalogue cannot hold: arrays, delays, noise, long definitions.
     EXPECT_GE(readBack * 100, imported * 40) << readBack << " of " << imported;
     std::cout << "corpus: " << files << " files, " << imported << " imported with code 0, "

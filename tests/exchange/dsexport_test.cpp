@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        paths = {DOVEV_TEMPLATE_DS, Path("_temp_.ds")};
+        paths = {DOVEV_TEMPLATE_DS};
         std::uint8_t code = 0;
         WriteEqnFile(Path("osc.EQN"), Oscillator(), code);
         ASSERT_EQ(code, wcOk);
@@ -53,7 +53,7 @@ TEST_F(DsExport, FillsTheTemplateExactly)
     ASSERT_EQ(ExportDsFile(Path("osc"), Path("out"), paths), exOk);  // both extensions by default
     EXPECT_EQ(ReadBytes(dir / "out.DS"),
               ReadBytes(fs::path(DOVEV_EXCHANGE_DATA) / "template3_out.ds"));
-    EXPECT_FALSE(fs::exists(paths.WorkingCopy));
+    EXPECT_TRUE(NamesStartingWith(dir, DsWorkingCopyName).empty());
     EXPECT_TRUE(fs::exists(paths.Template));
 }
 
@@ -91,13 +91,13 @@ TEST_F(DsExport, ReportsWhatItCannotDo)
     EXPECT_EQ(ExportDsFile(Path("missing.EQN"), Path("out.ds"), paths), exCannotOpen);
     EXPECT_EQ(ExportDsFile(Write("bad.EQN", "t\r\n1\r\nY5\r\n"), Path("out.ds"), paths),
               exBadSource);
-    TDsExportPaths noTemplate{Path("none.ds"), Path("_temp_.ds")};
+    TDsExportPaths noTemplate{Path("none.ds")};
     EXPECT_EQ(ExportDsFile(Path("osc.EQN"), Path("out.ds"), noTemplate), exNoTemplate);
-    TDsExportPaths noCopy{DOVEV_TEMPLATE_DS, Path("no/folder/_temp_.ds")};
-    EXPECT_EQ(ExportDsFile(Path("osc.EQN"), Path("out.ds"), noCopy), exNoTemplate);
     EXPECT_FALSE(fs::exists(dir / "out.ds"));
+    // The working copy goes beside the target: a folder that takes no file is the target's
+    // problem, not a missing template.
     EXPECT_EQ(ExportDsFile(Path("osc.EQN"), Path("no/folder/out.ds"), paths), exCannotCreate);
-    EXPECT_FALSE(fs::exists(paths.WorkingCopy));  // not left behind after a failure either
+    EXPECT_TRUE(NamesStartingWith(dir, DsWorkingCopyName).empty());  // not left after a failure
 }
 
 TEST_F(DsExport, ReadsBackAsTheSameSystem)

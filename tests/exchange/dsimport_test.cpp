@@ -249,7 +249,8 @@ TEST_F(DsImport, SurvivesHostileInput)
     for (const std::string& text :
          {binary, hugeLine.Text(), nested.Text(), std::string(), std::string("[Type]\n")}) {
         const DsImported r = ImportText(text);
-        EXPECT_TRUE(r.code == idOk || (r.code >= idCannotOpen && r.code <= idShortBlock)) << r.code;
+        EXPECT_TRUE(r.code == idOk || (r.code >= idCannotOpen && r.code <= idTextTooLong))
+            << r.code;
         EXPECT_LE(r.sys.Eq[1].size(), 255u);
     }
 }

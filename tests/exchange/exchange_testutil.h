@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codepage1251.h"
 #include "sysdesc/textutil.h"
@@ -37,6 +38,18 @@ inline std::string In866(std::string_view utf8)
 inline std::string In1251(std::string_view utf8)
 {
     return platform::Utf8ToAnsi(utf8);
+}
+
+// The names in `folder` that begin with `prefix`: temporary files left behind, whatever their
+// random suffix.
+inline std::vector<std::string> NamesStartingWith(const fs::path& folder, std::string_view prefix)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(prefix))
+            names.push_back(e.path().filename().string());
+    return names;
 }
 
 // A fresh folder per test, removed afterwards.

@@ -306,15 +306,21 @@ TEST_F(OdeImport, NoteLiteralsFollowTheLanguageFile)
                                                       " Parameters: c1=K"}));
 }
 
-TEST_F(OdeImport, EmptySourceGivesAnEmptySystem)
+// A system of no equation is no system: the import says so and writes nothing (it used to
+// write a file of 0 equations under "Импорт выполнен").
+TEST_F(OdeImport, ASourceWithoutADifferentialEquationIsRefused)
 {
-    const Imported r = Import("");
-    EXPECT_EQ(r.code, ioOk);
-    EXPECT_EQ(r.bytes.substr(0, 6), "T\r\n0\r\n");
-    TDynSys sys;
-    std::uint8_t code = 0;
-    ReadEqnFile(Path("out.EQN"), sys, code);
-    EXPECT_EQ(code, rcBadCount);
+    const char* sources[] = {
+        "",                                                 // empty
+        "\x01\xFF\xFE binary \x7F\x00\x10",                 // binary
+        "x(t+1)=a*x*(1-x)\npar a=3.7\ninit x=0.1\ndone\n",  // a map, no derivative
+        "# nothing but a comment\naux q=1\n",               // statements without equations
+    };
+    for (const char* source : sources) {
+        const Imported r = Import(source);
+        EXPECT_EQ(r.code, ioNoEquations) << source;
+        EXPECT_FALSE(fs::exists(dir / "out.EQN")) << source;
+    }
 }
 
 TEST_F(OdeImport, ReportsFullTables)
@@ -349,13 +355,17 @@ TEST_F(OdeImport, ReportsFilesThatCannotBeUsed)
     EXPECT_TRUE(fs::exists(dir / "plain.EQN"));
 }
 
+// The expansion ends; what grows past the field is reported, never cut (a cut used to pass as
+// "Импорт выполнен").
 TEST_F(OdeImport, SelfCallingDefinitionsEnd)
 {
     for (const char* source :
          {"f(a)=f(a)+1\nx'=f(x)\n", "f(a)=g(a)\ng(a)=f(a)\nx'=f(x)\n", "f(a)=f(f(a))\nx'=f(x)\n"}) {
         const Imported r = Import(source);
-        EXPECT_EQ(r.code, ioOk) << source;
-        EXPECT_LE(r.sys.Eq[1].size(), 255u);
+        EXPECT_TRUE(r.code == ioOk || r.code == ioTextTooLong) << source << r.code;
+        if (r.code == ioOk) {
+            EXPECT_LE(r.sys.Eq[1].size(), 255u);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "localisation/langtable.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <vector>
 
@@ -89,6 +92,22 @@ TEST(LoadLangFile, ReportsErrorCodes)
     EXPECT_EQ(LoadLangFile(dir.Write("empty.lng", ""), table, {}), lfNoEntries);
     // A directory opens as a file here but cannot be read.
     EXPECT_EQ(LoadLangFile(dir.Path(), table, {}), lfReadError);
+    EXPECT_TRUE(table.Entries.empty());
+}
+
+// A FIFO or a device named like the language file used to block the program before any window;
+// a huge file was read line by line. Each is refused unread now.
+TEST(LoadLangFile, OpensOnlyARegularFileOfALanguageFilesSize)
+{
+    TempDir dir;
+    TLangTable table;
+    const std::string fifo = dir.Write("fifo.lng", "") + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LoadLangFile(fifo, table, {}), lfReadError);
+    EXPECT_EQ(LoadLangFile("/dev/zero", table, {}), lfReadError);
+    const std::string huge = dir.Write("huge.lng", "key\xFDtext\r\n");
+    std::filesystem::resize_file(huge, std::uintmax_t(3) << 30);  // sparse
+    EXPECT_EQ(LoadLangFile(huge, table, {}), lfReadError);
     EXPECT_TRUE(table.Entries.empty());
 }
 

@@ -1,10 +1,15 @@
 #include "platform/atomicfile.h"
 
+#include "platform/files.h"
 #include "testfiles.h"
+
+#include <functional>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -157,6 +162,93 @@ TEST_F(AtomicFileTest, AFailedReplaceKeepsBothFiles)
         EXPECT_EQ(Slurp(target_), old_);
         EXPECT_EQ(Slurp(Path(kTmpEdit)), "edited");  // the caller's to remove or keep
     }
+}
+
+// A replace keeps what the user set on the file: its permission bits, its write protection, and
+// a symbolic link stays a link whose file gets the new content. Each used to be lost: a 0600
+// file came back 0644, a read-only one was replaced, a link became a plain file.
+TEST_F(AtomicFileTest, AReplaceKeepsPermissionsProtectionAndLinks)
+{
+    const std::function<bool(const std::string&, const std::string&)> replacers[] = {
+        [](const std::string& target, const std::string& bytes) {
+            return WriteFileAtomic(target, bytes, kTmpSave);
+        },
+        [this](const std::string& target, const std::string& bytes) {
+            Write(Path("written"), bytes);
+            return ReplaceFileAtomic(Path("written"), target);
+        },
+    };
+    for (const auto& replace : replacers) {
+        Write(target_, old_);
+        fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_TRUE(replace(target_, "private"));
+        EXPECT_EQ(Slurp(target_), "private");
+        EXPECT_EQ(fs::status(target_).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write);
+
+        fs::permissions(target_, fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_TRUE(ReplaceRefused(target_));
+        EXPECT_FALSE(replace(target_, "over a protected file"));
+        EXPECT_EQ(Slurp(target_), "private");
+        fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(Path("written"));
+
+#ifndef _WIN32
+        fs::create_directory(Path("elsewhere"));
+        Write(Path("elsewhere/real.EQN"), "old");
+        fs::remove(Path("link.EQN"));
+        fs::create_symlink(Path("elsewhere/real.EQN"), Path("link.EQN"));
+        ASSERT_TRUE(replace(Path("link.EQN"), "through the link"));
+        EXPECT_TRUE(fs::is_symlink(Path("link.EQN")));
+        EXPECT_EQ(Slurp(Path("elsewhere/real.EQN")), "through the link");
+#endif
+    }
+}
+
+// Two saves into one folder at once used to share the one temporary name; now each has its
+// own, and each target gets exactly its own bytes.
+TEST_F(AtomicFileTest, WritersInParallelNeverShareATemporaryFile)
+{
+    constexpr int Writers = 32;
+    std::vector<std::thread> threads;
+    std::vector<char> ok(Writers, 0);
+    for (int i = 0; i < Writers; ++i)
+        threads.emplace_back([&, i] {
+            const std::string bytes = "system " + std::to_string(i) + std::string(50000, 'x');
+            ok[std::size_t(i)] =
+                WriteFileAtomic(Path("s" + std::to_string(i) + ".EQN"), bytes, kTmpConvert);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < Writers; ++i) {
+        EXPECT_TRUE(ok[std::size_t(i)]) << i;
+        EXPECT_EQ(Slurp(Path("s" + std::to_string(i) + ".EQN")),
+                  "system " + std::to_string(i) + std::string(50000, 'x'));
+    }
+    for (const auto& e : fs::directory_iterator(tmp_.path().toStdString()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(kTmpConvert)) << e.path();
+}
+
+TEST_F(AtomicFileTest, UniqueFilesAreNewAndExclusive)
+{
+    const std::string dir = tmp_.path().toStdString();
+    const std::string a = CreateUniqueFile(dir, kTmpConvert);
+    const std::string b = CreateUniqueFile(dir, kTmpConvert);
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(fs::path(a).filename().string().starts_with(kTmpConvert));
+    EXPECT_EQ(fs::file_size(a), 0u);
+    EXPECT_TRUE(CreateUniqueFile(Path("no such dir"), kTmpConvert).empty());
+
+#ifndef _WIN32
+    // A new file replaces a link of its name; what the link named stays as it was.
+    Write(Path("victim"), "victim");
+    fs::create_symlink(Path("victim"), Path("planted"));
+    ASSERT_TRUE(WriteNewFileAt(Path("planted"), "new"));
+    EXPECT_FALSE(fs::is_symlink(Path("planted")));
+    EXPECT_EQ(Slurp(Path("planted")), "new");
+    EXPECT_EQ(Slurp(Path("victim")), "victim");
+#endif
 }
 
 TEST(AtomicFile, TempPathBesideTheTarget)

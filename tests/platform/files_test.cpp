@@ -237,6 +237,35 @@ TEST_F(FilesTest, ReadFileBytesKeepsEveryByteAndHasALimit)
     EXPECT_FALSE(ReadFileBytes(Path("d")));
 }
 
+#ifndef _WIN32
+// A FIFO or a device would block the reader or never end, and a huge file would fill memory:
+// each is refused before it is opened, and says why.
+TEST_F(FilesTest, ReadFileBytesRefusesWhatItMustNotOpen)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(Path("d"));
+    Touch("sparse", "");
+    fs::resize_file(Path("sparse"), std::uintmax_t(3) << 30);  // 3 GB, no block written
+    const struct {
+        std::string path;
+        ReadFailure why;
+    } cases[] = {
+        {Path("fifo"), ReadFailure::NotAFile},   {"/dev/zero", ReadFailure::NotAFile},
+        {Path("d"), ReadFailure::NotAFile},      {Path("sparse"), ReadFailure::TooLarge},
+        {Path("none"), ReadFailure::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        ReadFailure why = ReadFailure::None;
+        EXPECT_FALSE(ReadFileBytes(c.path, std::uintmax_t(4) << 20, &why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+    Touch("small", "abc");
+    ReadFailure why = ReadFailure::CannotOpen;
+    EXPECT_EQ(ReadFileBytes(Path("small"), 3, &why), "abc");
+    EXPECT_EQ(why, ReadFailure::None);
+}
+#endif
+
 TEST_F(FilesTest, CopyFileOverReplacesTheTarget)
 {
     Touch("from", "new");

@@ -7,6 +7,10 @@
 #include <random>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "sysdesc/dynsys.h"
 
 using namespace dovev;
@@ -222,6 +226,46 @@ TEST(EqnReader, ResultCodes)
     }
 }
 
+// Inputs that used to read as something else without a word: a count whose low byte is 3, and
+// a right-hand side whose tail past 255 bytes was dropped.
+TEST(EqnReader, HostileCountsAndOverlongRightHandSides)
+{
+    const std::string eq255 = "Y1" + std::string(252, ' ') + "+";  // 255 bytes, a syntax error
+    const std::string eq262 = "Y1" + std::string(253, ' ') + "+Y1*100";  // 262 bytes
+    const struct {
+        const char* name;
+        std::string bytes;
+        int code;
+        int equation;
+        std::size_t length;
+    } cases[] = {
+        {"count 259", "T\r\n259\r\nY1\r\nY1\r\nY1\r\n0\r\n1\r\n1\r\n1\r\n1\r\n", rcBadCount, 0, 0},
+        {"count -253", "T\r\n-253\r\nY1\r\nY1\r\nY1\r\n0\r\n1\r\n1\r\n1\r\n1\r\n", rcBadCount, 0,
+         0},
+        {"262-byte right-hand side", "T\r\n2\r\nY2\r\n" + eq262 + "\r\n0\r\n1\r\n1\r\n2\r\n",
+         rcBadEquations, 2, 262},
+        {"262 bytes up to the end of the file", "T\r\n1\r\n" + eq262, rcBadEquations, 1, 262},
+        {"255 bytes fit", "T\r\n1\r\n" + eq255 + "\r\n0\r\n1\r\n2\r\n", rcCheckFailed, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TDynSys sys;
+        TEqnReadDetail detail;
+        EXPECT_EQ(ReadEqnBytes(c.bytes, sys, nullptr, &detail), c.code) << c.name;
+        EXPECT_EQ(detail.Equation, c.equation) << c.name;
+        EXPECT_EQ(detail.Length, c.length) << c.name;
+    }
+    EXPECT_EQ(ReadResultMessage(rcBadEquations, {2, 262}),
+              "неверные уравнения: Y2': текст длиннее допустимого (262 > 255)");
+    // 259 parameter values are listed, not wrapped to 3: the first 30 are kept.
+    std::string params = "T\r\n1\r\nY1\r\n0\r\n1\r\n2\r\n259\r\n";
+    for (int i = 1; i <= 40; ++i)
+        params += std::to_string(i) + "\r\n";
+    TDynSys sys;
+    ASSERT_EQ(ReadEqnBytes(params, sys), rcOk);
+    EXPECT_EQ(sys.C[4], 4);
+    EXPECT_EQ(sys.C[30], 30);
+}
+
 TEST(EqnReader, FieldsAndLimits)
 {
     TDynSys sys;
@@ -364,6 +408,57 @@ TEST(EqnReader, SurvivesHostileBytes)
         else
             EXPECT_TRUE(code == rcOk || code == rcBadInitial || code == rcBadParams) << n;
     }
+}
+
+#ifndef _WIN32
+// Named like a system file but no file to read: each is refused before it is opened, so the
+// program neither blocks on a FIFO nor reads a huge file into memory.
+TEST_F(TempDir, ReaderOpensOnlyRegularFilesOfASystemFilesSize)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo.EQN").c_str(), 0600), 0);
+    fs::create_directory(Path("dir.EQN"));
+    fs::create_symlink("/dev/zero", Path("zero.EQN"));  // a device under a system's name
+    Put("huge.EQN", PendulumBytes);
+    fs::resize_file(Path("huge.EQN"), std::uintmax_t(3) << 30);  // sparse: no 3 GB written
+    Put("big.EQN", PendulumBytes);
+    fs::resize_file(Path("big.EQN"), MaxEqnFileSize);  // at the limit: still read
+    const struct {
+        std::string path;
+        int code;
+    } cases[] = {
+        {Path("fifo.EQN"), rcNotAFile}, {Path("zero.EQN"), rcNotAFile},
+        {Path("dir.EQN"), rcNotAFile},  {Path("huge.EQN"), rcTooLarge},
+        {Path("big.EQN"), rcOk},
+    };
+    for (const auto& c : cases) {
+        TDynSys sys;
+        std::uint8_t code = 99;
+        ReadEqnFile(c.path, sys, code);
+        EXPECT_EQ(code, c.code) << c.path;
+    }
+    EXPECT_EQ(ReadResultText(rcNotAFile), "это не обычный файл");
+    EXPECT_EQ(ReadResultText(rcTooLarge), "файл слишком велик");
+    // The writer does not open a FIFO to learn that the name is taken.
+    std::uint8_t code = 99;
+    WriteEqnFile(Path("fifo.EQN"), PendulumSystem(), code);
+    EXPECT_EQ(code, wcExists);
+}
+#endif
+
+// A line break in a title or a note (a file name, a typed title) would split its line and
+// shift every line after it; it is written as a blank, and the file reads back whole.
+TEST(EqnWriter, LineBreaksInsideATextStayOnItsLine)
+{
+    TDynSys sys = PendulumSystem();
+    sys.Title = "two\r\nlines";
+    sys.Notes[1] = "note\nsplit\r";
+    const std::string bytes = EqnFileBytes(sys);
+    EXPECT_EQ(bytes.substr(0, 15), "two  lines\r\n2\r\n");
+    TDynSys back;
+    ASSERT_EQ(ReadEqnBytes(bytes, back), rcOk);
+    EXPECT_EQ(back.Title.view(), "two  lines");
+    EXPECT_EQ(back.Notes[1].view(), "note split ");
+    EXPECT_EQ(back.Eq[2], sys.Eq[2]);
 }
 
 TEST_F(TempDir, WriterNeverReplacesAndAppendsTheExtension)

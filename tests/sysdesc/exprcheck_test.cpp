@@ -132,13 +132,20 @@ TEST(ExprChecker, ErrorsAndPositions)
     }
 }
 
-TEST(ExprChecker, OnlyTheFirst255BytesAreChecked)
+// A right-hand side holds 255 bytes. A longer text used to be judged by its first 255 bytes
+// alone, so that "X+Y1)garbage" past them passed as good; it is an error of its own now.
+TEST(ExprChecker, ATextLongerThan255BytesIsAnError)
 {
     const TNameTable vars = Table(2);
     std::string text(250, ' ');
-    text += "X+Y1)garbage";  // the ")" at byte 255 ends the text that counts
-    EXPECT_EQ(CheckExpr(text, vars).Code, 6);
-    EXPECT_EQ(CheckExpr(std::string(254, ' ') + "X)", vars).Code, 0);
+    text += "X+Y1)garbage";
+    const TExprResult r = CheckExpr(text, vars);
+    EXPECT_EQ(r.Code, ExprTooLong);
+    EXPECT_EQ(r.Position, 256);
+    EXPECT_EQ(r.Tree, nullptr);
+    EXPECT_EQ(CheckExpr(std::string(254, ' ') + "X)", vars).Code, ExprTooLong);
+    EXPECT_EQ(CheckExpr(std::string(254, ' ') + "X", vars).Code, ExprOk);  // 255 bytes fit
+    EXPECT_EQ(ExprErrorText(ExprTooLong), "выражение длиннее 255 символов");
 }
 
 TEST(ExprChecker, DeepNestingIsBounded)
@@ -146,7 +153,7 @@ TEST(ExprChecker, DeepNestingIsBounded)
     const TNameTable vars = Table(2);
     EXPECT_EQ(CheckExpr(std::string(127, '(') + "X" + std::string(127, ')'), vars).Code, 0);
     EXPECT_EQ(CheckExpr(std::string(255, '-'), vars).Code, 3);
-    EXPECT_EQ(CheckExpr(std::string(300, '('), vars).Code, 3);
+    EXPECT_EQ(CheckExpr(std::string(255, '('), vars).Code, 3);
 }
 
 TEST(ExprChecker, UsesName)
