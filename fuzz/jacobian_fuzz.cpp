@@ -5,7 +5,8 @@
 //   - where the expression is smooth near a moderate point (every value
 //     computed on the way is 0 or between 1e-50 and 1e50 in size, and the
 //     difference quotients of seven samples agree), the Jacobian is finite
-//     and agrees with the difference quotient. A disagreement at the point
+//     and agrees with the difference quotient, to within the rounding of
+//     the largest of those values. A disagreement at the point
 //     alone that is gone a little to either side is a branch chosen at an
 //     isolated point (IF(Y1=0.3, 0.3, Y1) has slope 0 at 0.3), not a fault.
 //
@@ -45,20 +46,23 @@ bool Moderate(double v)
 }
 
 // Every value the compiled program computes for the tree, following the
-// branches IF chooses.
-bool AllModerate(const TExprNode* node, std::span<const double> vars)
+// branches IF chooses, is moderate; `largest` grows to the largest of them.
+bool AllModerate(const TExprNode* node, std::span<const double> vars, double& largest)
 {
     if (!node)
         return true;
-    if (!Moderate(WalkExpr(node, vars)))
+    const double value = WalkExpr(node, vars);
+    if (!Moderate(value))
         return false;
+    largest = std::max(largest, std::fabs(value));
     if (node->Kind == TNodeKind::nkFunc && node->Func == TExprFunc::efIf)
-        return AllModerate(node->Arg1.get(), vars) &&
+        return AllModerate(node->Arg1.get(), vars, largest) &&
                AllModerate(WalkExpr(node->Arg1.get(), vars) != 0 ? node->Arg2.get()
                                                                  : node->Arg3.get(),
-                           vars);
-    return AllModerate(node->Arg1.get(), vars) && AllModerate(node->Arg2.get(), vars) &&
-           AllModerate(node->Arg3.get(), vars);
+                           vars, largest);
+    return AllModerate(node->Arg1.get(), vars, largest) &&
+           AllModerate(node->Arg2.get(), vars, largest) &&
+           AllModerate(node->Arg3.get(), vars, largest);
 }
 
 bool Same(double a, double b)
@@ -133,12 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < n; ++i)
             if (!Same(f[static_cast<std::size_t>(i)], fj[static_cast<std::size_t>(i)]))
                 std::abort();
-    if (extreme || rhsBad != 0 || !AllModerate(checked.Tree.get(), vars))
-        return 0;
-
+    // Rounding in the samples scales with the largest number computed on
+    // the way: 1E20+Y1 is flat in Y1 to the last bit, its slope is not.
     double magnitude = 0;
     for (const double v : vars)
         magnitude = std::max(magnitude, std::fabs(v));
+    if (extreme || rhsBad != 0 || !AllModerate(checked.Tree.get(), vars, magnitude))
+        return 0;
     for (int j = 0; j < n; ++j) {
         const double t = point.Y[static_cast<std::size_t>(j)];
         const double h = test::SlopeStep(t);
@@ -148,8 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             shifted.Y[static_cast<std::size_t>(j)] = t + test::SlopeOffsets[k] * h;
             samples[k] = rhs->Evaluate(shifted.X, shifted.Y.data(), f.data()) == 0 ? f[0] : NAN;
         }
+        // Samples far smaller than a number computed on the way carry its
+        // rounding and little else (TG(1E23*Y1) is noise at any step).
+        double sampleScale = 0;
+        for (const double v : samples)
+            sampleScale = std::max(sampleScale, std::fabs(v));
         const test::TSlope slope = test::SlopeFromSamples(samples, h, magnitude);
-        if (!slope.Smooth)
+        if (!slope.Smooth || magnitude > 1e8 * sampleScale)
             continue;
         const auto agrees = [&](double exact) {
             return std::fabs(exact - slope.Value) <=
