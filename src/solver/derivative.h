@@ -4,7 +4,8 @@
 // equations all want ∂f/∂y without the guesswork of a difference quotient.
 //
 // The rules are the textbook ones, written so that a derivative leaves the
-// reals only where the function itself does or where no real slope exists:
+// reals only where the function itself does, or where the slope is beyond
+// the range of a double (LN(u) at u = 1E-320):
 //   (u^v)'  = v*u^(v-1)*u' + u^v*LN(u)*v'   (each part only where it is not 0)
 //   (a/b)'  = (a' - (a/b)*b') / b           (no SQR(b) that could overflow
 //                                            where a/b does not)
