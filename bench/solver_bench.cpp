@@ -1,13 +1,20 @@
 // The compiled right-hand sides against the same right-hand sides in C++,
 // alone and inside the integrator. Target: evaluation at most 3x, Lorenz
-// integrated 0..100 at tolerance 1e-9 at most 1.5x.
+// integrated 0..100 at tolerance 1e-9 at most 1.5x. Then the exact Jacobian
+// against the forward-difference one the stiff methods would otherwise
+// build from n evaluations of the compiled right-hand side.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
+#include "solver/jacobian.h"
 #include "solver_systems.h"
 
 using namespace dovev;
@@ -140,6 +147,107 @@ void BM_RobertsonIntegrate(benchmark::State& state)
     IntegrateWithMethod(state, bench::RobertsonSystem());
 }
 BENCHMARK(BM_RobertsonIntegrate)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
+// --- Jacobians ---------------------------------------------------------------
+
+// Lorenz from the systems above; the two stiff chemistry problems from the
+// bundled catalogue, at their initial values.
+TDynSys JacobianSystem(const std::string& name)
+{
+    if (name == "Lorenz")
+        return bench::LorenzSystem();
+    TDynSys sys;
+    std::uint8_t code = rcCannotOpen;
+    ReadEqnFile(std::string(DOVEV_SOURCE_DIR) + "/resources/catalogue-en/Chemistry/" + name +
+                    ".EQN",
+                sys, code);
+    if (code != rcOk)
+        sys.EqCount = 0;  // nothing compiles: the benchmark reports the error
+    return sys;
+}
+
+std::vector<double> InitialValues(const TDynSys& sys)
+{
+    std::vector<double> y;
+    for (int i = 1; i <= sys.EqCount; ++i)
+        y.push_back(sys.Y0[static_cast<std::size_t>(i)] + 0.01);  // no variable exactly 0
+    return y;
+}
+
+void BM_JacobianExact(benchmark::State& state, const std::string& name)
+{
+    const TDynSys sys = JacobianSystem(name);
+    auto jac = CompileJacobian(sys);
+    if (!jac) {
+        state.SkipWithError("the system does not compile");
+        return;
+    }
+    const std::vector<double> y = InitialValues(sys);
+    std::vector<double> dfdy(y.size() * y.size());
+    for (auto _ : state) {
+        if (jac->Run(sys.X0, y.data(), dfdy.data()) != 0) {
+            state.SkipWithError("the Jacobian left the reals");
+            return;
+        }
+        benchmark::DoNotOptimize(dfdy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_JacobianExact, Lorenz, std::string("Lorenz"));
+BENCHMARK_CAPTURE(BM_JacobianExact, Robertson, std::string("ROBERTSN"));
+BENCHMARK_CAPTURE(BM_JacobianExact, Hires, std::string("HIRES"));
+
+// Column j = (f(y + d e_j) - f(y)) / d, d = sqrt(eps) * max(|y_j|, 1e-5),
+// with f(y) at hand as the integrator has it: n evaluations. The counter
+// MaxError is the largest difference from the exact Jacobian, relative to
+// the largest entry of its row.
+void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
+{
+    const TDynSys sys = JacobianSystem(name);
+    auto rhs = TCompiledSystem::Compile(sys);
+    auto jac = CompileJacobian(sys);
+    if (!rhs || !jac) {
+        state.SkipWithError("the system does not compile");
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(sys.EqCount);
+    const std::vector<double> y = InitialValues(sys);
+    std::vector<double> f0(n), f(n), shifted(y), dfdy(n * n), exact(n * n);
+    if (rhs->Evaluate(sys.X0, y.data(), f0.data()) != 0 ||
+        jac->Run(sys.X0, y.data(), exact.data()) != 0) {
+        state.SkipWithError("the right-hand side left the reals");
+        return;
+    }
+    const double root = std::sqrt(std::numeric_limits<double>::epsilon());
+    for (auto _ : state) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const double d = root * std::max(std::fabs(y[j]), 1e-5);
+            shifted[j] = y[j] + d;
+            if (rhs->Evaluate(sys.X0, shifted.data(), f.data()) != 0) {
+                state.SkipWithError("the right-hand side left the reals");
+                return;
+            }
+            shifted[j] = y[j];
+            for (std::size_t i = 0; i < n; ++i)
+                dfdy[i * n + j] = (f[i] - f0[i]) / d;
+        }
+        benchmark::DoNotOptimize(dfdy.data());
+        benchmark::ClobberMemory();
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double rowScale = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            rowScale = std::max(rowScale, std::fabs(exact[i * n + j]));
+        for (std::size_t j = 0; j < n; ++j)
+            if (rowScale > 0)
+                worst = std::max(worst, std::fabs(dfdy[i * n + j] - exact[i * n + j]) / rowScale);
+    }
+    state.counters["MaxError"] = worst;
+}
+BENCHMARK_CAPTURE(BM_JacobianDifferences, Lorenz, std::string("Lorenz"));
+BENCHMARK_CAPTURE(BM_JacobianDifferences, Robertson, std::string("ROBERTSN"));
+BENCHMARK_CAPTURE(BM_JacobianDifferences, Hires, std::string("HIRES"));
 
 }  // namespace
 

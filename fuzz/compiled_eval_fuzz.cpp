@@ -17,6 +17,7 @@
 
 #include "solver/compiledsys.h"
 #include "solver/exprwalk.h"
+#include "spread_values.h"
 #include "sysdesc/exprcheck.h"
 
 using namespace dovev;
@@ -53,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checked.Code != ExprOk)
         return 0;
 
-    std::vector<double> vars(std::size_t(1 + n + MaxParams));
-    for (std::size_t k = 0; k < vars.size(); ++k)
-        vars[k] = pool[(spread + 7 * k + k * k * (spread >> 4)) % pool.size()];
+    const std::vector<double> vars = fuzz::SpreadValues(pool, spread, n);
 
     TExprProgram program(n);
     program.Add(checked.Tree.get());

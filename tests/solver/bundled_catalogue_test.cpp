@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <string>
-
+#include "catalogue_files.h"
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"
 
 using namespace dovev;
-namespace fs = std::filesystem;
+using test::ReadSystem;
+using test::SystemFiles;
 
 namespace {
 
-const fs::path kRussian = fs::path(DOVEV_SOURCE_DIR) / "resources" / "catalogue";
-const fs::path kEnglish = fs::path(DOVEV_SOURCE_DIR) / "resources" / "catalogue-en";
-
-std::map<std::string, fs::path> SystemFiles(const fs::path& root)
-{
-    std::map<std::string, fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".EQN")
-            files.emplace(entry.path().filename().string(), entry.path());
-    }
-    return files;
-}
-
-TDynSys ReadSystem(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    TDynSys sys;
-    EXPECT_EQ(ReadEqnBytes(bytes, sys), rcOk) << path;
-    return sys;
-}
+const auto& kRussian = test::kRussianCatalogue;
+const auto& kEnglish = test::kEnglishCatalogue;
 
 }  // namespace
 
