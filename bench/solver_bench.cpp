@@ -114,7 +114,7 @@ BENCHMARK(BM_LorenzIntegrateCpp)->Unit(benchmark::kMillisecond);
 void IntegrateWithMethod(benchmark::State& state, const TDynSys& sys)
 {
     TSolveOptions options = DefaultSolveOptions(sys);
-    options.Method = static_cast<int>(state.range(0));
+    options.Method = static_cast<TMethod>(state.range(0));
     options.RelTol = 1e-8;
     for (auto _ : state) {
         double sum = 0;
