@@ -1,6 +1,8 @@
 // The compiled right-hand sides against the same right-hand sides in C++,
 // alone and inside the integrator. Target: evaluation at most 3x, Lorenz
-// integrated 0..100 at tolerance 1e-9 at most 1.5x.
+// integrated 0..100 at tolerance 1e-9 at most 1.5x. And many short runs (as
+// an orbit diagram or a Lyapunov estimate makes them) from a persistent
+// integrator restarted with Reset, against a new integrator for each.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
+#include "solver/integrator.h"
 #include "solver_systems.h"
 
 using namespace dovev;
@@ -140,6 +143,66 @@ void BM_RobertsonIntegrate(benchmark::State& state)
     IntegrateWithMethod(state, bench::RobertsonSystem());
 }
 BENCHMARK(BM_RobertsonIntegrate)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
+// 1000 runs of the Lorenz system over 0.05 from points along its attractor
+// (argument: the method); each run either restarts one integrator with
+// Reset (SUNDIALS' ReInit) or makes a new one.
+constexpr int ShortRuns = 1000;
+constexpr double ShortSpan = 0.05;
+
+template <typename RunFn>
+void ShortRunsLoop(benchmark::State& state, RunFn run)
+{
+    const std::vector<double> start{1, 1, 20};
+    for (auto _ : state) {
+        double sum = 0;
+        for (int k = 0; k < ShortRuns; ++k) {
+            // Starts that differ from run to run, so that no step is reused.
+            std::vector<double> y0 = start;
+            y0[0] += 1e-3 * k;
+            const std::span<const double> y = run(y0);
+            if (y.empty()) {
+                state.SkipWithError("a short run failed");
+                return;
+            }
+            sum += y[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * ShortRuns);
+}
+
+TIntegratorOptions ShortRunOptions(const benchmark::State& state)
+{
+    return {.Method = static_cast<TMethod>(state.range(0)), .RelTol = 1e-9};
+}
+
+void BM_LorenzShortRunsReset(benchmark::State& state)
+{
+    const std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(bench::LorenzSystem());
+    TIntegrator integ(*compiled, ShortRunOptions(state));
+    ShortRunsLoop(state, [&](const std::vector<double>& y0) -> std::span<const double> {
+        if (integ.Reset(0, y0).Kind != TAdvance::Reached ||
+            integ.AdvanceTo(ShortSpan).Kind != TAdvance::Reached)
+            return {};
+        return integ.Y();
+    });
+}
+BENCHMARK(BM_LorenzShortRunsReset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_LorenzShortRunsRebuild(benchmark::State& state)
+{
+    const std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(bench::LorenzSystem());
+    std::optional<TIntegrator> integ;
+    ShortRunsLoop(state, [&](const std::vector<double>& y0) -> std::span<const double> {
+        integ.emplace(*compiled, ShortRunOptions(state));
+        if (integ->Reset(0, y0).Kind != TAdvance::Reached ||
+            integ->AdvanceTo(ShortSpan).Kind != TAdvance::Reached)
+            return {};
+        return integ->Y();
+    });
+}
+BENCHMARK(BM_LorenzShortRunsRebuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
