@@ -2,7 +2,9 @@
 // alone and inside the integrator. Target: evaluation at most 3x, Lorenz
 // integrated 0..100 at tolerance 1e-9 at most 1.5x. Then the exact Jacobian
 // against the forward-difference one the stiff methods would otherwise
-// build from n evaluations of the compiled right-hand side.
+// build from n evaluations of the compiled right-hand side. And many short
+// runs (as an orbit diagram or a Lyapunov estimate makes them) from a
+// persistent integrator restarted with Reset, against a new integrator for each.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
 #include "solver/jacobian.h"
+#include "solver/integrator.h"
 #include "solver_systems.h"
 
 using namespace dovev;
@@ -121,7 +124,7 @@ BENCHMARK(BM_LorenzIntegrateCpp)->Unit(benchmark::kMillisecond);
 void IntegrateWithMethod(benchmark::State& state, const TDynSys& sys)
 {
     TSolveOptions options = DefaultSolveOptions(sys);
-    options.Method = static_cast<int>(state.range(0));
+    options.Method = static_cast<TMethod>(state.range(0));
     options.RelTol = 1e-8;
     for (auto _ : state) {
         double sum = 0;
@@ -248,6 +251,66 @@ void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Lorenz, std::string("Lorenz"));
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Robertson, std::string("ROBERTSN"));
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Hires, std::string("HIRES"));
+
+// 1000 runs of the Lorenz system over 0.05 from points along its attractor
+// (argument: the method); each run either restarts one integrator with
+// Reset (SUNDIALS' ReInit) or makes a new one.
+constexpr int ShortRuns = 1000;
+constexpr double ShortSpan = 0.05;
+
+template <typename RunFn>
+void ShortRunsLoop(benchmark::State& state, RunFn run)
+{
+    const std::vector<double> start{1, 1, 20};
+    for (auto _ : state) {
+        double sum = 0;
+        for (int k = 0; k < ShortRuns; ++k) {
+            // Starts that differ from run to run, so that no step is reused.
+            std::vector<double> y0 = start;
+            y0[0] += 1e-3 * k;
+            const std::span<const double> y = run(y0);
+            if (y.empty()) {
+                state.SkipWithError("a short run failed");
+                return;
+            }
+            sum += y[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * ShortRuns);
+}
+
+TIntegratorOptions ShortRunOptions(const benchmark::State& state)
+{
+    return {.Method = static_cast<TMethod>(state.range(0)), .RelTol = 1e-9};
+}
+
+void BM_LorenzShortRunsReset(benchmark::State& state)
+{
+    const std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(bench::LorenzSystem());
+    TIntegrator integ(*compiled, ShortRunOptions(state));
+    ShortRunsLoop(state, [&](const std::vector<double>& y0) -> std::span<const double> {
+        if (integ.Reset(0, y0).Kind != TAdvance::Reached ||
+            integ.AdvanceTo(ShortSpan).Kind != TAdvance::Reached)
+            return {};
+        return integ.Y();
+    });
+}
+BENCHMARK(BM_LorenzShortRunsReset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_LorenzShortRunsRebuild(benchmark::State& state)
+{
+    const std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(bench::LorenzSystem());
+    std::optional<TIntegrator> integ;
+    ShortRunsLoop(state, [&](const std::vector<double>& y0) -> std::span<const double> {
+        integ.emplace(*compiled, ShortRunOptions(state));
+        if (integ->Reset(0, y0).Kind != TAdvance::Reached ||
+            integ->AdvanceTo(ShortSpan).Kind != TAdvance::Reached)
+            return {};
+        return integ->Y();
+    });
+}
+BENCHMARK(BM_LorenzShortRunsRebuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,6 @@
-// dovev-cli lyapunov: the largest Lyapunov exponent of a system, estimated by
-// Benettin's method with two trajectories. A reference trajectory and a copy
-// displaced by d0 are integrated side by side with the same settings (one at
-// a time, as a doubled system may exceed the solver's 25 equations); after
-// every renormalisation interval tau the distance d between them is
-// measured, log(d/d0) is summed, and the copy is pulled back along the same
-// direction to the distance d0. The exponent is the sum over the time
-// measured. A transient is integrated first so that the measurement starts
-// on the attractor.
+// dovev-cli lyapunov: the largest Lyapunov exponent of a system (the
+// estimate itself is in solver/lyapunov.h), over the interval of the file
+// or the times asked for.
 
 #include <algorithm>
 #include <array>
@@ -18,6 +12,7 @@
 #include "commands.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
+#include "solver/lyapunov.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev::cli {
@@ -35,32 +30,6 @@ struct TLyapunovSettings {
 // Each renormalisation interval integrates two trajectories: ten million of
 // them are hours of work, and far more than an estimate needs.
 constexpr double MaxIntervals = 1e7;
-
-std::optional<std::vector<double>> Advance(const TRhs& rhs, std::vector<double> y, double from,
-                                           double to, const TSolveOptions& base,
-                                           TSolveOutcome& outcome)
-{
-    TSolveOptions options = base;
-    options.X0 = from;
-    options.X1 = to;
-    options.OutputStep = to - from;
-    options.InitialStep = 0;
-    outcome = IntegrateRhs(rhs, y, options, [&](double, std::span<const double> point) {
-        y.assign(point.begin(), point.end());
-        return true;
-    });
-    if (outcome.Kind != TSolveOutcome::soDone)
-        return std::nullopt;
-    return y;
-}
-
-double Distance(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        sum += (b[i] - a[i]) * (b[i] - a[i]);
-    return std::sqrt(sum);
-}
 
 }  // namespace
 
@@ -107,62 +76,34 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     }
     const long steps = static_cast<long>(intervals);
 
-    const TRhs single{n,
-                      [](void* c, double x, const double* y, double* dy) {
-                          return static_cast<TCompiledSystem*>(c)->Evaluate(x, y, dy);
-                      },
-                      &*compiled};
-    TSolveOptions base = DefaultSolveOptions(sys);
-    base.RelTol = std::min(base.RelTol, settings.RelTol);
-
-    TSolveOutcome outcome;
-    std::vector<double> y(sys.Y0.begin(), sys.Y0.begin() + n);
-    double x = sys.X0;
-    if (skipped > 0) {
-        auto settled = Advance(single, y, x, x + skipped, base, outcome);
-        if (!settled) {
-            err << "dovev-cli: " << file << ": " << SolveMessage(outcome, Tr) << "\n";
-            return 1;
-        }
-        y = *settled;
-        x += skipped;
-    }
-    // The first displacement along the diagonal, scaled to the state's size.
-    double scale = 0;
-    for (double v : y)
-        scale = std::max(scale, std::abs(v));
-    const double d0 = settings.Distance * std::max(1.0, scale);
-    std::vector<double> copy(y);
-    for (double& v : copy)
-        v += d0 / std::sqrt(double(n));
-    double sum = 0;
-    for (long k = 0; k < steps; ++k) {
-        if (!(x + settings.Every > x)) {  // X so large that the interval is lost in rounding
-            err << "dovev-cli: " << file << ": --every is below the resolution of X at " << x
-                << "\n";
-            return 1;
-        }
-        auto ref = Advance(single, y, x, x + settings.Every, base, outcome);
-        auto moved =
-            ref ? Advance(single, copy, x, x + settings.Every, base, outcome) : std::nullopt;
-        if (!moved) {
-            err << "dovev-cli: " << file << ": " << SolveMessage(outcome, Tr) << "\n";
-            return 1;
-        }
-        y = *ref;
-        x += settings.Every;
-        const double d = Distance(y, *moved);
-        if (!(d > 0) || !std::isfinite(d)) {
-            err << "dovev-cli: " << file << ": the two trajectories met or parted for good\n";
-            return 1;
-        }
-        sum += std::log(d / d0);
-        for (int i = 0; i < n; ++i)
-            copy[i] = y[i] + ((*moved)[i] - y[i]) * d0 / d;
+    const TSolveOptions defaults = DefaultSolveOptions(sys);
+    TLyapunovOptions lyapunov;
+    lyapunov.X0 = sys.X0;
+    lyapunov.Skip = skipped;
+    lyapunov.Every = settings.Every;
+    lyapunov.Intervals = steps;
+    lyapunov.Distance = settings.Distance;
+    lyapunov.Integrator.Method = defaults.Method;
+    lyapunov.Integrator.RelTol = std::min(defaults.RelTol, settings.RelTol);
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
+    const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
+    switch (result.Kind) {
+    case TLyapunovResult::Done:
+        break;
+    case TLyapunovResult::Failed:
+    case TLyapunovResult::Stopped:
+        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, Tr) << "\n";
+        return 1;
+    case TLyapunovResult::BelowRounding:
+        err << "dovev-cli: " << file << ": --every is below the resolution of X at " << result.X
+            << "\n";
+        return 1;
+    case TLyapunovResult::Degenerate:
+        err << "dovev-cli: " << file << ": the two trajectories met or parted for good\n";
+        return 1;
     }
     out.precision(6);
-    out << file << '\t' << sum / (double(steps) * settings.Every) << '\t'
-        << double(steps) * settings.Every << '\n';
+    out << file << '\t' << result.Exponent << '\t' << result.Time << '\n';
     return 0;
 }
 

@@ -53,7 +53,7 @@ int RunSolve(const Args& args, std::ostream& out, std::ostream& err)
     if (tol)
         solveOptions.RelTol = *tol;
     if (method)
-        solveOptions.Method = static_cast<int>(*method);
+        solveOptions.Method = static_cast<TMethod>(*method);  // 0..2, checked above
 
     out << 'X';
     for (int i = 1; i <= sys.EqCount; ++i)

@@ -311,11 +311,12 @@ void TGraphForm::MakeMenus()
 void TGraphForm::FillPanel()
 {
     const TSolveOptions options = DefaultSolveOptions(sys_);
-    AxisXEdit->setText(ToQString(options.AxisX));
-    AxisYEdit->setText(ToQString(options.AxisY));
+    const TAxisTexts axes = DefaultAxes(sys_);
+    AxisXEdit->setText(ToQString(axes.X));
+    AxisYEdit->setText(ToQString(axes.Y));
     X0Edit->setText(ToQString(PanelNumber(sys_.X0)));
     X1Edit->setText(ToQString(PanelNumber(sys_.X1)));
-    MethodBox->setCurrentIndex(options.Method);
+    MethodBox->setCurrentIndex(static_cast<int>(options.Method));
     TolEdit->setText(ToQString(PanelNumber(options.RelTol)));
     for (int i = 1; i <= sys_.EqCount; ++i)
         AddGridRow(ValueGrid, "Y" + IntStr(i), sys_.Y0[std::size_t(i)]);

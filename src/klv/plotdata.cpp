@@ -53,6 +53,15 @@ TPointD TAxes::At(double x, std::span<const double> y)
     return {x_.Evaluate(x, y).value_or(gap), y_.Evaluate(x, y).value_or(gap)};
 }
 
+TAxisTexts DefaultAxes(const TDynSys& sys)
+{
+    if (!TrimStr(sys.Dflt4.view()).empty() && !TrimStr(sys.Dflt5.view()).empty())
+        return {sys.Dflt4.str(), sys.Dflt5.str()};
+    if (sys.EqCount <= 1)
+        return {"X", "Y1"};
+    return {"Y1", "Y2"};
+}
+
 std::string AxisErrorMessage(const TAxes::TError& error)
 {
     const std::string_view axis = error.Axis == 1 ? "Ось X" : "Ось Y";

@@ -41,6 +41,13 @@ private:
     int phaseY1_ = 0, phaseY2_ = 0;
 };
 
+// The axes a system asks for: Dflt4 and Dflt5 when both are set; otherwise X-Y1 for one
+// equation and Y1-Y2 for more.
+struct TAxisTexts {
+    std::string X, Y;
+};
+TAxisTexts DefaultAxes(const TDynSys& sys);
+
 // The checker's message for an axis error, translated, naming the axis and the position.
 std::string AxisErrorMessage(const TAxes::TError& error);
 

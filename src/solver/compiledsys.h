@@ -104,6 +104,7 @@ private:
 class TCompiledExpr {
 public:
     explicit TCompiledExpr(TExprProgram program) : program_(std::move(program)) {}
+    void SetParameter(int index, double value) { program_.SetParameter(index, value); }
     // Empty when the value leaves the reals, or when y holds fewer values than
     // the system has equations.
     std::optional<double> Evaluate(double x, std::span<const double> y);

@@ -1,8 +1,6 @@
 #pragma once
-// Integration of a system with SUNDIALS: method 0 an explicit Runge-Kutta
-// 5(4) (Dormand-Prince, ARKODE), method 1 BDF (CVODE), method 2 a diagonally
-// implicit Runge-Kutta (ARKODE); the stiff ones solve with a dense Jacobian
-// by finite differences. Points go to a sink at X0, X0 + h, X0 + 2h, ... and
+// Integration of a system from X0 to X1 with the methods of TIntegrator
+// (integrator.h), the one object underneath. Points go to a sink at X0, X0 + h, X0 + 2h, ... and
 // at X1 exactly; the integrator never steps outside [X0, X1] (X1 < X0 runs
 // backwards).
 //
@@ -15,7 +13,9 @@
 // interval the errors add up, roughly in proportion to its length.
 
 #include <functional>
+#include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -27,21 +27,24 @@ namespace dovev {
 // output step is enlarged to |X1 - X0| / MaxOutputSteps, and the outcome says so.
 constexpr long MaxOutputSteps = 1'000'000;
 
+// The three methods; Dflt6 and the choices of the command line and the plot
+// window number them 0, 1, 2 in this order.
+enum class TMethod { Erk = 0, Bdf = 1, Dirk = 2 };
+std::optional<TMethod> MethodFromNumber(long number);  // empty out of 0..2
+
 struct TSolveOptions {
     double X0 = 0, X1 = 0;
     double InitialStep = 0;  // 0: the integrator's own estimate; its size only, the
                              // direction is that of X0 -> X1
     double RelTol = 1e-8;    // the absolute tolerance is RelTol * 1e-3
     double OutputStep = 0;   // distance in X between points sent to the sink
-    int Method = 0;          // 0, 1 or 2
-    std::string AxisX, AxisY;
+    TMethod Method = TMethod::Erk;
 };
 
 // The options a system asks for: its interval and the meaning of its
 // default lines (Dflt1 initial step, Dflt2 tolerance, Dflt3 output step,
-// Dflt4/Dflt5 axes, Dflt6 method), each taken when it is set; otherwise
-// tolerance 1e-8, output step (X1 - X0)/2000, axes X-Y1 for one equation and
-// Y1-Y2 for more, method 0.
+// Dflt6 method), each taken when it is set; otherwise tolerance 1e-8, output
+// step (X1 - X0)/2000, the explicit method.
 TSolveOptions DefaultSolveOptions(const TDynSys& sys);
 
 struct TSolveOutcome {
@@ -49,7 +52,7 @@ struct TSolveOutcome {
         soDone,               // X1 reached
         soDomainError,        // a value left the reals: Equation, XReached
         soIntegratorFailure,  // too much work, step too small ...: XReached
-        soStopped,            // the sink asked to stop
+        soStopped,            // the sink or the stop token asked to stop
         soBadInput,           // options out of range or a system that does not compile
     };
     TKind Kind = soDone;
@@ -86,7 +89,11 @@ inline constexpr std::string_view InternalErrorText = "внутренняя ош
 // Returns false to stop the integration.
 using TPointSink = std::function<bool(double x, std::span<const double> y)>;
 
-TSolveOutcome Integrate(const TDynSys& sys, const TSolveOptions& options, const TPointSink& sink);
+// A stop asked through `stop` ends the run within one evaluation of the
+// right-hand side; the point last held back is still sent (it is the end of
+// an accepted step), and the outcome is soStopped at its X.
+TSolveOutcome Integrate(const TDynSys& sys, const TSolveOptions& options, const TPointSink& sink,
+                        std::stop_token stop = {});
 
 // A right-hand side given as a plain function: dy := Y'(x, y); returns 0, or
 // the 1-based number of an equation whose value left the reals.
@@ -98,6 +105,7 @@ struct TRhs {
 
 // The same integrator over any right-hand side, from `y0` at options.X0.
 TSolveOutcome IntegrateRhs(const TRhs& rhs, std::span<const double> y0,
-                           const TSolveOptions& options, const TPointSink& sink);
+                           const TSolveOptions& options, const TPointSink& sink,
+                           std::stop_token stop = {});
 
 }  // namespace dovev

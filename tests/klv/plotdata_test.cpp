@@ -55,6 +55,27 @@ TEST(KlvAxes, APhasePlaneIsTwoDifferentPlainVariables)
     EXPECT_NE(AxisErrorMessage(error).find("переменная не существует"), std::string::npos);
 }
 
+TEST(KlvAxes, DefaultsAreTheSystemsAxesOrTheFirstVariables)
+{
+    TDynSys sys = ThreeEquations();
+    TAxisTexts axes = DefaultAxes(sys);
+    EXPECT_EQ(axes.X, "Y1");
+    EXPECT_EQ(axes.Y, "Y2");
+    sys.Dflt4 = "X";
+    sys.Dflt5 = "Y3*2";
+    axes = DefaultAxes(sys);
+    EXPECT_EQ(axes.X, "X");
+    EXPECT_EQ(axes.Y, "Y3*2");
+    sys.Dflt5 = " ";  // one axis alone is not taken
+    EXPECT_EQ(DefaultAxes(sys).X, "Y1");
+
+    TDynSys one = ThreeEquations();
+    one.EqCount = 1;
+    axes = DefaultAxes(one);
+    EXPECT_EQ(axes.X, "X");
+    EXPECT_EQ(axes.Y, "Y1");
+}
+
 TEST(KlvAxes, ValuesUseTheParametersAndAGapStandsForAValueOutOfTheReals)
 {
     const TDynSys sys = ThreeEquations();
@@ -124,7 +145,7 @@ TEST(KlvPanel, MethodAndToleranceBecomeTheDefaultLines)
     EXPECT_EQ(changed->Dflt6, 2);
     EXPECT_EQ(changed->Dflt2, 1e-4);
     const TSolveOptions options = DefaultSolveOptions(*changed);
-    EXPECT_EQ(options.Method, 2);
+    EXPECT_EQ(options.Method, TMethod::Dirk);
     EXPECT_EQ(options.RelTol, 1e-4);
     // Unset, the system's own stay.
     changed = ApplyPanel(sys, {"0", "1", {}, {}}, error);

@@ -57,7 +57,7 @@ TEST(Integrate, MatchesExactSolutionsWithEachMethod)
     for (const ExactCase& c : ExactCases()) {
         for (int method = 0; method <= 2; ++method) {
             TSolveOptions options = DefaultSolveOptions(c.Sys);
-            options.Method = method;
+            options.Method = static_cast<TMethod>(method);
             options.RelTol = 1e-10;
             options.OutputStep = 0.25;
             const TRun run = Solve(c.Sys, options);
@@ -77,7 +77,7 @@ TEST(Integrate, RobertsonMatchesTheReferenceAt40)
     TDynSys sys = test::MakeSystem(
         {"-0.04*Y1+1E4*Y2*Y3", "0.04*Y1-1E4*Y2*Y3-3E7*SQR(Y2)", "3E7*SQR(Y2)"}, 0, 40, {1, 0, 0});
     TSolveOptions options = DefaultSolveOptions(sys);
-    options.Method = 1;
+    options.Method = TMethod::Bdf;
     options.RelTol = 1e-8;
     options.OutputStep = 4;
     const TRun run = Solve(sys, options);
@@ -120,7 +120,7 @@ TEST(Integrate, NeverEvaluatesOutsideTheInterval)
     TDynSys sys = test::MakeSystem({"SQRT(1-X)"}, 0, 1, {0});
     for (int method = 0; method <= 2; ++method) {
         TSolveOptions options = DefaultSolveOptions(sys);
-        options.Method = method;
+        options.Method = static_cast<TMethod>(method);
         options.OutputStep = 0.3;
         const TRun run = Solve(sys, options);
         EXPECT_EQ(run.Outcome.Kind, TSolveOutcome::soDone) << method << run.Outcome.Message;
@@ -134,7 +134,7 @@ TEST(Integrate, DomainErrorStopsWithTheEquationAndXAndKeepsEarlierPoints)
     TDynSys sys = test::MakeSystem({"1", "LN(1-X)"}, 0, 2, {0, 0});
     for (int method = 0; method <= 2; ++method) {
         TSolveOptions options = DefaultSolveOptions(sys);
-        options.Method = method;
+        options.Method = static_cast<TMethod>(method);
         options.OutputStep = 0.1;
         const TRun run = Solve(sys, options);
         ASSERT_EQ(run.Outcome.Kind, TSolveOutcome::soDomainError) << method;
@@ -148,7 +148,7 @@ TEST(Integrate, DomainErrorStopsWithTheEquationAndXAndKeepsEarlierPoints)
 
     // A system that cannot even start.
     const TRun atStart =
-        Solve(test::MakeSystem({"1/X"}, 0, 1, {0}), {0, 1, 0, 1e-8, 0.1, 0, "", ""});
+        Solve(test::MakeSystem({"1/X"}, 0, 1, {0}), {0, 1, 0, 1e-8, 0.1, TMethod::Erk});
     EXPECT_EQ(atStart.Outcome.Kind, TSolveOutcome::soDomainError);
     EXPECT_EQ(atStart.Outcome.Equation, 1);
     EXPECT_EQ(atStart.Outcome.XReached, 0);
@@ -165,7 +165,7 @@ TEST(Integrate, BlowUpStopsAtTheSingularityAndPrintsNoPointOfIt)
     for (int method = 0; method <= 2; ++method) {
         for (const double tol : {1e-6, 1e-8, 1e-10}) {
             TSolveOptions options = DefaultSolveOptions(sys);
-            options.Method = method;
+            options.Method = static_cast<TMethod>(method);
             options.RelTol = tol;
             const TRun run = Solve(sys, options);
             EXPECT_TRUE(run.Outcome.Kind == TSolveOutcome::soIntegratorFailure ||
@@ -189,7 +189,7 @@ TEST(Integrate, TooMuchWorkIsAnIntegratorFailure)
     TDynSys sys = test::MakeSystem({"COS(X)"}, 0, 1e9, {0});
     for (int method = 0; method <= 1; ++method) {
         TSolveOptions options = DefaultSolveOptions(sys);
-        options.Method = method;
+        options.Method = static_cast<TMethod>(method);
         options.OutputStep = 1e9;
         const TRun run = Solve(sys, options);
         ASSERT_EQ(run.Outcome.Kind, TSolveOutcome::soIntegratorFailure) << method;
@@ -220,7 +220,7 @@ TEST(Integrate, RefusesOptionsOutOfRange)
         return Solve(sys, options).Outcome.Kind == TSolveOutcome::soBadInput;
     };
     EXPECT_FALSE(refused([](TSolveOptions&) {}));
-    EXPECT_TRUE(refused([](TSolveOptions& o) { o.Method = 3; }));
+    EXPECT_TRUE(refused([](TSolveOptions& o) { o.Method = static_cast<TMethod>(3); }));
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.RelTol = 0; }));
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.OutputStep = -1; }));
     EXPECT_TRUE(refused([](TSolveOptions& o) { o.InitialStep = NAN; }));
@@ -342,7 +342,7 @@ TEST(Integrate, EachMethodAgreesWithTheReferenceOrStopsWithAMessage)
     for (const ReferenceCase& c : ReferenceCases()) {
         for (const int method : c.Methods) {
             TSolveOptions options = DefaultSolveOptions(c.Sys);
-            options.Method = method;
+            options.Method = static_cast<TMethod>(method);
             options.RelTol = CaseTolerance;
             options.OutputStep = c.OutputStep;
             const TRun run = Solve(c.Sys, options);
@@ -384,7 +384,7 @@ TEST(Integrate, RunsBackwardFromAnInitialStepGivenAsItsSize)
         for (int method = 0; method <= 2; ++method) {
             TSolveOptions options = DefaultSolveOptions(sys);
             ASSERT_EQ(options.InitialStep, 1e-3);
-            options.Method = method;
+            options.Method = static_cast<TMethod>(method);
             options.RelTol = 1e-10;
             const TRun run = Solve(sys, options);
             ASSERT_EQ(run.Outcome.Kind, TSolveOutcome::soDone)
@@ -457,9 +457,7 @@ TEST(DefaultSolveOptions, TakesEachDefaultLineThatIsSet)
     EXPECT_EQ(o.InitialStep, 0);
     EXPECT_EQ(o.RelTol, 1e-8);
     EXPECT_EQ(o.OutputStep, 0.01);
-    EXPECT_EQ(o.Method, 0);
-    EXPECT_EQ(o.AxisX, "Y1");
-    EXPECT_EQ(o.AxisY, "Y2");
+    EXPECT_EQ(o.Method, TMethod::Erk);
 
     sys.Dflt1 = 1e-4;
     sys.Dflt2 = 1e-6;
@@ -471,14 +469,7 @@ TEST(DefaultSolveOptions, TakesEachDefaultLineThatIsSet)
     EXPECT_EQ(o.InitialStep, 1e-4);
     EXPECT_EQ(o.RelTol, 1e-6);
     EXPECT_EQ(o.OutputStep, 0.5);
-    EXPECT_EQ(o.Method, 2);
-    EXPECT_EQ(o.AxisX, "X");
-    EXPECT_EQ(o.AxisY, "Y3*2");
-
-    const TDynSys one = test::MakeSystem({"Y1"}, 0, 1, {1});
-    o = DefaultSolveOptions(one);
-    EXPECT_EQ(o.AxisX, "X");
-    EXPECT_EQ(o.AxisY, "Y1");
+    EXPECT_EQ(o.Method, TMethod::Dirk);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// One integration kept alive between calls: made once over a right-hand side,
+// started with Reset, driven with AdvanceTo as far as the caller wants, and
+// started again from another point with SUNDIALS' own re-initialisation
+// (nothing is allocated anew). The analyses that run thousands of short
+// integrations (sections, orbit diagrams, Lyapunov exponents) and a plot
+// whose parameters change while it runs stand on it; Integrate is a loop over
+// it.
+//
+// Methods: an explicit Runge-Kutta 5(4) (Dormand-Prince, ARKODE), BDF
+// (CVODE), a diagonally implicit Runge-Kutta of order 5 (ARKODE); the
+// implicit ones solve with a dense Jacobian, the caller's when given, by
+// finite differences otherwise.
+//
+// AdvanceTo(x) ends with a step that ends at x (the state at x is one the
+// integrator reached, not interpolated), at a root on the way (its state is
+// interpolated within the step that crossed it), when the stop token is
+// raised (checked at every evaluation of the right-hand side, so a stop
+// answers within one evaluation) or on a failure. The state is then that of
+// the X returned; after a stop or a failure, the end of the last step
+// accepted (for the Runge-Kutta methods given no stop token that can stop,
+// the X where that AdvanceTo began).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+#include "solver/compiledsys.h"
+#include "solver/integrate.h"
+
+namespace dovev {
+
+// A compiled system as a plain right-hand side (it must outlive the result).
+TRhs RhsOf(TCompiledSystem& sys);
+
+// dfdy := the Jacobian of the right-hand side at (x, y), row-major n×n
+// (dfdy[i*n + j] = dY(i+1)'/dY(j+1)); returns 0, or the 1-based number of an
+// equation whose derivative left the reals.
+using TJacobianFn = std::function<int(double x, const double* y, double* dfdy)>;
+
+struct TIntegratorOptions {
+    TMethod Method = TMethod::Erk;
+    double RelTol = 1e-8;       // the absolute tolerance is RelTol * 1e-3
+    double InitialStep = 0;     // 0: the integrator's own estimate; the size only
+    long MaxSteps = 100'000;    // steps within one AdvanceTo before "too much work"
+    TJacobianFn Jacobian = {};  // empty: finite differences
+};
+
+// The direction of a crossing, as X grows (whichever way the integration
+// runs): Up where the expression rises through the value.
+enum class TCrossing { Down = -1, Both = 0, Up = 1 };
+
+// An event: Expr crosses Value in the given direction.
+struct TRoot {
+    TCompiledExpr Expr;
+    double Value = 0;
+    TCrossing Direction = TCrossing::Both;
+};
+
+struct TAdvance {
+    enum TKind { Reached, Root, Stopped, Failed };
+    TKind Kind = Reached;
+    double X = 0;  // the integrator's X now (the state is TIntegrator::Y())
+    // For Root, the roots found at X (indices into SetRoots' list).
+    std::vector<int> Roots;
+    // Stopped: soStopped; Failed: soDomainError, soIntegratorFailure or
+    // soBadInput, with the solver's usual messages; soDone otherwise.
+    TSolveOutcome Outcome;
+};
+
+class TIntegrator {
+public:
+    // Over a compiled system, which it keeps a copy of (SetParameter changes
+    // that copy); or over any right-hand side, which must outlive it.
+    TIntegrator(const TCompiledSystem& sys, const TIntegratorOptions& options);
+    TIntegrator(const TRhs& rhs, const TIntegratorOptions& options);
+    ~TIntegrator();
+    TIntegrator(TIntegrator&&) noexcept;
+    TIntegrator& operator=(TIntegrator&&) noexcept;
+
+    int EqCount() const;
+
+    // Starts anew at (x0, y0). Reached when the right-hand side can be
+    // computed there; Failed otherwise (a domain error at x0, options out of
+    // range, SUNDIALS refusing), and AdvanceTo then fails until a good Reset.
+    TAdvance Reset(double x0, std::span<const double> y0);
+
+    // Events located by the integrator from now on; an empty list removes them.
+    void SetRoots(std::vector<TRoot> roots);
+
+    // C1..C30 of a compiled system and of the roots' expressions; the
+    // integration goes on from where it is with the new value. False for an
+    // integrator over a plain right-hand side, or an index out of range.
+    bool SetParameter(int index, double value);
+
+    // Goes on to x, which must lie the same way from the start as the first
+    // x after Reset (a run goes one way).
+    TAdvance AdvanceTo(double x, std::stop_token stop = {});
+
+    double X() const;
+    std::span<const double> Y() const;
+
+    // Evaluations of the right-hand side since it was made (the finite
+    // differences of the Jacobian included).
+    long RhsEvaluations() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace dovev

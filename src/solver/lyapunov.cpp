@@ -1,0 +1,93 @@
+#include "solver/lyapunov.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace dovev {
+
+namespace {
+
+double Distance(std::span<const double> a, std::span<const double> b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += (b[i] - a[i]) * (b[i] - a[i]);
+    return std::sqrt(sum);
+}
+
+TLyapunovResult Ended(const TAdvance& advance)
+{
+    TLyapunovResult result;
+    result.Kind =
+        advance.Kind == TAdvance::Stopped ? TLyapunovResult::Stopped : TLyapunovResult::Failed;
+    result.X = advance.X;
+    result.Outcome = advance.Outcome;
+    return result;
+}
+
+}  // namespace
+
+TLyapunovResult LargestLyapunovExponent(const TCompiledSystem& sys, std::span<const double> y0,
+                                        const TLyapunovOptions& options, std::stop_token stop)
+{
+    const int n = sys.EqCount();
+    TIntegrator reference(sys, options.Integrator);
+    TIntegrator moved(sys, options.Integrator);
+    double x = options.X0;
+    if (const TAdvance start = reference.Reset(x, y0); start.Kind != TAdvance::Reached)
+        return Ended(start);
+    if (options.Skip > 0) {
+        const TAdvance settled = reference.AdvanceTo(x + options.Skip, stop);
+        if (settled.Kind != TAdvance::Reached)
+            return Ended(settled);
+        x = settled.X;
+    }
+    // The first displacement along the diagonal, scaled to the state's size.
+    const std::span<const double> y = reference.Y();
+    double scale = 0;
+    for (const double v : y)
+        scale = std::max(scale, std::abs(v));
+    const double d0 = options.Distance * std::max(1.0, scale);
+    std::vector<double> copy(y.begin(), y.end());
+    for (double& v : copy)
+        v += d0 / std::sqrt(double(n));
+
+    double sum = 0;
+    for (long k = 0; k < options.Intervals; ++k) {
+        const double next = x + options.Every;
+        if (!(next > x)) {
+            TLyapunovResult result;
+            result.Kind = TLyapunovResult::BelowRounding;
+            result.X = x;
+            return result;
+        }
+        if (const TAdvance r = reference.AdvanceTo(next, stop); r.Kind != TAdvance::Reached)
+            return Ended(r);
+        TAdvance r = moved.Reset(x, copy);
+        if (r.Kind == TAdvance::Reached)
+            r = moved.AdvanceTo(next, stop);
+        if (r.Kind != TAdvance::Reached)
+            return Ended(r);
+        x = next;
+        const std::span<const double> a = reference.Y(), b = moved.Y();
+        const double d = Distance(a, b);
+        if (!(d > 0) || !std::isfinite(d)) {
+            TLyapunovResult result;
+            result.Kind = TLyapunovResult::Degenerate;
+            result.X = x;
+            return result;
+        }
+        sum += std::log(d / d0);
+        for (int i = 0; i < n; ++i)
+            copy[std::size_t(i)] =
+                a[std::size_t(i)] + (b[std::size_t(i)] - a[std::size_t(i)]) * d0 / d;
+    }
+    TLyapunovResult result;
+    result.Time = double(options.Intervals) * options.Every;
+    result.Exponent = sum / result.Time;
+    result.X = x;
+    return result;
+}
+
+}  // namespace dovev
