@@ -1,4 +1,4 @@
-#include "catalogue/fileopscmd.h"
+#include "mainwindow/fileopscmd.h"
 
 #include <QApplication>
 #include <QKeyEvent>

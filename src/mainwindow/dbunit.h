@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "catalogue/catlist.h"
-#include "catalogue/catstate.h"
 #include "catalogue/settingsfile.h"
+#include "mainwindow/catstate.h"
 #include "platform/programplaces.h"
 #include "ui/dialogseam.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/dbunit.h"
+#include "mainwindow/dbunit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,16 +18,16 @@
 #include <stdexcept>
 
 #include "catalogue/fileops.h"
-#include "catalogue/fileopscmd.h"
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
-#include "catalogue/icons.h"
-#include "catalogue/klvlaunch.h"
-#include "catalogue/rowdrag.h"
-#include "catalogue/settingscmd.h"
 #include "editor/editcmd.h"
 #include "exchange/exchangecmd.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
+#include "mainwindow/fileopscmd.h"
+#include "mainwindow/icons.h"
+#include "mainwindow/klvlaunch.h"
+#include "mainwindow/rowdrag.h"
+#include "mainwindow/settingscmd.h"
 #include "platform/inifile.h"
 #include "platform/qtext.h"
 #include "search/searchcmd.h"

@@ -1,4 +1,4 @@
-#include "catalogue/dbunit.h"
+#include "mainwindow/dbunit.h"
 
 #include "app/programwindows.h"
 
@@ -29,9 +29,9 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
 #include "catalogue/settingsfile.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/codepage1251.h"

@@ -5,9 +5,9 @@
 // their part here, its type defined beside their own logic.
 
 #include "catalogue/catlist.h"
-#include "catalogue/graphcfg.h"
 #include "catalogue/settingsfile.h"
 #include "exchange/exchangeform.h"
+#include "graphcfg/graphcfg.h"
 #include "search/searchcond.h"
 #include "sysdesc/dynsys.h"
 #include "viewers/detailsfields.h"
@@ -23,7 +23,7 @@ struct TCatalogueState {
     TGrfSettings Grf;
     TSettingsFileState SettingsFile;
     TSearchState Search;
-    TDetailsFields Details;  // the file the details command read
+    TDetailsFields Details;    // the file the details command read
     TExchangeFields Exchange;  // the exchange dialog and its commands
 };
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
 #include "catalogue/settingsfile.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 #include "platform/inifile.h"
 
 using namespace dovev;
