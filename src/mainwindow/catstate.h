@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue state that the main window owns, in named parts. Each window's constructor
 // takes references to just the parts it reads or edits, so that what a window may change is
-// visible where it is made; no window includes the main window's header. Later windows add
-// their part here, its type defined beside their own logic.
+// visible where it is made; no window includes the main window's header. A new window adds
+// its part here, its type defined beside its own logic.
 
 #include "catalogue/catlist.h"
 #include "catalogue/settingsfile.h"

@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
+TEST_F(MainWindowTest, MenusArePresentAndFindNextWaitsForASearch)
 {
     TForm1 form(places_);
     for (const char* name :
