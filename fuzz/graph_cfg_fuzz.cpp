@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 
 namespace {
 

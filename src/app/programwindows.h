@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <vector>
 
-#include "catalogue/dbunit.h"
-#include "catalogue/setunit.h"
 #include "editor/editunit.h"
 #include "exchange/impdlg.h"
+#include "mainwindow/dbunit.h"
+#include "mainwindow/setunit.h"
 #include "search/condunit.h"
 #include "search/fndunit.h"
 #include "viewers/detunit.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "sysdesc/pathtext.h"

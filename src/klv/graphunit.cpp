@@ -24,7 +24,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "klv/klvpanel.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"

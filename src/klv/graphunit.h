@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 #include "klv/plotdata.h"
 #include "sysdesc/dynsys.h"
 

@@ -1,6 +1,6 @@
 #include "klv/klvcmdline.h"
 
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 #include "platform/qtext.h"
 
 namespace dovev {

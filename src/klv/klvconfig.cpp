@@ -1,6 +1,6 @@
 #include "klv/klvconfig.h"
 
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
 #include "sysdesc/pathtext.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 #include "klv/klvcmdline.h"
 
 namespace dovev {

@@ -15,7 +15,7 @@ class TForm9;
 
 // What the main window does for a chosen result: shows `target.SubDir`
 // when it differs from the directory shown (exact comparison) and selects
-// the first row whose name is `target.Name` exactly. False when no row has
+// the first system row whose name is `target.Name` exactly. False when no row has
 // that name (the file is gone).
 using TSelectInMainList = std::function<bool(const TSelectTarget& target)>;
 

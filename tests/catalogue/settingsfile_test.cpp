@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/inifile.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,6 +36,31 @@ TEST(CleanUpSettingsFileTest, DeletesOnlyWhenNotKept)
     EXPECT_FALSE(fs::exists(file.FileName));
     // Nothing to delete any more: no fault.
     EXPECT_FALSE(CleanUpSettingsFile(file, "/nowhere/dovev"));
+}
+
+TEST(WindowStateFile, RestoredWithinLimitsAndStoredBack)
+{
+    const TWindowLimits limits{280, 768, 420, 1024, 10, 10000};
+    const platform::IniFile ini("[DOVEV]\r\nHeight=5000\r\nWidth=abc\r\n"
+                                "ListView1.Columns0.Width=-4\r\nListView1.Columns1.Width=321\r\n");
+    TWindowState window{300, 505, {90, 450}};
+    RestoreWindowState(ini, window, limits);
+    EXPECT_EQ(window.Height, 768);  // clamped to the screen
+    EXPECT_EQ(window.Width, 505);   // not a number: unchanged
+    EXPECT_EQ(window.ColumnWidths, (std::vector<int>{10, 321}));
+
+    platform::IniFile out;
+    StoreWindowState(out, TWindowState{333, 612, {77, 400}});
+    TWindowState back{0, 0, {0, 0}};
+    RestoreWindowState(platform::IniFile(out.ToString()), back, limits);
+    EXPECT_EQ(back.Height, 333);
+    EXPECT_EQ(back.Width, 612);
+    EXPECT_EQ(back.ColumnWidths, (std::vector<int>{77, 400}));
+
+    TWindowState untouched{300, 505, {90, 450}};
+    RestoreWindowState(platform::IniFile(""), untouched, limits);
+    EXPECT_EQ(untouched.Height, 300);
+    EXPECT_EQ(untouched.ColumnWidths, (std::vector<int>{90, 450}));
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/catstate.h"
 #include "exchange/exchangecmd.h"
 #include "exchange/exchangemsgs.h"
 #include "exchange_testutil.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
+#include "mainwindow/catstate.h"
 #include "platform/atomicfile.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/textutil.h"

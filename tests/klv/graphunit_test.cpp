@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "activation.h"
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "klv/graphunit.h"
 #include "klv/klvstart.h"
 #include "klv/plotview.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "klv/klvconfig.h"
 
 using namespace dovev;

@@ -1,4 +1,4 @@
-#include "catalogue/fileopscmd.h"
+#include "mainwindow/fileopscmd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -306,7 +306,8 @@ TEST_F(FileCommandTest, DeleteOfASystemAsksFirst)
             Put("a.EQN", "A");
         dialogs_.Shown.clear();
         dialogs_.AnswerNext(c.answer);
-        EXPECT_EQ(RunDeleteCommand(shown_, TListRow{"a", "", ikSystem}), c.refresh) << c.what;
+        EXPECT_EQ(RunDeleteCommand(shown_, TListRow{"a", "", ikSystem}).Refresh, c.refresh)
+            << c.what;
         std::vector<std::string> expected;
         for (std::string text : c.shown)
             expected.push_back(text.replace(text.find('%'), 1, Path("a.EQN")));
@@ -315,8 +316,8 @@ TEST_F(FileCommandTest, DeleteOfASystemAsksFirst)
         EXPECT_EQ(fs::exists(Path("a.EQN")), c.exists && !c.refresh) << c.what;
     }
     dialogs_.Shown.clear();
-    EXPECT_FALSE(RunDeleteCommand(shown_, std::nullopt));
-    EXPECT_FALSE(RunDeleteCommand(shown_, TListRow{"..", "", ikUpDir}));
+    EXPECT_FALSE(RunDeleteCommand(shown_, std::nullopt).Refresh);
+    EXPECT_FALSE(RunDeleteCommand(shown_, TListRow{"..", "", ikUpDir}).Refresh);
     EXPECT_EQ(Texts(dialogs_.Shown), std::vector<std::string>{"Выберите систему для удаления"});
 }
 
@@ -345,7 +346,8 @@ TEST_F(FileCommandTest, OnlyAnEmptySubDirectoryIsDeleted)
         for (int answer : c.answers)
             dialogs_.AnswerNext(answer);
         const std::string caption = fs::path(c.path).filename().string();
-        EXPECT_EQ(RunDeleteCommand(shown_, TListRow{caption, "", ikSubDir}), c.removed) << c.path;
+        EXPECT_EQ(RunDeleteCommand(shown_, TListRow{caption, "", ikSubDir}).Refresh, c.removed)
+            << c.path;
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.path;
         if (!c.answers.empty())
             EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << c.path << ": Yes deletes";

@@ -1,4 +1,4 @@
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "catalogue/rowdrag.h"
+#include "mainwindow/rowdrag.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "catalogue/icons.h"
+#include "mainwindow/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

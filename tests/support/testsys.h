@@ -1,7 +1,7 @@
 #pragma once
-// Systems for the search tests: small ones written out by hand, and random
-// ones that lean on the awkward cases (a Y beyond the order, syntax errors,
-// functions of Y, powers, the chain Y1' = Y2, ...).
+// System records built in memory for the tests: small ones written out by hand, ready to
+// solve or only to search, and random ones that lean on the awkward cases (a Y beyond the
+// order, syntax errors, functions of Y, powers, the chain Y1' = Y2, ...).
 
 #include <initializer_list>
 #include <random>
@@ -19,11 +19,34 @@ inline std::string Oem(std::string_view utf8)
     return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
 }
 
+// The right-hand sides only, as the search reads them.
 inline TDynSys MakeSys(std::initializer_list<const char*> equations)
 {
     TDynSys sys;
     for (const char* eq : equations)
         sys.Eq[++sys.EqCount] = eq;
+    return sys;
+}
+
+// A system ready to solve: cleared to the defaults, then its equations, interval, initial
+// values and constants.
+inline TDynSys MakeSystem(std::initializer_list<std::string> equations, double x0, double x1,
+                          std::initializer_list<double> y0, std::initializer_list<double> c = {})
+{
+    TDynSys sys;
+    ClearDynSys(sys);
+    int i = 0;
+    for (const std::string& eq : equations)
+        sys.Eq[static_cast<std::size_t>(++i)] = eq;
+    sys.EqCount = static_cast<std::uint8_t>(i);
+    sys.X0 = x0;
+    sys.X1 = x1;
+    i = 0;
+    for (double y : y0)
+        sys.Y0[static_cast<std::size_t>(++i)] = y;
+    i = 0;
+    for (double value : c)
+        sys.C[static_cast<std::size_t>(++i)] = value;
     return sys;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 #include "platform/programplaces.h"
 
 namespace dovev {

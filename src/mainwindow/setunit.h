@@ -4,8 +4,8 @@
 
 #include <QSize>
 
-#include "catalogue/graphcfg.h"
 #include "catalogue/settingsfile.h"
+#include "graphcfg/graphcfg.h"
 #include "ui/modalform.h"
 
 class QCheckBox;

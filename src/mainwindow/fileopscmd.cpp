@@ -1,4 +1,4 @@
-#include "catalogue/fileopscmd.h"
+#include "mainwindow/fileopscmd.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -161,7 +161,9 @@ bool DeleteEmptyDir(const std::string& path)
     return true;
 }
 
-bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row)
+namespace {
+
+bool DeleteRow(const TCatalogueDir& dir, const std::optional<TListRow>& row)
 {
     if (!row) {
         ShowWarnMsg("Выберите систему для удаления");
@@ -180,6 +182,15 @@ bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& r
     }
     ShowInfoMsg(TranslateMsg("Файл ") + path + TranslateMsg(" удален"));
     return true;
+}
+
+}  // namespace
+
+TListResult RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row)
+{
+    TListResult result;
+    result.Refresh = DeleteRow(dir, row);
+    return result;
 }
 
 TRenameBox::TRenameBox(QTreeWidget& list, QLineEdit& box, std::vector<QMenu*> menus,

@@ -1,4 +1,4 @@
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 // The catalogue state that the main window owns, in named parts. Each window's constructor
 // takes references to just the parts it reads or edits, so that what a window may change is
-// visible where it is made; no window includes the main window's header. Later windows add
-// their part here, its type defined beside their own logic.
+// visible where it is made; no window includes the main window's header. A new window adds
+// its part here, its type defined beside its own logic.
 
 #include "catalogue/catlist.h"
-#include "catalogue/graphcfg.h"
 #include "catalogue/settingsfile.h"
 #include "exchange/exchangeform.h"
+#include "graphcfg/graphcfg.h"
 #include "search/searchcond.h"
 #include "sysdesc/dynsys.h"
 #include "viewers/detailsfields.h"
@@ -23,7 +23,7 @@ struct TCatalogueState {
     TGrfSettings Grf;
     TSettingsFileState SettingsFile;
     TSearchState Search;
-    TDetailsFields Details;  // the file the details command read
+    TDetailsFields Details;    // the file the details command read
     TExchangeFields Exchange;  // the exchange dialog and its commands
 };
 

@@ -1,4 +1,4 @@
-#include "catalogue/klvlaunch.h"
+#include "mainwindow/klvlaunch.h"
 
 #include <QTemporaryDir>
 #include <filesystem>

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "catalogue/catlist.h"
-#include "catalogue/catstate.h"
 #include "catalogue/settingsfile.h"
+#include "mainwindow/catstate.h"
+#include "mainwindow/listresult.h"
 #include "platform/programplaces.h"
 #include "ui/dialogseam.h"
 
@@ -29,7 +30,6 @@ namespace dovev {
 class TForm2;
 class TRenameBox;
 class TRowDrops;
-struct TSaveOutcome;
 class TForm4;
 class TForm5;
 class TForm6;
@@ -64,6 +64,9 @@ public:
 
     // Rebuilds the list for RootDir + SubDir; no row is selected afterwards.
     void RefreshList();
+    // What a command left for the list: the directory shown, the list read again, then the
+    // system row of SelectCaption selected and focused. True when that row was found.
+    bool ApplyListResult(const TListResult& result);
     // Enters the sub-directory of row `index`, or goes up for the ".." row; a system row
     // does nothing.
     void GotoDir(int index);
@@ -123,9 +126,6 @@ private:
     void MenuItem12Click();
     void MenuItem25Click();
     void MenuItem24Click();
-    // A search result chosen: shows its directory and selects its row, false when no row has
-    // its name.
-    bool SelectFoundSystem(const TSelectTarget& target);
     void BitBtn6Click();
     void MenuItem30Click();
     void MenuItem14Click();
@@ -137,13 +137,11 @@ private:
     void RunExchangeCommand(TExchangeMode mode);
 
     QTreeWidgetItem* SelectedItem() const;
+    // The selected system row for a command on a system. A directory row is entered instead
+    // and no row at all is told with `noSelection`: both give nothing.
+    QTreeWidgetItem* ChosenSystemRow(const char* noSelection);
     // The selected row, which a file command deselects; nothing when no row is selected.
     std::optional<TListRow> TakeSelectedRow();
-    // The list after a create or copy, with the saved system's row selected.
-    void ShowSaved(const TSaveOutcome& outcome);
-    // The list read again, with the system row of `caption` selected and focused (none when
-    // empty).
-    void ShowNewRow(const std::string& caption);
     void ShowPopupAt(const QPoint& globalPos);
     const TWindows& Windows() const;
 

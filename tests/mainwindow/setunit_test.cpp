@@ -1,4 +1,4 @@
-#include "catalogue/setunit.h"
+#include "mainwindow/setunit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "catalogue/grfsettings.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "ui/scripteddialogs.h"

@@ -14,8 +14,8 @@
 #include <iterator>
 
 #include "activation.h"
-#include "catalogue/fileopscmd.h"
 #include "localisation/translate.h"
+#include "mainwindow/fileopscmd.h"
 #include "ui/scripteddialogs.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "catalogue/settingscmd.h"
+#include "mainwindow/settingscmd.h"
 
-#include "catalogue/setunit.h"
+#include "mainwindow/setunit.h"
 
 namespace dovev {
 

@@ -1,4 +1,4 @@
-#include "catalogue/dbunit.h"
+#include "mainwindow/dbunit.h"
 
 #include "app/programwindows.h"
 
@@ -29,9 +29,9 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
 #include "catalogue/settingsfile.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/codepage1251.h"
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, ExitClosesTheWindow)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(MainWindowTest, MenusArePresentAndLaterCommandsDisabled)
+TEST_F(MainWindowTest, MenusArePresentAndFindNextWaitsForASearch)
 {
     TForm1 form(places_);
     for (const char* name :
@@ -808,6 +808,40 @@ TEST_F(MainWindowTest, SearchResultsMoveTheListToTheChosenSystem)
     EXPECT_EQ(dialogs_.Shown[1].Text.toStdString(),
               "Не удалось обнаружить выбранную систему.\nВозможно, файл занят или удален ...");
     EXPECT_TRUE(next->isEnabled());
+}
+
+// The one way a command's result reaches the list: its directory shown, the list read again,
+// and only a system row selected, even where a folder bears the same name.
+TEST_F(MainWindowTest, ListResultShowsItsDirectoryThenSelectsASystemRow)
+{
+    fs::create_directories(root_ + "/pend");  // a folder named like the system pend.EQN
+    TForm1 form(places_);
+    const std::string mechanics = PathSeparator + std::string("Механика") + PathSeparator;
+
+    TListResult elsewhere;
+    elsewhere.SubDir = mechanics;
+    elsewhere.SelectCaption = "duffing";
+    EXPECT_TRUE(form.ApplyListResult(elsewhere));
+    EXPECT_EQ(form.State().Dir.SubDir, mechanics);
+    ASSERT_NE(SelectedItemOf(form), nullptr);
+    EXPECT_EQ(TForm1::RowCaption(SelectedItemOf(form)), "duffing");
+
+    TListResult back;
+    back.SubDir = "";
+    back.SelectCaption = "pend";
+    EXPECT_TRUE(form.ApplyListResult(back));
+    ASSERT_NE(SelectedItemOf(form), nullptr);
+    EXPECT_EQ(TForm1::ImageIndexOf(SelectedItemOf(form)), ikSystem);
+    EXPECT_EQ(form.SelectedEqnPath(), root_ + "/pend.EQN");
+
+    // A file that is not there: the list read again, nothing selected.
+    Write("fresh.EQN", "Fresh\r\n1\r\n");
+    TListResult gone;
+    gone.Refresh = true;
+    gone.SelectCaption = "missing";
+    EXPECT_FALSE(form.ApplyListResult(gone));
+    EXPECT_EQ(SelectedItemOf(form), nullptr);
+    EXPECT_NE(RowOf(form, "fresh"), -1);
 }
 
 // The editor's step for a new system: the record filled in, then "&Запомнить".

@@ -1,4 +1,4 @@
-#include "catalogue/dbunit.h"
+#include "mainwindow/dbunit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,16 +18,16 @@
 #include <stdexcept>
 
 #include "catalogue/fileops.h"
-#include "catalogue/fileopscmd.h"
-#include "catalogue/graphcfg.h"
-#include "catalogue/grfsettings.h"
-#include "catalogue/icons.h"
-#include "catalogue/klvlaunch.h"
-#include "catalogue/rowdrag.h"
-#include "catalogue/settingscmd.h"
 #include "editor/editcmd.h"
 #include "exchange/exchangecmd.h"
+#include "graphcfg/graphcfg.h"
+#include "graphcfg/grfsettings.h"
 #include "localisation/translate.h"
+#include "mainwindow/fileopscmd.h"
+#include "mainwindow/icons.h"
+#include "mainwindow/klvcmd.h"
+#include "mainwindow/rowdrag.h"
+#include "mainwindow/settingscmd.h"
 #include "platform/inifile.h"
 #include "platform/qtext.h"
 #include "search/searchcmd.h"
@@ -61,12 +61,13 @@ constexpr int MaxColumnWidth = 10000;        // ... nor takes a damaged file's w
 constexpr int KindRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
 
-// An item whose operation a later part of the program provides: shown, not yet usable.
-QAction* AddPendingAction(QMenu* menu, const char* name, const char* text)
+// A search result chosen: its directory shown, its row selected.
+TListResult FoundSystem(const TSelectTarget& target)
 {
-    QAction* action = AddNamedAction(menu, name, text);
-    action->setEnabled(false);
-    return action;
+    TListResult result;
+    result.SubDir = target.SubDir;
+    result.SelectCaption = target.Name;
+    return result;
 }
 
 }  // namespace
@@ -86,7 +87,12 @@ TForm1::TForm1(const platform::TProgramPlaces& places, QWidget* parent)
         *ListView1, *EditRnm, {MenuItem1, MenuItem8, MenuItem11, MenuItem13},
         {&TForm1::RowCaption, &TForm1::SetRowCaption, &TForm1::ImageIndexOf}, state_.Dir, this);
     // A rename may replace another system's file: the list is read again.
-    renameBox_->OnRenamed([this](const std::string& caption) { ShowNewRow(caption); });
+    renameBox_->OnRenamed([this](const std::string& caption) {
+        TListResult result;
+        result.Refresh = true;
+        result.SelectCaption = caption;
+        ApplyListResult(result);
+    });
     FormCreate();
 }
 
@@ -137,16 +143,11 @@ void TForm1::CreateButtons()
             MakeNamed<QPushButton>(name, style()->standardIcon(picture), QString::fromUtf8(text));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumSize(ButtonWidth, ButtonHeight);
-        // The editor and the details window bring the commands of the other two.
-        button->setEnabled(false);
         return button;
     };
     BitBtn1 = makeButton("BitBtn1", "Редактирование", QStyle::SP_FileDialogContentsView);
     BitBtn2 = makeButton("BitBtn2", "Исследование", QStyle::SP_MediaPlay);
     BitBtn6 = makeButton("BitBtn6", "Подробности", QStyle::SP_FileDialogInfoView);
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
-    BitBtn6->setEnabled(true);
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(); }));
@@ -195,8 +196,9 @@ void TForm1::CreateMainMenu()
     MenuItem11 = AddNamedMenu(bar, "MenuItem11", "И&нструменты");
     MenuItem25 = AddNamedAction(MenuItem11, "MenuItem25", "&Поиск ...");
     MenuItem25->setShortcut(Qt::Key_F7);
-    MenuItem24 = AddPendingAction(MenuItem11, "MenuItem24", "П&родолж.поиска");
+    MenuItem24 = AddNamedAction(MenuItem11, "MenuItem24", "П&родолж.поиска");
     MenuItem24->setShortcut(Qt::SHIFT | Qt::Key_F7);
+    MenuItem24->setEnabled(false);  // until a search has found something to continue from
     Bind(MenuItem25, &TForm1::MenuItem25Click);
     Bind(MenuItem24, &TForm1::MenuItem24Click);
     MenuItem11->addSeparator();
@@ -414,17 +416,42 @@ void TForm1::GotoDir(int index)
     const QTreeWidgetItem* item = ListView1->topLevelItem(index);
     if (item == nullptr)
         return;
+    TListResult result;
+    result.Refresh = true;
     switch (ImageIndexOf(item)) {
     case ikSubDir:
-        state_.Dir.SubDir = EnterSubDir(state_.Dir.SubDir, RowCaption(item));
+        result.SubDir = EnterSubDir(state_.Dir.SubDir, RowCaption(item));
         break;
     case ikUpDir:
-        state_.Dir.SubDir = ParentSubDir(state_.Dir.SubDir);
+        result.SubDir = ParentSubDir(state_.Dir.SubDir);
         break;
     default:
         return;
     }
-    RefreshList();
+    ApplyListResult(result);
+}
+
+bool TForm1::ApplyListResult(const TListResult& result)
+{
+    bool refresh = result.Refresh;
+    if (result.SubDir && *result.SubDir != state_.Dir.SubDir) {
+        state_.Dir.SubDir = *result.SubDir;
+        refresh = true;
+    }
+    if (refresh)
+        RefreshList();
+    if (result.SelectCaption.empty())
+        return false;  // e.g. the file went to another directory
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (ImageIndexOf(item) == ikSystem && RowCaption(item) == result.SelectCaption) {
+            ListView1->setCurrentItem(item);  // selected, and the focused row
+            ListView1->scrollToItem(item);
+            ListView1->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string TForm1::SelectedEqnPath() const
@@ -478,18 +505,13 @@ void TForm1::ListView1DblClick()
 
 void TForm1::BitBtn1Click()
 {
-    QTreeWidgetItem* item = SelectedItem();
-    if (item == nullptr) {
-        ShowWarnMsg("Выберите систему для редактирования");
+    const QTreeWidgetItem* item = ChosenSystemRow("Выберите систему для редактирования");
+    if (item == nullptr)
         return;
-    }
-    if (ImageIndexOf(item) != ikSystem) {
-        GotoDir(ListView1->indexOfTopLevelItem(item));
-        return;
-    }
-    if (RunEditCommand(state_.DynSys, Windows().Form2,
-                       SystemFilePath(state_.Dir, RowCaption(item))))
-        RefreshList();
+    TListResult result;
+    result.Refresh = RunEditCommand(state_.DynSys, Windows().Form2,
+                                    SystemFilePath(state_.Dir, RowCaption(item)));
+    ApplyListResult(result);
 }
 
 void TForm1::BitBtn2Click()
@@ -499,12 +521,12 @@ void TForm1::BitBtn2Click()
 
 void TForm1::MenuItem5Click()
 {
-    ShowSaved(RunCreateCommand(state_.Dir, state_.DynSys, Windows().Form2, SaveDialog1));
+    ApplyListResult(RunCreateCommand(state_.Dir, state_.DynSys, Windows().Form2, SaveDialog1));
 }
 
 void TForm1::MenuItem6Click()
 {
-    ShowSaved(
+    ApplyListResult(
         RunCopyCommand(state_.Dir, TakeSelectedRow(), state_.DynSys, Windows().Form2, SaveDialog1));
 }
 
@@ -515,8 +537,7 @@ void TForm1::MenuItem22Click()
 
 void TForm1::MenuItem7Click()
 {
-    if (RunDeleteCommand(state_.Dir, TakeSelectedRow()))
-        RefreshList();
+    ApplyListResult(RunDeleteCommand(state_.Dir, TakeSelectedRow()));
 }
 
 std::optional<TListRow> TForm1::TakeSelectedRow()
@@ -528,50 +549,31 @@ std::optional<TListRow> TForm1::TakeSelectedRow()
     return TListRow{RowCaption(item), platform::ToUtf8(item->text(1)), ImageIndexOf(item)};
 }
 
-void TForm1::ShowSaved(const TSaveOutcome& outcome)
+QTreeWidgetItem* TForm1::ChosenSystemRow(const char* noSelection)
 {
-    if (outcome.Refresh)
-        ShowNewRow(outcome.SelectCaption);
-}
-
-void TForm1::ShowNewRow(const std::string& caption)
-{
-    RefreshList();
-    if (caption.empty())
-        return;  // the file went to another directory
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (ImageIndexOf(item) == ikSystem && RowCaption(item) == caption) {
-            ListView1->setCurrentItem(item);  // selected, and the focused row
-            ListView1->scrollToItem(item);
-            ListView1->setFocus();
-            return;
-        }
+    QTreeWidgetItem* item = SelectedItem();
+    if (item == nullptr) {
+        ShowWarnMsg(noSelection);
+        return nullptr;
     }
+    if (ImageIndexOf(item) != ikSystem) {
+        GotoDir(ListView1->indexOfTopLevelItem(item));
+        return nullptr;
+    }
+    return item;
 }
 
 void TForm1::RunKlv()
 {
-    QTreeWidgetItem* item = SelectedItem();
-    if (item == nullptr) {
-        ShowWarnMsg("Выберите систему для исследования");
-        return;
-    }
-    if (ImageIndexOf(item) != ikSystem) {
-        GotoDir(ListView1->indexOfTopLevelItem(item));
-        return;
-    }
-    const TKlvPlan plan = PlanKlvLaunch(state_.Grf, SelectedEqnPath(), places_);
-    const TKlvOutcome outcome = CarryOutKlvPlan(plan, state_.Grf, places_.StartProcess);
-    if (!outcome.Warning.empty())
-        ShowWarnMsg(outcome.Warning);
-    for (const std::string& error : outcome.Errors)
-        ShowErrMsg(error);
+    if (ChosenSystemRow("Выберите систему для исследования") != nullptr)
+        RunKlvCommand(state_.Grf, SelectedEqnPath(), places_);
 }
 
 void TForm1::MenuItem2Click()
 {
-    RefreshList();
+    TListResult result;
+    result.Refresh = true;
+    ApplyListResult(result);
 }
 
 void TForm1::MenuItem3Click()
@@ -610,13 +612,13 @@ void TForm1::RunExchangeCommand(TExchangeMode mode)
                                return EditSystem(sys, Windows().Form2, caption) == mrOk;
                            },
                            {}});
-    if (!outcome.Refresh)
-        return;
     // Only a file written into the directory shown has a row to select.
-    ShowNewRow(
-        outcome.Target.empty()
-            ? std::string()
-            : SavedRowCaption(CatalogueDir(state_.Dir.RootDir, state_.Dir.SubDir), outcome.Target));
+    TListResult result;
+    result.Refresh = outcome.Refresh;
+    if (outcome.Refresh && !outcome.Target.empty())
+        result.SelectCaption =
+            SavedRowCaption(CatalogueDir(state_.Dir.RootDir, state_.Dir.SubDir), outcome.Target);
+    ApplyListResult(result);
 }
 
 void TForm1::MenuItem12Click()
@@ -626,44 +628,24 @@ void TForm1::MenuItem12Click()
 
 void TForm1::MenuItem25Click()
 {
-    RunSearchCommand(state_.Search, state_.Dir.RootDir, Windows().Form8, Windows().Form9,
-                     [this](const TSelectTarget& target) { return SelectFoundSystem(target); });
+    RunSearchCommand(
+        state_.Search, state_.Dir.RootDir, Windows().Form8, Windows().Form9,
+        [this](const TSelectTarget& target) { return ApplyListResult(FoundSystem(target)); });
     MenuItem24->setEnabled(state_.Search.FindNextEnabled);
 }
 
 void TForm1::MenuItem24Click()
 {
-    RunFindNextCommand(state_.Search, Windows().Form9,
-                       [this](const TSelectTarget& target) { return SelectFoundSystem(target); });
+    RunFindNextCommand(state_.Search, Windows().Form9, [this](const TSelectTarget& target) {
+        return ApplyListResult(FoundSystem(target));
+    });
     MenuItem24->setEnabled(state_.Search.FindNextEnabled);
-}
-
-bool TForm1::SelectFoundSystem(const TSelectTarget& target)
-{
-    if (state_.Dir.SubDir != target.SubDir) {
-        state_.Dir.SubDir = target.SubDir;
-        RefreshList();
-    }
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (RowCaption(item) != target.Name)
-            continue;
-        ListView1->setCurrentItem(item);  // selected, and the focused row
-        ListView1->scrollToItem(item);
-        ListView1->setFocus();
-        return true;
-    }
-    return false;
 }
 
 void TForm1::BitBtn6Click()
 {
-    QTreeWidgetItem* item = SelectedItem();
-    if (item == nullptr)
-        ShowWarnMsg("Выберите систему для просмотра подробностей");
-    else if (ImageIndexOf(item) != ikSystem)
-        GotoDir(ListView1->indexOfTopLevelItem(item));
-    else
+    if (const QTreeWidgetItem* item =
+            ChosenSystemRow("Выберите систему для просмотра подробностей"))
         RunDetailsCommand(SelectedEqnPath(), RowCaption(item), state_.DynSys, state_.Details,
                           Windows().Form6);
 }

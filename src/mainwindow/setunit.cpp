@@ -1,4 +1,4 @@
-#include "catalogue/setunit.h"
+#include "mainwindow/setunit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "catalogue/grfsettings.h"
-#include "catalogue/icons.h"
+#include "graphcfg/grfsettings.h"
+#include "mainwindow/icons.h"
 #include "platform/qtext.h"
 #include "sysdesc/textutil.h"
 #include "ui/controls.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/graphcfg.h"
+#include "graphcfg/graphcfg.h"
 
 namespace platform {
 class IniFile;

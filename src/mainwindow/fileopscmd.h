@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/catlist.h"
+#include "mainwindow/listresult.h"
 #include "sysdesc/dynsys.h"
 #include "ui/dialogseam.h"
 
@@ -22,13 +23,10 @@ namespace dovev {
 
 class TForm2;
 
-// What a create or copy leaves for the list: whether to refresh it, whether it saved, and
-// the caption of the row to select after the refresh (empty when the file went to another
-// directory).
-struct TSaveOutcome {
-    bool Refresh = false;
+// What a create or copy leaves for the list, the saved system's row to select (none when the
+// file went to another directory), and whether it saved.
+struct TSaveOutcome : TListResult {
     bool Saved = false;
-    std::string SelectCaption;
 };
 
 // Writes the working record to `fileName` (the name a save dialog returned, made absolute
@@ -45,9 +43,9 @@ TSaveOutcome RunCreateCommand(const TCatalogueDir& dir, TDynSys& sys, TForm2& ed
 TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row,
                             TDynSys& sys, TForm2& editor, TFileChoice& saveDialog);
 
-// "&Удалить": the selected system's file, or an empty sub-directory. True when the list must
-// be refreshed.
-bool RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row);
+// "&Удалить": the selected system's file, or an empty sub-directory; the list is read again
+// when one was deleted.
+TListResult RunDeleteCommand(const TCatalogueDir& dir, const std::optional<TListRow>& row);
 
 // Deletes an empty sub-directory after asking; true when it was removed.
 bool DeleteEmptyDir(const std::string& path);
