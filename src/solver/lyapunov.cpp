@@ -53,6 +53,7 @@ TLyapunovResult LargestLyapunovExponent(const TCompiledSystem& sys, std::span<co
     for (double& v : copy)
         v += d0 / std::sqrt(double(n));
 
+    std::vector<double> here(copy.size());
     double sum = 0;
     for (long k = 0; k < options.Intervals; ++k) {
         const double next = x + options.Every;
@@ -62,6 +63,13 @@ TLyapunovResult LargestLyapunovExponent(const TCompiledSystem& sys, std::span<co
             result.X = x;
             return result;
         }
+        // Both trajectories start each interval afresh from their points, so that they take
+        // steps alike and their distance measures the flow rather than two different step
+        // histories: with the reference running on alone, the small exponent of a conservative
+        // flow fell with the time measured (0.037, 0.019, 0.010 over 250, 1000, 4000).
+        here.assign(reference.Y().begin(), reference.Y().end());
+        if (const TAdvance r = reference.Reset(x, here); r.Kind != TAdvance::Reached)
+            return Ended(r);
         if (const TAdvance r = reference.AdvanceTo(next, stop); r.Kind != TAdvance::Reached)
             return Ended(r);
         TAdvance r = moved.Reset(x, copy);
