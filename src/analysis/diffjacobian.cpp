@@ -73,4 +73,14 @@ TJacobianFn DifferenceJacobian(const TCompiledSystem& sys, std::vector<double> t
     return TDifferenceJacobian(sys, std::move(typical));
 }
 
+TJacobianFn ExactJacobian(const TDynSys& sys)
+{
+    std::optional<TCompiledJacobian> compiled = CompileJacobian(sys);
+    if (!compiled)
+        return {};
+    return [jacobian = std::move(*compiled)](double x, const double* y, double* dfdy) mutable {
+        return jacobian.Run(x, y, dfdy);
+    };
+}
+
 }  // namespace dovev

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/compiledsys.h"
+#include "solver/jacobian.h"
 
 namespace dovev {
 
@@ -23,5 +24,10 @@ using TJacobianFn = std::function<int(double x, const double* y, double* dfdy)>;
 // right-hand sides of moderate size (exact up to rounding for polynomials
 // of degree two and less), which is what the analyses' tolerances allow for.
 TJacobianFn DifferenceJacobian(const TCompiledSystem& sys, std::vector<double> typical = {});
+
+// The exact Jacobian, differentiated symbolically from the system's equations
+// and compiled; empty when its program does not compile (then the caller
+// falls back to DifferenceJacobian). The result keeps its own copy.
+TJacobianFn ExactJacobian(const TDynSys& sys);
 
 }  // namespace dovev

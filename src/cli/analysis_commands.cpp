@@ -252,8 +252,12 @@ int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err)
             << "\n";
         return 1;
     }
-    const TEquilibria found =
-        FindEquilibria(*compiled, DifferenceJacobian(*compiled), box, options);
+    // The exact derivatives give eigenvalues to rounding; differences stand in
+    // only for a system whose derivative program does not compile.
+    TJacobianFn jacobian = ExactJacobian(sys);
+    if (!jacobian)
+        jacobian = DifferenceJacobian(*compiled);
+    const TEquilibria found = FindEquilibria(*compiled, jacobian, box, options);
     for (const TEquilibrium& point : found.Points) {
         std::string line;
         for (double y : point.Y)
