@@ -77,8 +77,7 @@ void TJobCore::Queued()
 void TJobCore::PostWake() noexcept
 {
     try {
-        QMetaObject::invokeMethod(
-            this, [this] { Wake(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Wake", Qt::QueuedConnection);
     } catch (...) {
         // No memory for the event: the batch timer or the end's own wake-up brings it later.
     }

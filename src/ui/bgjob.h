@@ -25,6 +25,7 @@ namespace dovev {
 // What every job shares whatever its results are: the thread, the stop request, the end and
 // its exception, and the wake-up of the window thread.
 class TJobCore : public QObject {
+    Q_OBJECT
 public:
     // The longest the window thread waits between two batches while the work runs.
     static constexpr int BatchIntervalMs = 40;
@@ -68,7 +69,9 @@ protected:
     std::mutex mutex_;
 
 private:
-    void Wake();
+    // Posted by name: Qt makes the event itself, so the worker shares no closure of its own
+    // with the window thread.
+    Q_INVOKABLE void Wake();
     void Deliver();
     void PostWake() noexcept;
 
