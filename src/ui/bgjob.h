@@ -40,7 +40,8 @@ public:
     // Asks the work to stop; returns at once. The end is reported as usual, stopped.
     void Stop();
     // Blocks until the work has ended, then delivers what is left and reports the end, all
-    // before it returns (closing a window, tests). Does nothing when not running.
+    // before it returns (closing a window, tests). Does nothing when not running. Not for a
+    // work that waits for an answer from the window thread: that one would wait for ever.
     void Wait();
     // Stops the work, waits for its thread and drops what it sent, reporting nothing: a window
     // that closes wants neither its batches nor its end.
