@@ -357,6 +357,7 @@ void TGraphForm::RunClick()
         return;
     StopClick();
     data_.Clear();
+    ShowCurves();  // the view must let go of the curves just cleared before it fits anything
     PlotView->FitToData();
     StartRun(current_, false);
     ShowGraphPage();
