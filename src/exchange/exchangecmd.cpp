@@ -1,9 +1,8 @@
 #include "exchange/exchangecmd.h"
 
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QProgressDialog>
-#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
 
 #include "catalogue/fileops.h"
 #include "exchange/exchangeform.h"
@@ -15,6 +14,7 @@
 #include "sysdesc/dynsys.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
+#include "ui/bgjob.h"
 #include "ui/msgbox.h"
 
 namespace dovev {
@@ -96,6 +96,14 @@ TBatchResult RunBatchWithProgress(QWidget* parent, TExchangeMode mode,
                                   const std::vector<std::string>& sources,
                                   const std::string& folder)
 {
+    return RunBatchWithProgress(parent, sources, [&](const TBatchGoOn& goOn) {
+        return RunBatchImport(mode, sources, folder, goOn);
+    });
+}
+
+TBatchResult RunBatchWithProgress(QWidget* parent, const std::vector<std::string>& sources,
+                                  const TBatchWork& work)
+{
     QProgressDialog progress(platform::ToQString(TranslateMsg(BatchProgressText)),
                              platform::ToQString(TranslateMsg("Отказаться")), 0,
                              int(sources.size()), parent);
@@ -107,29 +115,41 @@ TBatchResult RunBatchWithProgress(QWidget* parent, TExchangeMode mode,
 
     progress.show();
 
-    // The worker asks the window thread before each file, so a cancel is seen between files.
-    const TBatchGoOn goOn = [&](std::size_t index) {
-        bool go = false;
-        QMetaObject::invokeMethod(
-            &progress,
-            [&] {
-                progress.setLabelText(platform::ToQString(TranslateMsg(BatchProgressText) +
-                                                          NameOfPath(sources[index])));
-                progress.setValue(int(index));
-                go = !progress.wasCanceled();
-            },
-            Qt::BlockingQueuedConnection);
-        return go;
-    };
-    QFutureWatcher<TBatchResult> watcher;
+    // The one result comes as the job's one item; the window thread turns its own loop
+    // meanwhile, and never waits for the worker, which waits for it.
+    TBackgroundJob<TBatchResult> job;
+    std::optional<TBatchResult> result;
+    std::exception_ptr failure;
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<TBatchResult>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(
-        QtConcurrent::run([&] { return RunBatchImport(mode, sources, folder, goOn); }));
-    if (!watcher.isFinished())
-        loop.exec();
+    job.OnBatch = [&](std::vector<TBatchResult> done) { result = std::move(done.back()); };
+    job.OnFinished = [&](bool) { loop.quit(); };
+    job.OnFailed = [&](std::exception_ptr error) {
+        failure = error;
+        loop.quit();
+    };
+    job.Start([&](std::stop_token stop, TProgress<TBatchResult>& done) {
+        // The worker asks the window thread before each file and waits for the answer, so that
+        // a cancel is seen exactly between files: no file is begun once it was asked for.
+        const TBatchGoOn goOn = [&](std::size_t index) {
+            bool go = false;
+            QMetaObject::invokeMethod(
+                &progress,
+                [&] {
+                    progress.setLabelText(platform::ToQString(TranslateMsg(BatchProgressText) +
+                                                              NameOfPath(sources[index])));
+                    progress.setValue(int(index));
+                    go = !progress.wasCanceled();
+                },
+                Qt::BlockingQueuedConnection);
+            return go && !stop.stop_requested();
+        };
+        done.Add(work(goOn));
+    });
+    loop.exec();
     progress.setValue(int(sources.size()));
-    return watcher.result();
+    if (failure)
+        std::rethrow_exception(failure);  // to the command's guard, as the command's own
+    return result.value_or(TBatchResult{});
 }
 
 }  // namespace dovev

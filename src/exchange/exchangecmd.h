@@ -42,10 +42,16 @@ struct TExchangeCommand {
 TExchangeOutcome RunExchange(TExchangeMode mode, const TExchangeCommand& command);
 
 // The several-file import with a progress window over `parent` that stops between files when
-// cancelled; the work runs off the window thread.
+// cancelled; the work runs off the window thread. An exception of the work comes back out of
+// here, to the command's guard.
 TBatchResult RunBatchWithProgress(QWidget* parent, TExchangeMode mode,
                                   const std::vector<std::string>& sources,
                                   const std::string& folder);
+// The same progress window around any run over `sources` that asks before each file (the
+// tests give one that fails).
+using TBatchWork = std::function<TBatchResult(const TBatchGoOn& goOn)>;
+TBatchResult RunBatchWithProgress(QWidget* parent, const std::vector<std::string>& sources,
+                                  const TBatchWork& work);
 
 inline constexpr std::string_view OfferEditorText =
     "Описание системы содержит ошибки. Попробуем отредактировать уравнения?";

@@ -19,7 +19,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -43,7 +42,6 @@ namespace dovev {
 
 namespace {
 
-constexpr int PollMs = 25;               // how often the window takes the points computed
 constexpr std::size_t BatchPoints = 10;  // points drawn per tick of the drawing delay
 constexpr int PanelWidth = 270;
 
@@ -149,9 +147,17 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
 {
     setObjectName("GraphForm");
     setWindowTitle(ToQString("KLV - " + Shown(sys.Title)));
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(PollMs);
-    connect(pollTimer_, &QTimer::timeout, this, Guarded([this] { PollRun(); }));
+    solveFactory_ = [](const TDynSys& run) { return TSolveRun(run, DefaultSolveOptions(run)); };
+    run_.OnBatch = [this](std::vector<double> rows) { TakeRows(rows); };
+    run_.OnFinished = [this](bool) { EndRun(outcome_.value_or(TSolveOutcome{})); };
+    run_.OnFailed = [this](std::exception_ptr error) {
+        // The points already taken stay; the run ends at the last of them.
+        const std::size_t width = std::size_t(data_.Width());
+        const double lastX = running_ != nullptr && running_->Rows.size() >= width
+                                 ? running_->Rows[running_->Rows.size() - width]
+                                 : 0;
+        EndRun(FailedSolveOutcome(error, lastX));
+    };
     revealTimer_ = new QTimer(this);
     revealTimer_->setInterval(std::max(1, cfg.Grf.GrfDelay));
     connect(revealTimer_, &QTimer::timeout, this, Guarded([this] { RevealMore(); }));
@@ -352,6 +358,7 @@ void TGraphForm::RunClick()
         return;
     StopClick();
     data_.Clear();
+    ShowCurves();  // the view must let go of the curves just cleared before it fits anything
     PlotView->FitToData();
     StartRun(current_, false);
     ShowGraphPage();
@@ -359,8 +366,8 @@ void TGraphForm::RunClick()
 
 void TGraphForm::StopClick()
 {
-    if (run_ != nullptr) {
-        run_->Stop();
+    if (run_.Running()) {
+        run_.Stop();
         WaitForRun();
     }
     StopDrawing();
@@ -389,7 +396,7 @@ void TGraphForm::StopDrawing()
 
 bool TGraphForm::Busy() const
 {
-    return run_ != nullptr || revealTimer_->isActive();
+    return run_.Running() || revealTimer_->isActive();
 }
 
 bool TGraphForm::ApplyAxesClick()
@@ -442,32 +449,27 @@ void TGraphForm::StartRun(const TDynSys& sys, bool fromClick)
 {
     running_ = &data_.Add(fromClick);
     shown_ = 0;
-    run_ = std::make_unique<TSolveRun>(sys, DefaultSolveOptions(sys));
-    pollTimer_->start();
+    outcome_.reset();
+    run_.Start([this, solve = solveFactory_(sys)](std::stop_token stop, TProgress<double>& rows) {
+        outcome_ =
+            solve(stop, [&rows](std::span<const double> row) { rows.Add(row.begin(), row.end()); });
+    });
     if (cfg_.Grf.GrfDelay > 0)
         revealTimer_->start();
     statusBar()->showMessage(Tr("Интегрирование..."));
     UpdateButtons();
 }
 
-void TGraphForm::PollRun()
+void TGraphForm::TakeRows(const std::vector<double>& rows)
 {
-    if (run_ == nullptr)
-        return;
-    std::vector<double> rows;
-    const bool ended = run_->Take(rows);
-    if (!rows.empty()) {
-        data_.Append(*running_, rows, *axes_);
-        ShowCurves();
-    }
-    if (ended)
-        EndRun();
+    data_.Append(*running_, rows, *axes_);
+    ShowCurves();
 }
 
 void TGraphForm::RevealMore()
 {
     if (running_ == nullptr || shown_ >= running_->Plot.size()) {
-        if (run_ == nullptr) {
+        if (!run_.Running()) {
             revealTimer_->stop();
             UpdateButtons();
         }
@@ -489,33 +491,26 @@ void TGraphForm::ShowCurves()
     PlotView->SetCurves(std::move(curves));
 }
 
-void TGraphForm::EndRun()
+void TGraphForm::EndRun(const TSolveOutcome& outcome)
 {
-    pollTimer_->stop();
-    const std::optional<TSolveOutcome> outcome = run_->Outcome();
-    run_.reset();
     UpdateButtons();
     const std::size_t points = running_ != nullptr ? running_->Plot.size() : 0;
     QString status = Tr("Точек") + ": " + QString::number(points);
-    if (outcome && outcome->OutputStepEnlarged)
-        status += ". " + ToQString(OutputStepNotice(*outcome, TranslateMsg));
+    if (outcome.OutputStepEnlarged)
+        status += ". " + ToQString(OutputStepNotice(outcome, TranslateMsg));
     statusBar()->showMessage(status);
-    if (!outcome || outcome->Kind == TSolveOutcome::soDone)
+    if (outcome.Kind == TSolveOutcome::soDone)
         return;
-    if (outcome->Kind == TSolveOutcome::soStopped) {
-        statusBar()->showMessage(ToQString(TranslatedSolveMessage(*outcome)));
+    if (outcome.Kind == TSolveOutcome::soStopped) {
+        statusBar()->showMessage(ToQString(TranslatedSolveMessage(outcome)));
         return;
     }
-    ShowErrMsg(TranslatedSolveMessage(*outcome));
+    ShowErrMsg(TranslatedSolveMessage(outcome));
 }
 
 void TGraphForm::WaitForRun()
 {
-    while (run_ != nullptr) {
-        PollRun();
-        if (run_ != nullptr)
-            QThread::msleep(1);
-    }
+    run_.Wait();
 }
 
 void TGraphForm::ShowCursor(double x, double y)
@@ -587,9 +582,7 @@ void TGraphForm::SaveDataClick()
 
 void TGraphForm::closeEvent(QCloseEvent* event)
 {
-    if (run_ != nullptr)
-        run_->Stop();
-    run_.reset();
+    run_.Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

@@ -1,17 +1,20 @@
 #pragma once
 // The graph window of KLV.EXE: the plot of a system with a side panel for the axes, the
 // interval, the method, the tolerance, the initial values and the parameters. Integration
-// runs on a thread of its own while the curve grows on the screen, slowly under a drawing
+// runs as a background job while the curve grows on the screen, slowly under a drawing
 // delay; "Стоп" ends both.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "graphcfg/graphcfg.h"
 #include "klv/plotdata.h"
+#include "klv/solverun.h"
 #include "sysdesc/dynsys.h"
+#include "ui/bgjob.h"
 
 class QAction;
 class QComboBox;
@@ -26,7 +29,6 @@ class QTimer;
 namespace dovev {
 
 class TPlotView;
-class TSolveRun;
 
 class TGraphForm : public QMainWindow {
     Q_OBJECT
@@ -48,12 +50,15 @@ public:
     // Shows the graph page (the /NW start).
     void ShowGraphPage();
 
-    bool Running() const { return run_ != nullptr; }
+    bool Running() const { return run_.Running(); }
     // Integrating, or still drawing the last curve under a drawing delay.
     bool Busy() const;
     // Blocks until the run in progress has ended and its points are on the plot (tests).
     void WaitForRun();
     const TPlotData& Data() const { return data_; }
+    // The integration each run does (tests give one that fails).
+    using TSolveFactory = std::function<TSolveRun(const TDynSys& sys)>;
+    void SetSolveFactory(TSolveFactory factory) { solveFactory_ = std::move(factory); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,12 +70,13 @@ private:
     TGraphCfg cfg_;
     TPlotData data_;
     std::optional<TAxes> axes_;
-    std::unique_ptr<TSolveRun> run_;
     TTrajectory* running_ = nullptr;  // the trajectory the run fills
     std::size_t shown_ = 0;           // points of it drawn so far while the delay animates
     std::vector<int> params_;         // the parameter numbers listed in the panel
-    QTimer* pollTimer_;
     QTimer* revealTimer_;
+    TSolveFactory solveFactory_;
+    std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
+    TBackgroundJob<double> run_;            // after what its worker writes: joined before it goes
 
     QTabWidget* Pages;
     TPlotView* PlotView;
@@ -98,11 +104,11 @@ private:
     void MakeMenus();
     void FillPanel();
     void StartRun(const TDynSys& sys, bool fromClick);
-    void PollRun();
+    void TakeRows(const std::vector<double>& rows);
     void RevealMore();
     void StopDrawing();
     void ShowCurves();
-    void EndRun();
+    void EndRun(const TSolveOutcome& outcome);
     void ShowCursor(double x, double y);
     void UpdateButtons();
 };

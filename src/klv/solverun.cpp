@@ -1,6 +1,7 @@
 #include "klv/solverun.h"
 
 #include <new>
+#include <vector>
 
 #include "localisation/translate.h"
 
@@ -11,60 +12,30 @@ TSolveRun::TSolveRun(const TDynSys& sys, const TSolveOptions& options)
                 [sys, options](const TPointSink& sink) { return Integrate(sys, options, sink); })
 {}
 
-TSolveRun::TSolveRun(int width, TWork work) : width_(width)
+TSolveRun::TSolveRun(int width, TWork work) : width_(width), work_(std::move(work)) {}
+
+TSolveOutcome TSolveRun::operator()(std::stop_token stop, const TRowSink& rows) const
 {
-    thread_ = std::thread([this, work = std::move(work)] {
-        const TPointSink sink = [this](double x, std::span<const double> y) {
-            const std::lock_guard lock(mutex_);
-            pending_.push_back(x);
-            pending_.insert(pending_.end(), y.begin(), y.end());
-            lastX_ = x;
-            return !stop_.load();
-        };
-        TSolveOutcome outcome;
-        std::string_view failure;
-        try {
-            outcome = work(sink);
-        } catch (const std::bad_alloc&) {
-            failure = OutOfMemoryText;
-        } catch (...) {
-            failure = InternalErrorText;
-        }
-        const std::lock_guard lock(mutex_);
-        if (!failure.empty())
-            outcome = MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX_, failure);
-        outcome_ = std::move(outcome);
+    std::vector<double> row;
+    row.reserve(std::size_t(width_));
+    return work_([&](double x, std::span<const double> y) {
+        row.assign(1, x);
+        row.insert(row.end(), y.begin(), y.end());
+        rows(row);
+        return !stop.stop_requested();
     });
 }
 
-TSolveRun::~TSolveRun()
+TSolveOutcome FailedSolveOutcome(std::exception_ptr error, double lastX)
 {
-    Stop();
-    thread_.join();
-}
-
-bool TSolveRun::Take(std::vector<double>& rows)
-{
-    const std::lock_guard lock(mutex_);
-    if (takeFailure_)
-        return true;
+    std::string_view failure = InternalErrorText;
     try {
-        rows.insert(rows.end(), pending_.begin(), pending_.end());
+        std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-        // The points already taken stay; the run ends here rather than the program.
-        stop_ = true;
-        takeFailure_ =
-            MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX_, OutOfMemoryText);
-        return true;
+        failure = OutOfMemoryText;
+    } catch (...) {
     }
-    pending_.clear();
-    return outcome_.has_value();
-}
-
-std::optional<TSolveOutcome> TSolveRun::Outcome() const
-{
-    const std::lock_guard lock(mutex_);
-    return takeFailure_ ? takeFailure_ : outcome_;
+    return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX, failure);
 }
 
 std::string TranslatedSolveMessage(const TSolveOutcome& outcome)

@@ -1,13 +1,12 @@
 #pragma once
-// One integration on a thread of its own: the window stays responsive, takes the points
-// as they come, and may stop the run at any time.
+// One integration as the work of the graph window's background job: it runs on whatever thread
+// calls it, hands every point on as it comes, and ends at the next point once a stop is asked
+// for. The thread, the batches and the carrying back of an exception are the job's.
 
-#include <atomic>
+#include <exception>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
+#include <span>
+#include <stop_token>
 
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"
@@ -16,37 +15,28 @@ namespace dovev {
 
 class TSolveRun {
 public:
-    // Starts at once; `sys` holds the initial values and parameters to use.
+    // `sys` holds the initial values and parameters to use.
     TSolveRun(const TDynSys& sys, const TSolveOptions& options);
-    // The same around any work that sends `width` numbers a point to the sink
-    // (the tests give work that fails). An exception that leaves the work ends
-    // the run with a message: it never reaches the thread's end, which would
-    // end the program.
+    // The same around any work that sends `width` numbers a point to the sink (the tests give
+    // work that fails).
     using TWork = std::function<TSolveOutcome(const TPointSink& sink)>;
     TSolveRun(int width, TWork work);
-    ~TSolveRun();  // stops the run and waits for its thread
-    TSolveRun(const TSolveRun&) = delete;
-    TSolveRun& operator=(const TSolveRun&) = delete;
 
-    void Stop() { stop_ = true; }
-    // Appends the points computed since the last call to `rows` (X, Y1..Yn each) and tells
-    // whether the run has ended; once it has, every point has been handed over. When `rows`
-    // cannot grow for want of memory, the run is stopped and ends with that message.
-    bool Take(std::vector<double>& rows);
-    // How the run ended; empty while it runs.
-    std::optional<TSolveOutcome> Outcome() const;
+    // Receives each point as one row: X, Y1..Yn.
+    using TRowSink = std::function<void(std::span<const double> row)>;
+    // Runs the integration to its end, or to the first point after `stop` was asked for. An
+    // exception of the work leaves here; FailedSolveOutcome names it.
+    TSolveOutcome operator()(std::stop_token stop, const TRowSink& rows) const;
     int Width() const { return width_; }  // numbers per point
 
 private:
     int width_;
-    std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    std::vector<double> pending_;
-    std::optional<TSolveOutcome> outcome_;
-    std::optional<TSolveOutcome> takeFailure_;  // the window's side ran out of memory
-    double lastX_ = 0;                          // of the last point sent, for a failure's X
-    std::thread thread_;
+    TWork work_;
 };
+
+// How a run ended that threw `error` after its last point at `lastX`: the integrator could not
+// go on, for want of memory or for an internal error.
+TSolveOutcome FailedSolveOutcome(std::exception_ptr error, double lastX);
 
 // The message of an outcome with each of its Russian pieces through the language table.
 std::string TranslatedSolveMessage(const TSolveOutcome& outcome);

@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "localisation/translate.h"
@@ -17,6 +15,7 @@
 #include "search/condunit.h"
 #include "search/fndunit.h"
 #include "search/seek.h"
+#include "ui/bgjob.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
 #include "ui/modalform.h"
@@ -29,33 +28,48 @@ namespace {
 
 constexpr int PollMs = 50;
 
-// One walk on its own thread, so that the window thread keeps turning.
+// One walk on a background job, so that the window thread keeps turning: the rows come in
+// batches, and a walk that fails (no memory for its rows, say) ends with its exception.
 class TSeekRun {
 public:
-    TSeekRun(const std::string& rootDir, const TCondArr& conds)
-        : worker_([this, rootDir, conds](std::stop_token stop) {
-              DoSeek(
-                  rootDir, conds, [this](const TResultRow& row) { rows_.push_back(row); }, stop,
-                  &progress_);
-              done_ = true;
-          })
-    {}
+    TSeekRun(const std::string& rootDir, const TCondArr& conds, const TSeekWalk& walk)
+    {
+        job_.OnBatch = [this](std::vector<TResultRow> batch) {
+            rows_.insert(rows_.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+        };
+        job_.OnFinished = [this](bool) { done_ = true; };
+        job_.OnFailed = [this](std::exception_ptr error) {
+            error_ = error;
+            done_ = true;
+        };
+        job_.Start(
+            [this, rootDir, conds, walk](std::stop_token stop, TProgress<TResultRow>& found) {
+                walk(
+                    rootDir, conds, [&found](const TResultRow& row) { found.Add(row); }, stop,
+                    &progress_);
+            });
+    }
 
+    // The end is known on the window thread only: the event loop must have turned.
     bool Done() const { return done_; }
     const TSeekProgress& Progress() const { return progress_; }
-    void Stop() { worker_.request_stop(); }
-    // The rows, once the walk has ended.
+    void Stop() { job_.Stop(); }
+    // The rows, once the walk has ended; the walk's exception, when it failed.
     std::vector<TResultRow> TakeRows()
     {
-        worker_.join();
+        job_.Wait();
+        if (error_)
+            std::rethrow_exception(error_);
         return std::move(rows_);
     }
 
 private:
     std::vector<TResultRow> rows_;
     TSeekProgress progress_;
-    std::atomic<bool> done_{false};
-    std::jthread worker_;  // last: it starts once the rest is ready, and is joined first
+    bool done_ = false;
+    std::exception_ptr error_;
+    TBackgroundJob<TResultRow> job_;  // last: stopped and joined before the rest goes
 };
 
 // Counts files while the walk runs; closes itself with OK when it ends.
@@ -108,9 +122,10 @@ public:
 
 // The rows found, or none when the user cancelled the walk.
 std::optional<std::vector<TResultRow>> SeekWithProgress(const std::string& rootDir,
-                                                        const TCondArr& conds, int delayMs)
+                                                        const TCondArr& conds, int delayMs,
+                                                        const TSeekWalk& walk)
 {
-    TSeekRun run(rootDir, conds);
+    TSeekRun run(rootDir, conds, walk);
     // A short walk ends without a window; user input waits until it has.
     QEventLoop wait;
     QTimer poll;
@@ -128,7 +143,7 @@ std::optional<std::vector<TResultRow>> SeekWithProgress(const std::string& rootD
         const TArrowCursor arrow;
         if (form.exec() != mrOk) {
             run.Stop();
-            run.TakeRows();
+            run.TakeRows();  // a walk that failed as it was cancelled still says so
             return std::nullopt;
         }
     }
@@ -138,7 +153,8 @@ std::optional<std::vector<TResultRow>> SeekWithProgress(const std::string& rootD
 }  // namespace
 
 void RunSearchCommand(TSearchState& search, const std::string& rootDir, TForm8& conditions,
-                      TForm9& results, const TSelectInMainList& select, int progressDelayMs)
+                      TForm9& results, const TSelectInMainList& select, int progressDelayMs,
+                      const TSeekWalk& walk)
 {
     if (conditions.exec() != mrOk)
         return;
@@ -149,7 +165,7 @@ void RunSearchCommand(TSearchState& search, const std::string& rootDir, TForm8& 
         results.SetResults({});
         search.FindNextEnabled = false;
         std::optional<std::vector<TResultRow>> rows =
-            SeekWithProgress(rootDir, search.Conds, progressDelayMs);
+            SeekWithProgress(rootDir, search.Conds, progressDelayMs, walk);
         if (!rows)
             return;
         results.SetResults(std::move(*rows));

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "exchange/exchangecmd.h"
 #include "exchange/exchangemsgs.h"
@@ -24,6 +25,7 @@
 #include "platform/atomicfile.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/textutil.h"
+#include "ui/guard.h"
 #include "ui/scripteddialogs.h"
 
 namespace {
@@ -518,6 +520,24 @@ TEST_F(ExchangeCommandTest, SeveralFilesAreImportedUntilTheUserStops)
                              "\nc.ode: не обработан (прервано)\nd.ode: не обработан (прервано)");
     // The system is titled after its file.
     EXPECT_EQ(ReadBytes(Path("out/b.EQN")).substr(0, 3), "b\r\n");
+}
+
+// A several-file run that fails (out of memory, most likely) ends with one error box through
+// the command's guard; its question before the first file was still answered.
+TEST_F(ExchangeCommandTest, ASeveralFileRunThatFailsEndsWithOneErrorBox)
+{
+    const std::vector<std::string> sources{Path("a.ode"), Path("b.ode")};
+    bool firstAnswer = false;
+    GuardedCall([&] {
+        RunBatchWithProgress(&form_, sources, [&](const TBatchGoOn& goOn) -> TBatchResult {
+            firstAnswer = goOn(0);
+            throw std::bad_alloc();
+        });
+    });
+    EXPECT_TRUE(firstAnswer);
+    ASSERT_EQ(seam_.Shown.size(), 1u);
+    EXPECT_EQ(seam_.Shown[0].Type, mtError);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

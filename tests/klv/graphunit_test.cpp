@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -15,10 +16,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "activation.h"
 #include "graphcfg/grfsettings.h"
@@ -462,4 +465,55 @@ TEST_F(GraphFormFixture, MethodAndToleranceComeFromTheFileAndAreUsed)
         EXPECT_TRUE(dialogs_.Shown[0].Text.contains("Точность")) << wrong;
         EXPECT_FALSE(oscillator->Busy());
     }
+}
+
+// The integration as a background job: the curve grows while the run goes on, Stop ends it,
+// and whatever the work throws ends the run with one message, the points kept.
+TEST_F(GraphFormFixture, TheCurveGrowsWhileTheRunGoesOnAndItsFailureIsOneMessage)
+{
+    auto form = OpenOscillator();
+    // Points on the unit circle, one a millisecond, until stopped or failing after `count`.
+    const auto circle = [](std::size_t count) {
+        return [count](const TDynSys&) {
+            return TSolveRun(3, [count](const TPointSink& sink) {
+                for (std::size_t k = 0;; ++k) {
+                    if (k == count)
+                        throw std::bad_alloc();
+                    const double x = double(k);
+                    const double y[] = {std::cos(x), std::sin(x)};
+                    if (!sink(x, y))
+                        return MakeSolveOutcome(TSolveOutcome::soStopped, 0, x, "");
+                    QThread::msleep(1);
+                }
+            });
+        };
+    };
+    form->SetSolveFactory(circle(std::size_t(-1)));
+    form->RunClick();
+    const auto grown = [&form] {
+        const auto& trajectories = form->Data().Trajectories();
+        return trajectories.empty() ? 0 : trajectories[0].Plot.size();
+    };
+    const QDeadlineTimer deadline(10'000);
+    while (grown() < 20 && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(grown(), 20u);
+    EXPECT_TRUE(form->Running()) << "the points came while it ran";
+    form->StopClick();
+    EXPECT_FALSE(form->Running());
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("остановлено"))
+        << form->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(dialogs_.Shown.empty());
+
+    form->ClearClick();
+    form->SetSolveFactory(circle(3));
+    Run(*form);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
+    EXPECT_EQ(dialogs_.Shown[0].Text.toStdString(),
+              "интегратор не может продолжить: недостаточно памяти, X = 2");
+    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(Find<QPushButton>(*form, "RunButton")->isEnabled());
+    ASSERT_EQ(form->Data().Trajectories().size(), 1u);
+    EXPECT_EQ(form->Data().Trajectories()[0].Plot.size(), 3u);
 }

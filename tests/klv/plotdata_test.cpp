@@ -163,24 +163,26 @@ TEST(KlvSolveRun, PointsArriveAndAStopEndsTheRun)
 {
     TDynSys sys = ThreeEquations();
     TSolveOptions options = DefaultSolveOptions(sys);
+    const auto append = [](std::vector<double>& rows) {
+        return [&rows](std::span<const double> row) {
+            rows.insert(rows.end(), row.begin(), row.end());
+        };
+    };
     {
-        TSolveRun run(sys, options);
+        const TSolveRun run(sys, options);
         std::vector<double> rows;
-        while (!run.Take(rows)) {
-        }
-        EXPECT_EQ(run.Outcome()->Kind, TSolveOutcome::soDone);
+        EXPECT_EQ(run({}, append(rows)).Kind, TSolveOutcome::soDone);
         EXPECT_EQ(rows.size() % 4, 0u);
         EXPECT_EQ(rows.size() / 4, 2001u);  // (X1 - X0)/2000 apart, both ends included
         EXPECT_DOUBLE_EQ(rows[rows.size() - 4], 10);
     }
     options.X1 = 1e9;
     options.OutputStep = 1e-3;
-    TSolveRun endless(sys, options);
-    endless.Stop();
+    const TSolveRun endless(sys, options);
+    std::stop_source stop;
+    stop.request_stop();
     std::vector<double> rows;
-    while (!endless.Take(rows)) {
-    }
-    EXPECT_EQ(endless.Outcome()->Kind, TSolveOutcome::soStopped);
+    EXPECT_EQ(endless(stop.get_token(), append(rows)).Kind, TSolveOutcome::soStopped);
 }
 
 TEST(KlvSolveRun, MessagesAreTranslatedPieceByPiece)

@@ -1,9 +1,11 @@
-// The integration thread of the graph window: whatever its work throws ends
-// the run with a message for the window, never the program.
+// The integration work of the graph window: whatever it throws ends the run
+// with a message for the window, never the program.
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -27,12 +29,18 @@ TSolveRun::TWork ThreePointsThen(Fail fail)
     };
 }
 
-std::vector<double> TakeAll(TSolveRun& run)
+// Runs `run` here, as the window's job runs it on its worker, and what the window makes of how it
+// ended: the outcome, or the exception named at the last point received.
+std::optional<TSolveOutcome> RunAll(const TSolveRun& run, std::vector<double>& rows)
 {
-    std::vector<double> rows;
-    while (!run.Take(rows)) {
+    try {
+        return run({}, [&rows](std::span<const double> row) {
+            rows.insert(rows.end(), row.begin(), row.end());
+        });
+    } catch (...) {
+        return FailedSolveOutcome(std::current_exception(),
+                                  rows.empty() ? 0 : rows[rows.size() - std::size_t(run.Width())]);
     }
-    return rows;
 }
 
 }  // namespace
@@ -50,10 +58,10 @@ TEST(KlvSolveRun, AnExceptionOfTheWorkEndsTheRunWithAMessage)
          InternalErrorText},
     };
     for (const Case& c : cases) {
-        TSolveRun run(2, c.Work);
-        const std::vector<double> rows = TakeAll(run);
+        const TSolveRun run(2, c.Work);
+        std::vector<double> rows;
+        const std::optional<TSolveOutcome> outcome = RunAll(run, rows);
         EXPECT_EQ(rows, (std::vector<double>{0, 0, 0.5, 1, 1, 2})) << c.Name;
-        const std::optional<TSolveOutcome> outcome = run.Outcome();
         ASSERT_TRUE(outcome.has_value()) << c.Name;
         EXPECT_EQ(outcome->Kind, TSolveOutcome::soIntegratorFailure) << c.Name;
         EXPECT_EQ(outcome->XReached, 1) << c.Name;

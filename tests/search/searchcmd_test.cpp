@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "search/condunit.h"
 #include "search/fndunit.h"
@@ -20,6 +22,7 @@
 #include "sysdesc/dynsys.h"
 #include "sysdesc/pathtext.h"
 #include "testsys.h"
+#include "ui/guard.h"
 #include "ui/scripteddialogs.h"
 
 using namespace dovev;
@@ -278,6 +281,46 @@ TEST_F(SearchCommand, ACancelledWalkFindsNothing)
     EXPECT_FALSE(search_.FindNextEnabled);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(dialogs_.Shown.size(), 1u);  // the question only
+}
+
+// A walk that fails (out of memory, most likely) ends the command with one error box, whether
+// it fails before the progress window shows or while it does; the main window goes on.
+TEST_F(SearchCommand, AWalkThatFailsEndsWithOneErrorBox)
+{
+    const struct {
+        const char* Name;
+        int DelayMs;      // before the progress window
+        int FailAfterMs;  // the walk's own time
+        std::vector<QString> Windows;
+    } cases[] = {
+        {"at once", SeekProgressDelayMs, 0, {"Form8"}},
+        {"under the progress window", 0, 300, {"Form8", "SeekProgressForm"}},
+    };
+    for (const auto& c : cases) {
+        dialogs_.Shown.clear();
+        windowsShown_.clear();
+        Expect(NoConditions());
+        if (c.Windows.size() > 1)
+            Expect([](QWidget*) {});  // the progress window, left to close itself
+        dialogs_.AnswerNext(mrYes);
+        RunSteps();
+        const TSeekWalk failing = [&c](const std::string&, const TCondArr&, const TResultSink& sink,
+                                       std::stop_token, TSeekProgress*) -> bool {
+            sink({"Zeta", false, "Зета"});
+            QThread::msleep(c.FailAfterMs);
+            throw std::bad_alloc();
+        };
+        // As the main window runs its commands: through the guard.
+        GuardedCall([&] {
+            RunSearchCommand(search_, root_.string(), form8_, form9_, Select(), c.DelayMs, failing);
+        });
+        EXPECT_EQ(windowsShown_, c.Windows) << c.Name;
+        ASSERT_EQ(dialogs_.Shown.size(), 2u) << c.Name << ": the question and the error";
+        EXPECT_EQ(dialogs_.Shown[1].Type, mtError) << c.Name;
+        EXPECT_EQ(form9_.ResultCount(), 0) << c.Name;
+        EXPECT_FALSE(search_.FindNextEnabled) << c.Name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.Name;
+    }
 }
 
 namespace {
