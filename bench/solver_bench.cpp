@@ -16,8 +16,8 @@
 
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
-#include "solver/jacobian.h"
 #include "solver/integrator.h"
+#include "solver/jacobian.h"
 #include "solver_systems.h"
 
 using namespace dovev;

@@ -77,7 +77,7 @@ TExchangeOutcome RunSeveral(TExchangeMode mode, const TExchangeCommand& command)
     for (const TBatchItem& item : result.Done)
         if (item.Code == 0)
             return {true, RowCaptionOfFile(item.Target), item.Target};
-    return {!result.Done.empty(), {}};
+    return {!result.Done.empty(), {}, {}};
 }
 
 }  // namespace

@@ -525,9 +525,10 @@ TEST_F(EditorWindowTest, SaveAsksInItsOrderAndNoKeepsTheWindowOpen)
             dialogs_.AnswerNext(answer);
         Find<QPushButton>("BitBtn1")->click();
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.what;
-        for (const TMessageBox& box : dialogs_.Shown)
+        for (const TMessageBox& box : dialogs_.Shown) {
             if (box.Type == mtConfirmation)
                 EXPECT_EQ(box.DefaultResult, mrNo) << c.what << ": Yes writes";
+        }
         EXPECT_EQ(form_.isVisible(), !c.closes) << c.what;
         EXPECT_EQ(form_.result(), c.closes ? mrOk : 0) << c.what;
         form_.hide();

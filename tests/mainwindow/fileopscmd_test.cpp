@@ -349,8 +349,9 @@ TEST_F(FileCommandTest, OnlyAnEmptySubDirectoryIsDeleted)
         EXPECT_EQ(RunDeleteCommand(shown_, TListRow{caption, "", ikSubDir}).Refresh, c.removed)
             << c.path;
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.path;
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(dialogs_.Shown[0].DefaultResult, mrNo) << c.path << ": Yes deletes";
+        }
     }
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_TRUE(fs::exists(hidden + "/.keep"));
