@@ -526,8 +526,9 @@ TEST_F(EditorWindowTest, SaveAsksInItsOrderAndNoKeepsTheWindowOpen)
         Find<QPushButton>("BitBtn1")->click();
         EXPECT_EQ(Texts(dialogs_.Shown), c.shown) << c.what;
         for (const TMessageBox& box : dialogs_.Shown) {
-            if (box.Type == mtConfirmation)
+            if (box.Type == mtConfirmation) {
                 EXPECT_EQ(box.DefaultResult, mrNo) << c.what << ": Yes writes";
+            }
         }
         EXPECT_EQ(form_.isVisible(), !c.closes) << c.what;
         EXPECT_EQ(form_.result(), c.closes ? mrOk : 0) << c.what;
