@@ -1,6 +1,7 @@
 #include "solver/integrate.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -22,6 +23,20 @@ constexpr int DefaultOutputPoints = 2000;
 
 // X0 + k*h towards X1, for k = 1, 2, ...; X1 itself ends it. A point closer
 // to X1 than a millionth of the step is taken as X1.
+// The double nearest to `x` written with 15 significant digits. X0 + k*h in
+// binary lands beside the decimal point the user means (3 * 0.05 is
+// 0.15000000000000002), and every printed X carried that tail; 15 digits move
+// X by less than one part in 10^15, far below any tolerance, and keep points
+// at least the grid's resolution apart in order.
+double NearestShortDecimal(double x)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
+    double rounded = x;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
+}
+
 class TOutputGrid {
 public:
     TOutputGrid(double x0, double x1, double step)
@@ -31,7 +46,7 @@ public:
     double Next()
     {
         ++k_;
-        const double x = x0_ + static_cast<double>(k_) * step_;
+        const double x = NearestShortDecimal(x0_ + static_cast<double>(k_) * step_);
         if ((x1_ - x) / step_ > 1e-6)
             return x;
         done_ = true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sysdesc/exprprint.h"
 #include "testsys.h"
 
 namespace dovev {
@@ -99,7 +100,8 @@ TEST(Integrate, OutputsEveryStepAndEndsExactlyAtX1)
     std::vector<double> xs;
     for (const Point& p : run.Points)
         xs.push_back(p.X);
-    EXPECT_EQ(xs, (std::vector<double>{0, 0.3, 0.6, 0.3 * 3, 1}));
+    // The decimals of the grid (0.9), not their binary sums (0.3 * 3 = 0.8999999999999999).
+    EXPECT_EQ(xs, (std::vector<double>{0, 0.3, 0.6, 0.9, 1}));
     EXPECT_NEAR(run.Points.back().Y[0], 1, 1e-12);
 
     // Backwards, and a last step that falls on X1 within rounding.
@@ -394,6 +396,24 @@ TEST(Integrate, RunsBackwardFromAnInitialStepGivenAsItsSize)
                 EXPECT_NEAR(run.Points.back().Y[std::size_t(i - 1)], c.Exact(i, sys.X1), 1e-7)
                     << c.Name << " " << method;
         }
+    }
+}
+
+TEST(Integrate, OutputPointsAreTheDecimalsOfTheGrid)
+{
+    // 3 * 0.05 in binary is 0.15000000000000002: the points are the decimals the grid names,
+    // so that a table or a plot's file shows 0.15.
+    const TDynSys sys = test::MakeSystem({"-Y1"}, 0, 1, {1});
+    TSolveOptions options = DefaultSolveOptions(sys);
+    options.OutputStep = 0.05;
+    const TRun run = Solve(sys, options);
+    ASSERT_EQ(run.Outcome.Kind, TSolveOutcome::soDone) << run.Outcome.Message;
+    ASSERT_EQ(run.Points.size(), 21u);
+    for (std::size_t k = 0; k < run.Points.size(); ++k) {
+        EXPECT_LE(ShortestRealText(run.Points[k].X).size(), 4u)
+            << ShortestRealText(run.Points[k].X);
+        EXPECT_NEAR(run.Points[k].X, 0.05 * double(k), 1e-15);
+        EXPECT_NEAR(run.Points[k].Y[0], std::exp(-run.Points[k].X), 1e-7);
     }
 }
 
