@@ -43,12 +43,17 @@ TLyapunovResult LargestLyapunovExponent(const TCompiledSystem& sys, std::span<co
             return Ended(settled);
         x = settled.X;
     }
-    // The first displacement along the diagonal, scaled to the state's size.
-    const std::span<const double> y = reference.Y();
-    double scale = 0;
-    for (const double v : y)
-        scale = std::max(scale, std::abs(v));
-    const double d0 = options.Distance * std::max(1.0, scale);
+    // The displacement is scaled to the state's size at the start of each interval: a fixed one
+    // drowned in the integration error of a state that grew (Y' = 0.5 Y from 1 gave 87).
+    const auto displacement = [&options](std::span<const double> state) {
+        double scale = 0;
+        for (const double v : state)
+            scale = std::max(scale, std::abs(v));
+        return options.Distance * std::max(1.0, scale);
+    };
+    std::span<const double> y = reference.Y();
+    double d0 = displacement(y);
+    // The first displacement along the diagonal.
     std::vector<double> copy(y.begin(), y.end());
     for (double& v : copy)
         v += d0 / std::sqrt(double(n));
@@ -87,9 +92,11 @@ TLyapunovResult LargestLyapunovExponent(const TCompiledSystem& sys, std::span<co
             return result;
         }
         sum += std::log(d / d0);
+        const double next0 = displacement(a);
         for (int i = 0; i < n; ++i)
             copy[std::size_t(i)] =
-                a[std::size_t(i)] + (b[std::size_t(i)] - a[std::size_t(i)]) * d0 / d;
+                a[std::size_t(i)] + (b[std::size_t(i)] - a[std::size_t(i)]) * next0 / d;
+        d0 = next0;
     }
     TLyapunovResult result;
     result.Time = double(options.Intervals) * options.Every;

@@ -40,6 +40,9 @@ TEST(Lyapunov, ALinearSystemGrowsAtTheLargestRealPartOfItsEigenvalues)
         {"shear", test::MakeSystem({"-Y1+2*Y2", "-0.3*Y2"}, 0, 1, {0, 0}), -0.3},
         // 0.5, -2 and a centre: the unstable direction wins.
         {"saddle", test::MakeSystem({"0.5*Y1", "-2*Y2", "Y4", "-Y3"}, 0, 1, {0, 0, 0, 0}), 0.5},
+        // The same growth along a reference that grows like e^(0.5 X) itself: the
+        // displacement follows the state's size (a fixed one gave 87).
+        {"growing", test::MakeSystem({"0.5*Y1"}, 0, 1, {1}), 0.5},
     };
     for (const auto& c : cases) {
         const TLyapunovResult r = Estimate(c.Sys, 0, 1, 400);
