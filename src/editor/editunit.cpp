@@ -20,7 +20,9 @@
 
 #include "editor/editlogic.h"
 #include "editor/stringgrid.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
+#include "platform/codepage866.h"
 #include "platform/qtext.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/textutil.h"
@@ -358,13 +360,13 @@ void TForm2::Connect()
 void TForm2::FormActivate()
 {
     setWindowTitle(ToQString(editorCaption_));
-    Edit1->setText(ToQString(RecordTextToUtf8(sys_.Title)));
+    Edit1->setText(ToQString(platform::OemToUtf8(sys_.Title)));
     Edit1Change();
     FillEquations();
     SetSeparateEditing(false);
     QStringList notes;
     for (const Str255& note : sys_.Notes)
-        notes << ToQString(RecordTextToUtf8(note));
+        notes << ToQString(platform::OemToUtf8(note));
     Memo2->setPlainText(notes.join('\n'));
     Edit2->setText(ToQString(EditorRealText(sys_.X0)));
     Edit3->setText(ToQString(EditorRealText(sys_.X1)));
@@ -589,7 +591,7 @@ void TForm2::BitBtn6Click()
         FreeExprTree(checked.Tree);
         result = ExprErrorText(checked.Code);
     }
-    StaticText1->setText(ToQString(TranslateMsg(result)));
+    StaticText1->setText(Tr(result));
     if (checked.Code == ExprOk)
         return;
     // Just before the offending character.

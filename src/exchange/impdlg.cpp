@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "catalogue/catlist.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
@@ -30,11 +31,6 @@ constexpr std::string_view TitleHintText = "Укажите краткое опи
 constexpr std::string_view OkText = "Выполнить";
 constexpr std::string_view CancelText = "Отказаться";
 constexpr std::string_view TargetFolderLabelText = "Папка для выходных файлов";
-
-QString Tr(std::string_view utf8)
-{
-    return platform::ToQString(TranslateMsg(utf8));
-}
 
 // Several names as the source box shows them: each in quotes, without its folder.
 std::string SeveralNamesText(const std::vector<std::string>& paths)

@@ -12,6 +12,7 @@
 
 #include "catalogue/fileops.h"
 #include "editor/editcmd.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
 #include "platform/files.h"
@@ -35,7 +36,7 @@ std::string ShownDir(const TCatalogueDir& dir)
 void PrepareSaveDialog(TFileChoice& choice, const std::string& dir)
 {
     choice.Mode = TFileChoice::fmSave;
-    choice.Title = ToQString(TranslateMsg("Сохранить файл как ..."));
+    choice.Title = Tr("Сохранить файл как ...");
     choice.Filter = ToQString(TranslateMsg("Динамическая система ") + "*.EQN|*.EQN|" +
                               TranslateMsg("Все файлы ") + "*.*|*.*");
     choice.DefaultExt = "EQN";

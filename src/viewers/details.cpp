@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "localisation/translate.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "sysdesc/textutil.h"
 #include "viewers/textview.h"
@@ -23,12 +23,6 @@ constexpr int LabelWidth = 12;
 constexpr int RuleWidth = 80;
 constexpr std::size_t NoteLineBytes = 255;  // a comment line is read as a 255-byte text
 constexpr std::string_view NoteMark = "#";
-
-// Comment lines and titles are code page 866; the window shows UTF-8.
-std::string OemToUtf8(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
-}
 
 // A whole line read as a decimal integer, with an optional sign; 0 when it is not one.
 int WholeInteger(std::string_view text)
@@ -79,7 +73,8 @@ void AddNumberLines(const TDynSys& sys, std::vector<std::string>& lines)
     const int n = sys.EqCount;
     lines.push_back(TranslateMsg("Уравнения системы:"));
     for (int i = 1; i <= n; ++i)
-        lines.push_back(OemToUtf8("Y" + IntStr(i) + "' = " + sys.Eq[std::size_t(i)].str()));
+        lines.push_back(
+            platform::OemToUtf8("Y" + IntStr(i) + "' = " + sys.Eq[std::size_t(i)].str()));
     lines.emplace_back();
     lines.push_back(TranslateMsg("Начальные условия:"));
     lines.push_back("X0 = " + GeneralStr(sys.X0) + ", X1 = " + GeneralStr(sys.X1));
@@ -110,9 +105,9 @@ void AddNoteLines(const TDynSys& sys, const TDetailsFields& fields, TDetailsText
     text.Lines.emplace_back();
     text.Lines.push_back(TranslateMsg("Примечания:"));
     for (const std::string& note : notes) {
-        text.Lines.push_back(OemToUtf8(note));
+        text.Lines.push_back(platform::OemToUtf8(note));
         for (const std::string& link : ExtractLinks(note))
-            text.Links.push_back(OemToUtf8(link));
+            text.Links.push_back(platform::OemToUtf8(link));
     }
 }
 
@@ -253,7 +248,7 @@ TDetailsText BuildDetailsText(TDynSys& sys, const TDetailsFields& fields)
 {
     TDetailsText text;
     std::vector<std::string>& lines = text.Lines;
-    lines.push_back(OemToUtf8(sys.Title));
+    lines.push_back(platform::OemToUtf8(sys.Title));
     lines.emplace_back();
     AddNumberLines(sys, lines);
     AddParamLines(sys, lines);
