@@ -27,6 +27,7 @@
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/textutil.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -117,13 +118,6 @@ std::string EqProblemText(const std::string& eq)
         return {};
     return TranslateMsg(ExprErrorText(problem.Code)) + ", " + TranslateMsg("позиция") + " " +
            IntStr(CharsBefore(eq, problem.Position) + 1);
-}
-
-bool LeavesOrEntersForReal(const QEvent* event)
-{
-    // A message box or menu that opens takes the focus from the window, not from the field.
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -473,7 +467,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::FocusIn:
-            if (!LeavesOrEntersForReal(event))
+            if (!FocusMovedForReal(event))
                 break;
             if (watched == Edit2 || watched == Edit3)
                 EditIntervalEnter(static_cast<QLineEdit*>(watched));
@@ -483,7 +477,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
                 Memo2Enter();
             break;
         case QEvent::FocusOut:
-            if (!LeavesOrEntersForReal(event))
+            if (!FocusMovedForReal(event))
                 break;
             if (watched == Edit2 || watched == Edit3)
                 EditIntervalExit(static_cast<QLineEdit*>(watched));

@@ -19,6 +19,7 @@
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -226,12 +227,8 @@ void TForm5::hideEvent(QHideEvent* e)
 
 bool TForm5::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == InFileNameEdit && e->type() == QEvent::FocusOut) {
-        // A box or chooser opening on top is no leaving of the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            GuardedCall([this] { InFileNameEditExit(); });
-    }
+    if (watched == InFileNameEdit && e->type() == QEvent::FocusOut && FocusMovedForReal(e))
+        GuardedCall([this] { InFileNameEditExit(); });
     if (watched == StaticText1) {
         const bool clicked = e->type() == QEvent::MouseButtonRelease;
         const bool keyed =

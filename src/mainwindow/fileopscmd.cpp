@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -71,13 +72,6 @@ public:
 private:
     bool& flag_;
 };
-
-bool LeftForReal(const QEvent* event)
-{
-    // A message box or menu that opens takes the focus from the window, not from the box.
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 }  // namespace
 
@@ -241,9 +235,9 @@ bool TRenameBox::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     bool handled = false;
     GuardedCall([&] {
-        if (event->type() == QEvent::FocusIn && LeftForReal(event)) {
+        if (event->type() == QEvent::FocusIn && FocusMovedForReal(event)) {
             EditRnmEnter();
-        } else if (event->type() == QEvent::FocusOut && LeftForReal(event)) {
+        } else if (event->type() == QEvent::FocusOut && FocusMovedForReal(event)) {
             EditRnmExit();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
