@@ -11,6 +11,7 @@
 #include "localisation/translate.h"
 #include "platform/codepage866.h"
 #include "platform/files.h"
+#include "sysdesc/numtext.h"
 #include "sysdesc/textutil.h"
 #include "viewers/textview.h"
 
@@ -32,24 +33,6 @@ int WholeInteger(std::string_view text)
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() ? value : 0;
-}
-
-std::string TrimTrailingZeros(std::string text)
-{
-    if (text.find('.') == std::string::npos)
-        return text;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-std::string CharsOf(double value, std::chars_format format, int precision)
-{
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, format, precision);
-    return std::string(buf, res.ptr);
 }
 
 // The position of the first of "http://" and "https://" in `lower`, else of "www.".
