@@ -107,14 +107,8 @@ TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListR
     if (row->ImageIndex != ikSystem)
         return {};
     const std::string fileName = row->Caption + ".EQN";
-    std::uint8_t code = rcOk;
-    ReadEqnFile(SystemFilePath(dir, row->Caption), sys, code);
-    if (code != rcOk && code != rcCheckFailed) {
-        ShowErrMsg(TranslateMsg("Ошибка при чтении файла ") + fileName);
+    if (!ReadSystemToEdit(SystemFilePath(dir, row->Caption), fileName, sys, ShowErrMsg))
         return {};
-    }
-    if (code == rcCheckFailed)
-        ShowWarnMsg(TranslateMsg("Синтаксические ошибки в уравнениях системы ") + fileName);
     const std::string titleRead = sys.Title.str();
     const std::string caption = TranslateMsg("Копирование описания динамической системы");
 
