@@ -1,7 +1,7 @@
 #include <optional>
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "exchange/batchconvert.h"
 #include "exchange/convert.h"
 #include "exchange/exchangemsgs.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"

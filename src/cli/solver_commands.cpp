@@ -2,7 +2,7 @@
 #include <optional>
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "localisation/translate.h"
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"

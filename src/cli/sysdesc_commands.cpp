@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "localisation/translate.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprcheck.h"

@@ -1,12 +1,12 @@
-#include "convert.h"
+#include "exchange/convert.h"
 
 #include <algorithm>
 
-#include "dsexport.h"
-#include "dsimport.h"
-#include "exchangemsgs.h"
-#include "odeexport.h"
-#include "odeimport.h"
+#include "exchange/dsexport.h"
+#include "exchange/dsimport.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexport.h"
+#include "exchange/odeimport.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage866.h"
 #include "platform/files.h"

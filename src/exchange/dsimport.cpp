@@ -1,4 +1,4 @@
-#include "dsimport.h"
+#include "exchange/dsimport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/replaceword.h"
 #include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
-#include "replaceword.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/nametable.h"
 #include "sysdesc/pathtext.h"

@@ -1,7 +1,7 @@
-#include "exchangeform.h"
+#include "exchange/exchangeform.h"
 
-#include "batchconvert.h"
-#include "exchangeio.h"
+#include "exchange/batchconvert.h"
+#include "exchange/exchangeio.h"
 #include "localisation/translate.h"
 #include "platform/codepage866.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
-#include "exchangeio.h"
+#include "exchange/exchangeio.h"
 
-#include "exchangemsgs.h"
+#include "exchange/exchangemsgs.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage866.h"

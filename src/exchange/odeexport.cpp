@@ -1,11 +1,11 @@
-#include "odeexport.h"
+#include "exchange/odeexport.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
-#include "odeexpr.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexpr.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/numtext.h"
 #include "sysdesc/pathtext.h"

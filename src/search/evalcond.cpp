@@ -1,4 +1,4 @@
-#include "evalcond.h"
+#include "search/evalcond.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "searchcond.h"
+#include "search/searchcond.h"
 
 #include <QDate>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "seek.h"
+#include "search/seek.h"
 
 #include <algorithm>
 #include <filesystem>
