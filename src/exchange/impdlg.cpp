@@ -169,22 +169,21 @@ void TForm5::FormActivate()
         SpeedButton1->setToolTip(Tr(info.ViewHint));
 
     const std::string catalogueDir = dir_.RootDir + dir_.SubDir;
-    sourceChooser_ = TFileChoice{};
-    sourceChooser_.Mode = TFileChoice::fmOpen;
-    sourceChooser_.Title = Tr(info.SourceChooserTitle);
-    sourceChooser_.Filter = platform::ToQString(ChooserFilter(info.SourceFilter));
-    sourceChooser_.DefaultExt = platform::ToQString(ChooserDefaultExt(info.SourceFilter));
-    sourceChooser_.InitialDir =
-        platform::ToQString(ChooserFolder(fields_.Folders.LastSourceDir[m], catalogueDir));
+    const auto chooser = [&](TFileChoice::TMode chooserMode, std::string_view title,
+                             const TFilterSpec& filter, const std::string& lastDir) {
+        TFileChoice choice;
+        choice.Mode = chooserMode;
+        choice.Title = Tr(title);
+        choice.Filter = platform::ToQString(ChooserFilter(filter));
+        choice.DefaultExt = platform::ToQString(ChooserDefaultExt(filter));
+        choice.InitialDir = platform::ToQString(ChooserFolder(lastDir, catalogueDir));
+        return choice;
+    };
+    sourceChooser_ = chooser(TFileChoice::fmOpen, info.SourceChooserTitle, info.SourceFilter,
+                             fields_.Folders.LastSourceDir[m]);
     sourceChooser_.Multiple = IsImportMode(mode);
-
-    targetChooser_ = TFileChoice{};
-    targetChooser_.Mode = TFileChoice::fmSave;
-    targetChooser_.Title = Tr(info.TargetChooserTitle);
-    targetChooser_.Filter = platform::ToQString(ChooserFilter(info.TargetFilter));
-    targetChooser_.DefaultExt = platform::ToQString(ChooserDefaultExt(info.TargetFilter));
-    targetChooser_.InitialDir =
-        platform::ToQString(ChooserFolder(fields_.Folders.LastTargetDir[m], catalogueDir));
+    targetChooser_ = chooser(TFileChoice::fmSave, info.TargetChooserTitle, info.TargetFilter,
+                             fields_.Folders.LastTargetDir[m]);
 
     InFileNameEdit->clear();
     OutFileNameEdit->clear();
