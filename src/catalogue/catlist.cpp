@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/firstline.h"
 #include "platform/qtext.h"
@@ -29,7 +29,7 @@ std::optional<std::string> ReadTitle(const std::string& path)
     const std::optional<std::string> line = platform::ReadFirstLine(path, MaxFirstLineBytes);
     if (!line)
         return std::nullopt;
-    return platform::AnsiToUtf8(OemToAnsiStr(*line));
+    return platform::OemToUtf8(*line);
 }
 
 // Compares two keys made by ListSortKey: the first differing bytes, else the lengths.

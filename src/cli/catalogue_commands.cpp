@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "catalogue/catlist.h"
-#include "commands.h"
+#include "cli/commands.h"
 
 namespace dovev::cli {
 

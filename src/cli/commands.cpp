@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "cli/commands.h"
 
 #include <array>
 #include <charconv>
@@ -180,13 +180,8 @@ bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err)
     ReadEqnFile(file, sys, code);
     if (code == rcOk || code == rcBadTail)
         return true;
-    err << "dovev-cli: " << file << ": " << Tr(ReadResultText(code)) << "\n";
+    err << "dovev-cli: " << file << ": " << TranslateMsg(ReadResultText(code)) << "\n";
     return false;
-}
-
-std::string Tr(std::string_view russian)
-{
-    return TranslateMsg(russian);
 }
 
 void StartCliLocalisation(std::ostream& err)

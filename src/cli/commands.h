@@ -106,10 +106,6 @@ std::string ParseNumberOptions(const Args& args, std::span<const TNumberOption> 
 // prints "dovev-cli: FILE: TEXT" to `err` and gives false.
 bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err);
 
-// A Russian text of the program in the user's language: through the language
-// table when a language file is in use (see StartCliLocalisation).
-std::string Tr(std::string_view russian);
-
 // Loads KLV.LNG from beside the executable when it is there, as the windows
 // do, so that the messages come in the user's language; a file that is there
 // but cannot be used is reported on `err`. Without one, the built-in Russian.

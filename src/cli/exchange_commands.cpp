@@ -1,10 +1,11 @@
 #include <optional>
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "exchange/batchconvert.h"
 #include "exchange/convert.h"
 #include "exchange/exchangemsgs.h"
+#include "localisation/translate.h"
 #include "sysdesc/pathtext.h"
 
 namespace dovev::cli {
@@ -38,7 +39,7 @@ bool ParseExchangeArgs(const Args& args, ExchangeArgs& parsed, std::string& prob
 std::string Message(TExchangeMode mode, int code, const std::string& target,
                     const std::string& detail)
 {
-    std::string text = WithDetail(Tr(ExchangeMessage(mode, code)), detail);
+    std::string text = WithDetail(TranslateMsg(ExchangeMessage(mode, code)), detail);
     if (mode == TExchangeMode::emExportDs && code == 0)
         text += target;  // "... создан файл " names the file
     return text;

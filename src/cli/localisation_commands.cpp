@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
 #include "sysdesc/pathtext.h"

@@ -9,7 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "commands.h"
+#include "cli/commands.h"
+#include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
 #include "solver/lyapunov.h"
@@ -92,7 +93,7 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
         break;
     case TLyapunovResult::Failed:
     case TLyapunovResult::Stopped:
-        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, Tr) << "\n";
+        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, TranslateMsg) << "\n";
         return 1;
     case TLyapunovResult::BelowRounding:
         err << "dovev-cli: " << file << ": --every is below the resolution of X at " << result.X

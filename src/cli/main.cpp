@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "platform/files.h"
 #include "search/seek.h"
 

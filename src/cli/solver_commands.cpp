@@ -2,7 +2,8 @@
 #include <optional>
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
+#include "localisation/translate.h"
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprprint.h"
@@ -64,10 +65,10 @@ int RunSolve(const Args& args, std::ostream& out, std::ostream& err)
             PrintRow(out, x, y);
             return true;
         });
-    if (const std::string notice = OutputStepNotice(outcome, Tr); !notice.empty())
+    if (const std::string notice = OutputStepNotice(outcome, TranslateMsg); !notice.empty())
         err << "dovev-cli: " << file << ": " << notice << "\n";
     if (outcome.Kind != TSolveOutcome::soDone) {
-        err << "dovev-cli: " << file << ": " << SolveMessage(outcome, Tr) << "\n";
+        err << "dovev-cli: " << file << ": " << SolveMessage(outcome, TranslateMsg) << "\n";
         return 1;
     }
     return 0;

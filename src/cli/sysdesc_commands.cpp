@@ -1,6 +1,7 @@
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
+#include "localisation/translate.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/exprprint.h"
@@ -20,7 +21,7 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err)
         const bool good = code == rcOk || code == rcBadTail;
         allGood = allGood && good;
         out << file << '\t' << int(code) << '\t'
-            << (good ? std::string("ok") : ReadResultMessage(code, detail, &Tr)) << '\n';
+            << (good ? std::string("ok") : ReadResultMessage(code, detail, &TranslateMsg)) << '\n';
     }
     return allGood ? 0 : 1;
 }
@@ -45,7 +46,7 @@ int RunExpr(const Args& args, std::ostream& out, std::ostream& err)
     const TExprResult result = CheckExpr(args[i], vars);
     if (result.Code != ExprOk) {
         out << "error\t" << result.Code << '\t' << result.Position << '\t'
-            << Tr(ExprErrorText(result.Code));
+            << TranslateMsg(ExprErrorText(result.Code));
         if (result.Code == ExprTooLong)  // the length too, as every too-long message gives it
             out << " (" << args[i].size() << " > " << Str255::MaxLength << ")";
         out << '\n';

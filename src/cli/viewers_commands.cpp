@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "sysdesc/pathtext.h"
 #include "viewers/details.h"
 

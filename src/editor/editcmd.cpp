@@ -24,18 +24,26 @@ int EditSystemAgain(TForm2& editor)
     return editor.exec();
 }
 
-bool RunEditCommand(TDynSys& sys, TForm2& editor, const std::string& eqnPath)
+bool ReadSystemToEdit(const std::string& eqnPath, const std::string& fileName, TDynSys& sys,
+                      void (*readFailed)(std::string_view))
 {
-    const std::string fileName = platform::FromFsPath(platform::ToFsPath(eqnPath).filename());
-    ClearDynSys(sys);
     std::uint8_t code = rcOk;
     ReadEqnFile(eqnPath, sys, code);
     if (code != rcOk && code != rcCheckFailed) {
-        ShowWarnMsg(TranslateMsg("Ошибка при чтении файла ") + fileName);
+        readFailed(TranslateMsg("Ошибка при чтении файла ") + fileName);
         return false;
     }
     if (code == rcCheckFailed)
         ShowWarnMsg(TranslateMsg("Синтаксические ошибки в уравнениях системы ") + fileName);
+    return true;
+}
+
+bool RunEditCommand(TDynSys& sys, TForm2& editor, const std::string& eqnPath)
+{
+    const std::string fileName = platform::FromFsPath(platform::ToFsPath(eqnPath).filename());
+    ClearDynSys(sys);
+    if (!ReadSystemToEdit(eqnPath, fileName, sys, ShowWarnMsg))
+        return false;
     const std::string titleRead = sys.Title.str();
 
     const std::string caption =

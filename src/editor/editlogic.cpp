@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/textutil.h"
 
@@ -52,19 +52,9 @@ TEqProblem EqProblem(std::string_view eq)
     return {checked.Code, checked.Position};
 }
 
-std::string RecordTextToUtf8(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
-}
-
-std::string Utf8ToRecordText(std::string_view utf8)
-{
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
-}
-
 void StoreTitle(TDynSys& sys, std::string_view utf8)
 {
-    const std::string title = Utf8ToRecordText(utf8);
+    const std::string title = platform::Utf8ToOem(utf8);
     if (TrimStr(title) != TrimStr(sys.Title))
         sys.Modified = true;
     sys.Title = title;
@@ -138,7 +128,7 @@ void StoreNotes(TDynSys& sys, const std::vector<std::string>& utf8Lines)
 {
     int j = 0;
     for (const std::string& utf8 : utf8Lines) {
-        const Str255 line = Utf8ToRecordText(utf8);
+        const Str255 line = platform::Utf8ToOem(utf8);
         if (TrimStr(line).empty())
             continue;
         if (++j > MaxNotes)

@@ -33,11 +33,6 @@ struct TEqProblem {
 };
 TEqProblem EqProblem(std::string_view eq);
 
-// The title and a comment line as the window shows them (code page 866 to UTF-8) and as the
-// record keeps them (UTF-8 to 866).
-std::string RecordTextToUtf8(std::string_view oem);
-std::string Utf8ToRecordText(std::string_view utf8);
-
 // Leaving the title field: the record takes the converted text, cut to 80 bytes; Modified
 // when it differs from the stored one after trimming both.
 void StoreTitle(TDynSys& sys, std::string_view utf8);

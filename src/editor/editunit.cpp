@@ -20,11 +20,14 @@
 
 #include "editor/editlogic.h"
 #include "editor/stringgrid.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
+#include "platform/codepage866.h"
 #include "platform/qtext.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/textutil.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -115,13 +118,6 @@ std::string EqProblemText(const std::string& eq)
         return {};
     return TranslateMsg(ExprErrorText(problem.Code)) + ", " + TranslateMsg("позиция") + " " +
            IntStr(CharsBefore(eq, problem.Position) + 1);
-}
-
-bool LeavesOrEntersForReal(const QEvent* event)
-{
-    // A message box or menu that opens takes the focus from the window, not from the field.
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -358,13 +354,13 @@ void TForm2::Connect()
 void TForm2::FormActivate()
 {
     setWindowTitle(ToQString(editorCaption_));
-    Edit1->setText(ToQString(RecordTextToUtf8(sys_.Title)));
+    Edit1->setText(ToQString(platform::OemToUtf8(sys_.Title)));
     Edit1Change();
     FillEquations();
     SetSeparateEditing(false);
     QStringList notes;
     for (const Str255& note : sys_.Notes)
-        notes << ToQString(RecordTextToUtf8(note));
+        notes << ToQString(platform::OemToUtf8(note));
     Memo2->setPlainText(notes.join('\n'));
     Edit2->setText(ToQString(EditorRealText(sys_.X0)));
     Edit3->setText(ToQString(EditorRealText(sys_.X1)));
@@ -471,7 +467,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::FocusIn:
-            if (!LeavesOrEntersForReal(event))
+            if (!FocusMovedForReal(event))
                 break;
             if (watched == Edit2 || watched == Edit3)
                 EditIntervalEnter(static_cast<QLineEdit*>(watched));
@@ -481,7 +477,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
                 Memo2Enter();
             break;
         case QEvent::FocusOut:
-            if (!LeavesOrEntersForReal(event))
+            if (!FocusMovedForReal(event))
                 break;
             if (watched == Edit2 || watched == Edit3)
                 EditIntervalExit(static_cast<QLineEdit*>(watched));
@@ -589,7 +585,7 @@ void TForm2::BitBtn6Click()
         FreeExprTree(checked.Tree);
         result = ExprErrorText(checked.Code);
     }
-    StaticText1->setText(ToQString(TranslateMsg(result)));
+    StaticText1->setText(Tr(result));
     if (checked.Code == ExprOk)
         return;
     // Just before the offending character.

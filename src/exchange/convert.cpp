@@ -1,14 +1,14 @@
-#include "convert.h"
+#include "exchange/convert.h"
 
 #include <algorithm>
 
-#include "dsexport.h"
-#include "dsimport.h"
-#include "exchangemsgs.h"
-#include "odeexport.h"
-#include "odeimport.h"
+#include "exchange/dsexport.h"
+#include "exchange/dsimport.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexport.h"
+#include "exchange/odeimport.h"
 #include "platform/atomicfile.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/fspath.h"
 #include "sysdesc/pathtext.h"
@@ -51,7 +51,7 @@ int CannotCreateCode(TExchangeMode mode)
 
 std::string ExchangeTitle(std::string_view utf8)
 {
-    std::string title = Cut255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+    std::string title = Cut255(platform::Utf8ToOem(utf8));
     std::replace_if(
         title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
     return title;

@@ -1,17 +1,17 @@
-#include "dsexport.h"
+#include "exchange/dsexport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
-#include "odeexport.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexport.h"
+#include "exchange/replaceword.h"
 #include "platform/atomicfile.h"
 #include "platform/files.h"
 #include "platform/fspath.h"
 #include "platform/inifile.h"
-#include "replaceword.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"

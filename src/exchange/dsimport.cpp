@@ -1,4 +1,4 @@
-#include "dsimport.h"
+#include "exchange/dsimport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/replaceword.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
-#include "replaceword.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/nametable.h"
 #include "sysdesc/pathtext.h"
@@ -244,7 +245,7 @@ void SetNotes(const platform::IniFile& ini, TDsImport& st, std::string_view sour
         const std::string name = st.Params.Items[std::size_t(k)].Name.str();
         items.push_back((k <= MaxParams ? "c" + IntStr(k) : name) + "=" + name);
     }
-    for (std::string& line : WrapNoteItems(Text866("Параметры: "), items, ""))
+    for (std::string& line : WrapNoteItems(platform::Utf8ToOem("Параметры: "), items, ""))
         notes.push_back(std::move(line));
     for (const std::string& line : ini.SectionLines("Notes"))
         if (!TrimStr(line).empty())

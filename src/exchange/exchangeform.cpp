@@ -1,8 +1,9 @@
-#include "exchangeform.h"
+#include "exchange/exchangeform.h"
 
-#include "batchconvert.h"
-#include "exchangeio.h"
+#include "exchange/batchconvert.h"
+#include "exchange/exchangeio.h"
 #include "localisation/translate.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/firstline.h"
 #include "sysdesc/pathtext.h"
@@ -138,7 +139,7 @@ std::string ReadFirstLine(const std::string& path)
     if (IsBlank(path))
         return {};
     const std::optional<std::string> line = platform::ReadFirstLine(path, MaxLineBytes);
-    return line ? Utf8Of866(*line) : std::string();
+    return line ? platform::OemToUtf8(*line) : std::string();
 }
 
 TOkVerdict CheckExchangeEntries(TExchangeMode mode, std::string_view source,

@@ -1,9 +1,9 @@
-#include "exchangeio.h"
+#include "exchange/exchangeio.h"
 
-#include "exchangemsgs.h"
+#include "exchange/exchangemsgs.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/pathtext.h"
@@ -43,26 +43,16 @@ std::string TooLongDetail(int equation, std::size_t length)
            std::to_string(Str255::MaxLength) + ")";
 }
 
-std::string Text866(std::string_view utf8)
-{
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
-}
-
-std::string Utf8Of866(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
-}
-
 std::string NoteLiteral(std::string_view utf8)
 {
     // TranslateMsg looks the text up in code page 866 with the loaded table;
     // the way back to code page 866 is exact for the texts a table can hold.
-    return Text866(TranslateMsg(utf8));
+    return platform::Utf8ToOem(TranslateMsg(utf8));
 }
 
 std::string FileNameIn866(std::string_view path)
 {
-    return Text866(NameOfPath(path));
+    return platform::Utf8ToOem(NameOfPath(path));
 }
 
 std::vector<std::string> WrapNoteItems(std::string firstLine, const std::vector<std::string>& items,

@@ -23,11 +23,8 @@ bool WriteNewFile(const std::string& path, std::string_view bytes);
 // xcSourceTooLarge.
 std::optional<std::string> ReadSourceBytes(const std::string& path, int cannotOpen, int& code);
 
-// A UTF-8 literal in code page 866, as it stands and through the language table.
-std::string Text866(std::string_view utf8);
+// A UTF-8 literal in code page 866 through the language table.
 std::string NoteLiteral(std::string_view utf8);
-// The way back: a code page 866 text in UTF-8.
-std::string Utf8Of866(std::string_view oem);
 
 // Note lines of items joined by ",": an item that would take the line past 80
 // characters starts a new line with `continuation`. A last line that is

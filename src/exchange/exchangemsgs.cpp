@@ -1,4 +1,4 @@
-#include "exchangemsgs.h"
+#include "exchange/exchangemsgs.h"
 
 namespace dovev {
 

@@ -12,12 +12,14 @@
 #include <QToolButton>
 
 #include "catalogue/catlist.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -30,11 +32,6 @@ constexpr std::string_view TitleHintText = "Укажите краткое опи
 constexpr std::string_view OkText = "Выполнить";
 constexpr std::string_view CancelText = "Отказаться";
 constexpr std::string_view TargetFolderLabelText = "Папка для выходных файлов";
-
-QString Tr(std::string_view utf8)
-{
-    return platform::ToQString(TranslateMsg(utf8));
-}
 
 // Several names as the source box shows them: each in quotes, without its folder.
 std::string SeveralNamesText(const std::vector<std::string>& paths)
@@ -172,22 +169,21 @@ void TForm5::FormActivate()
         SpeedButton1->setToolTip(Tr(info.ViewHint));
 
     const std::string catalogueDir = dir_.RootDir + dir_.SubDir;
-    sourceChooser_ = TFileChoice{};
-    sourceChooser_.Mode = TFileChoice::fmOpen;
-    sourceChooser_.Title = Tr(info.SourceChooserTitle);
-    sourceChooser_.Filter = platform::ToQString(ChooserFilter(info.SourceFilter));
-    sourceChooser_.DefaultExt = platform::ToQString(ChooserDefaultExt(info.SourceFilter));
-    sourceChooser_.InitialDir =
-        platform::ToQString(ChooserFolder(fields_.Folders.LastSourceDir[m], catalogueDir));
+    const auto chooser = [&](TFileChoice::TMode chooserMode, std::string_view title,
+                             const TFilterSpec& filter, const std::string& lastDir) {
+        TFileChoice choice;
+        choice.Mode = chooserMode;
+        choice.Title = Tr(title);
+        choice.Filter = platform::ToQString(ChooserFilter(filter));
+        choice.DefaultExt = platform::ToQString(ChooserDefaultExt(filter));
+        choice.InitialDir = platform::ToQString(ChooserFolder(lastDir, catalogueDir));
+        return choice;
+    };
+    sourceChooser_ = chooser(TFileChoice::fmOpen, info.SourceChooserTitle, info.SourceFilter,
+                             fields_.Folders.LastSourceDir[m]);
     sourceChooser_.Multiple = IsImportMode(mode);
-
-    targetChooser_ = TFileChoice{};
-    targetChooser_.Mode = TFileChoice::fmSave;
-    targetChooser_.Title = Tr(info.TargetChooserTitle);
-    targetChooser_.Filter = platform::ToQString(ChooserFilter(info.TargetFilter));
-    targetChooser_.DefaultExt = platform::ToQString(ChooserDefaultExt(info.TargetFilter));
-    targetChooser_.InitialDir =
-        platform::ToQString(ChooserFolder(fields_.Folders.LastTargetDir[m], catalogueDir));
+    targetChooser_ = chooser(TFileChoice::fmSave, info.TargetChooserTitle, info.TargetFilter,
+                             fields_.Folders.LastTargetDir[m]);
 
     InFileNameEdit->clear();
     OutFileNameEdit->clear();
@@ -230,12 +226,8 @@ void TForm5::hideEvent(QHideEvent* e)
 
 bool TForm5::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == InFileNameEdit && e->type() == QEvent::FocusOut) {
-        // A box or chooser opening on top is no leaving of the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            GuardedCall([this] { InFileNameEditExit(); });
-    }
+    if (watched == InFileNameEdit && e->type() == QEvent::FocusOut && FocusMovedForReal(e))
+        GuardedCall([this] { InFileNameEditExit(); });
     if (watched == StaticText1) {
         const bool clicked = e->type() == QEvent::MouseButtonRelease;
         const bool keyed =

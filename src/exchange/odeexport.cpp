@@ -1,13 +1,13 @@
-#include "odeexport.h"
+#include "exchange/odeexport.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
-#include "odeexpr.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexpr.h"
 #include "sysdesc/exprcheck.h"
+#include "sysdesc/numtext.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 
@@ -20,13 +20,6 @@ constexpr std::string_view LineEnd = "\r\n";
 #else
 constexpr std::string_view LineEnd = "\n";
 #endif
-
-std::string CharsOf(double value, std::chars_format format, int precision)
-{
-    std::array<char, 400> buf{};  // room for the fixed form of the largest double
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, format, precision);
-    return std::string(buf.data(), res.ptr);
-}
 
 // The interval values: short when whole, long otherwise.
 std::string IntervalStr(double value)
@@ -84,13 +77,7 @@ std::string LongRealStr(double value)
 
 std::string ShortRealStr(double value)
 {
-    std::string text = CharsOf(value, std::chars_format::fixed, 5);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
+    const std::string text = TrimTrailingZeros(CharsOf(value, std::chars_format::fixed, 5));
     return text == "-0" ? "0" : text;
 }
 

@@ -1,4 +1,4 @@
-#include "odeexpr.h"
+#include "exchange/odeexpr.h"
 
 #include <array>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "replaceword.h"
+#include "exchange/replaceword.h"
 #include "sysdesc/exprprint.h"
 
 namespace dovev {

@@ -1,15 +1,15 @@
-#include "odeimport.h"
+#include "exchange/odeimport.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "exchangeio.h"
-#include "exchangemsgs.h"
-#include "odeexpr.h"
+#include "exchange/exchangeio.h"
+#include "exchange/exchangemsgs.h"
+#include "exchange/odeexpr.h"
+#include "exchange/replaceword.h"
 #include "platform/files.h"
-#include "replaceword.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"

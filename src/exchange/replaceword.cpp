@@ -1,4 +1,4 @@
-#include "replaceword.h"
+#include "exchange/replaceword.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/atomicfile.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 
@@ -119,7 +119,7 @@ public:
     }
     void PutTitle(std::size_t at, const std::string& utf8)
     {
-        const std::string oem = AnsiToOemStr(platform::Utf8ToAnsi(utf8)).substr(0, MaxTitle);
+        const std::string oem = platform::Utf8ToOem(utf8).substr(0, MaxTitle);
         bytes_[at] = static_cast<char>(oem.size());
         bytes_.replace(at + 1, oem.size(), oem);
     }
@@ -179,8 +179,8 @@ void StoreSetting(TGraphCfg& cfg, const TCfgField& field, std::string_view bytes
     else if (const auto* member = std::get_if<bool G::*>(&field.Slot))
         cfg.Grf.*(*member) = value != 0;
     else if (const auto* member = std::get_if<std::string G::*>(&field.Slot))
-        cfg.Grf.*(*member) = platform::AnsiToUtf8(
-            OemToAnsiStr(bytes.substr(field.Offset + 1, static_cast<std::size_t>(value))));
+        cfg.Grf.*(*member) =
+            platform::OemToUtf8(bytes.substr(field.Offset + 1, static_cast<std::size_t>(value)));
 }
 
 // A window that holds its plot area: left < right, top < bottom, all inside.

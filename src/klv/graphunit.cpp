@@ -27,9 +27,10 @@
 #include "klv/klvpanel.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
@@ -48,21 +49,10 @@ constexpr int PanelWidth = 270;
 using platform::ToQString;
 using platform::ToUtf8;
 
-QString Tr(std::string_view russian)
-{
-    return ToQString(TranslateMsg(russian));
-}
-
 QColor ColorOf(int number)
 {
     const TGrfColor& c = GrfColors[std::size_t(std::clamp(number, 0, MaxColor))];
     return QColor(c.Red, c.Green, c.Blue);
-}
-
-// The texts of a system record (code page 866) as the window shows them.
-std::string Shown(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
 }
 
 TPlotStyle StyleOf(const TGraphCfg& cfg)
@@ -123,7 +113,7 @@ std::string GridText(const QTableWidget* grid, int row)
 
 std::string SystemDescription(const TDynSys& sys, const std::string& fileName)
 {
-    std::string text = Shown(sys.Title) + "\n" + fileName + "\n\n";
+    std::string text = platform::OemToUtf8(sys.Title) + "\n" + fileName + "\n\n";
     for (int i = 1; i <= sys.EqCount; ++i)
         text += "Y" + IntStr(i) + "' = " + std::string(sys.Eq[std::size_t(i)].view()) + "\n";
     text += "\nX: " + PanelNumber(sys.X0) + " ... " + PanelNumber(sys.X1) + "\n";
@@ -134,7 +124,7 @@ std::string SystemDescription(const TDynSys& sys, const std::string& fileName)
     text += "\n";
     for (const auto& note : sys.Notes)
         if (!note.empty())
-            text += Shown(note) + "\n";
+            text += platform::OemToUtf8(note) + "\n";
     return text;
 }
 
@@ -146,7 +136,7 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
       data_(sys.EqCount)
 {
     setObjectName("GraphForm");
-    setWindowTitle(ToQString("KLV - " + Shown(sys.Title)));
+    setWindowTitle(ToQString("KLV - " + platform::OemToUtf8(sys.Title)));
     solveFactory_ = [](const TDynSys& run) { return TSolveRun(run, DefaultSolveOptions(run)); };
     run_.OnBatch = [this](std::vector<double> rows) { TakeRows(rows); };
     run_.OnFinished = [this](bool) { EndRun(outcome_.value_or(TSolveOutcome{})); };

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
@@ -88,10 +88,10 @@ std::string TranslateMsg(std::string_view utf8)
 {
     if (utf8.starts_with(NoTranslateMark))
         return std::string(utf8);
-    std::string text = AnsiToOemStr(Cut255(platform::Utf8ToAnsi(utf8)));
+    std::string text = Cut255(platform::Utf8ToOem(utf8));
     if (State().Loaded)
         text = LookupText(State().Table, text);
-    return CutUtf8(platform::AnsiToUtf8(OemToAnsiStr(text)), 255);
+    return CutUtf8(platform::OemToUtf8(text), 255);
 }
 
 std::string TranslateStaticText(std::string_view utf8)

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/qtext.h"
 
@@ -23,7 +24,7 @@ QString Translated(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return platform::ToQString(TranslateMsg(platform::ToUtf8(text)));
+    return Tr(platform::ToUtf8(text));
 }
 
 QString TranslatedLines(const QString& text)

@@ -12,11 +12,13 @@
 
 #include "catalogue/fileops.h"
 #include "editor/editcmd.h"
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "sysdesc/pathtext.h"
+#include "ui/focus.h"
 #include "ui/guard.h"
 #include "ui/msgbox.h"
 
@@ -35,7 +37,7 @@ std::string ShownDir(const TCatalogueDir& dir)
 void PrepareSaveDialog(TFileChoice& choice, const std::string& dir)
 {
     choice.Mode = TFileChoice::fmSave;
-    choice.Title = ToQString(TranslateMsg("Сохранить файл как ..."));
+    choice.Title = Tr("Сохранить файл как ...");
     choice.Filter = ToQString(TranslateMsg("Динамическая система ") + "*.EQN|*.EQN|" +
                               TranslateMsg("Все файлы ") + "*.*|*.*");
     choice.DefaultExt = "EQN";
@@ -71,13 +73,6 @@ private:
     bool& flag_;
 };
 
-bool LeftForReal(const QEvent* event)
-{
-    // A message box or menu that opens takes the focus from the window, not from the box.
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
 }  // namespace
 
 bool SaveEqnFile(const TCatalogueDir& dir, const TDynSys& sys, const std::string& fileName)
@@ -112,14 +107,8 @@ TSaveOutcome RunCopyCommand(const TCatalogueDir& dir, const std::optional<TListR
     if (row->ImageIndex != ikSystem)
         return {};
     const std::string fileName = row->Caption + ".EQN";
-    std::uint8_t code = rcOk;
-    ReadEqnFile(SystemFilePath(dir, row->Caption), sys, code);
-    if (code != rcOk && code != rcCheckFailed) {
-        ShowErrMsg(TranslateMsg("Ошибка при чтении файла ") + fileName);
+    if (!ReadSystemToEdit(SystemFilePath(dir, row->Caption), fileName, sys, ShowErrMsg))
         return {};
-    }
-    if (code == rcCheckFailed)
-        ShowWarnMsg(TranslateMsg("Синтаксические ошибки в уравнениях системы ") + fileName);
     const std::string titleRead = sys.Title.str();
     const std::string caption = TranslateMsg("Копирование описания динамической системы");
 
@@ -240,9 +229,9 @@ bool TRenameBox::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     bool handled = false;
     GuardedCall([&] {
-        if (event->type() == QEvent::FocusIn && LeftForReal(event)) {
+        if (event->type() == QEvent::FocusIn && FocusMovedForReal(event)) {
             EditRnmEnter();
-        } else if (event->type() == QEvent::FocusOut && LeftForReal(event)) {
+        } else if (event->type() == QEvent::FocusOut && FocusMovedForReal(event)) {
             EditRnmExit();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();

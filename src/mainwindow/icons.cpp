@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "ui/drawing.h"
+
 namespace dovev {
 
 namespace {
@@ -15,16 +17,8 @@ template <typename Draw>
 QIcon DrawIcon(Draw draw)
 {
     QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(IconSize * scale, IconSize * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int scale : {1, 2})
+        icon.addPixmap(DrawPixmap(IconSize, IconSize, scale, draw));
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/codepage866.h"
 #include "search/evalcond.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
@@ -66,7 +67,7 @@ std::string OperandText(const TSearchCond& cond)
 {
     switch (FieldKind(cond.Field)) {
     case fkText:
-        return OemToUtf8(cond.Value.Text);
+        return platform::OemToUtf8(cond.Value.Text);
     case fkInteger:
         return IntStr(cond.Value.Int);
     case fkReal:

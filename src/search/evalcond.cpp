@@ -1,21 +1,16 @@
-#include "evalcond.h"
+#include "search/evalcond.h"
 
 #include <QDateTime>
 #include <QString>
 #include <cmath>
 
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "search/sysfields.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
-
-std::string OemToUtf8(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
-}
 
 namespace {
 
@@ -78,7 +73,7 @@ bool TextRule(int op, std::string_view text, std::string_view operand)
 // A code page 866 text as the rules compare it: UTF-8, upper case, whole.
 std::string UpperOem(std::string_view oem)
 {
-    return platform::UpperUtf8(OemToUtf8(oem));
+    return platform::UpperUtf8(platform::OemToUtf8(oem));
 }
 
 // Notes are compared whole: a Cyrillic letter takes two bytes in UTF-8, so

@@ -12,9 +12,6 @@
 
 namespace dovev {
 
-// A code page 866 text shown as UTF-8 (through 1251), not cut.
-std::string OemToUtf8(std::string_view oem);
-
 // `fileName` is the file's name without its extension (UTF-8), `readCode`
 // what ReadEqnFile returned, `filePath` the path it read (for the date).
 // Each call parses the right-hand sides that the field needs.

@@ -1,9 +1,9 @@
-#include "searchcond.h"
+#include "search/searchcond.h"
 
 #include <QDate>
 #include <charconv>
 
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "sysdesc/textutil.h"
 
 namespace dovev {
@@ -164,7 +164,7 @@ bool ParseRealOperand(std::string_view text, double& value, std::int32_t& decima
 
 Str255 TextOperand(std::string_view utf8)
 {
-    return Str255(AnsiToOemStr(platform::Utf8ToAnsi(utf8)));
+    return Str255(platform::Utf8ToOem(utf8));
 }
 
 TCondCheck StoreCond(TSearchCond& cond, int op, const TOperandEntry& entry)

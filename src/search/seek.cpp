@@ -1,9 +1,10 @@
-#include "seek.h"
+#include "search/seek.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/fspath.h"
 #include "platform/qtext.h"
@@ -94,7 +95,7 @@ private:
         TResultRow row;
         row.InSubDir = !sub.empty();
         row.Caption = row.InSubDir ? PathSeparator + sub + name : name;
-        row.Title = OemToUtf8(sys.Title);
+        row.Title = platform::OemToUtf8(sys.Title);
         sink_(row);
     }
 };

@@ -1,4 +1,4 @@
-#include "sysfields.h"
+#include "search/sysfields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dynsys.h"
+#include "sysdesc/dynsys.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "exprcheck.h"
-#include "pathtext.h"
-#include "textutil.h"
+#include "sysdesc/exprcheck.h"
+#include "sysdesc/pathtext.h"
+#include "sysdesc/textutil.h"
 
 namespace dovev {
 

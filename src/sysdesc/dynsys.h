@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "exprcheck.h"
-#include "shortstr.h"
+#include "sysdesc/exprcheck.h"
+#include "sysdesc/shortstr.h"
 
 namespace dovev {
 

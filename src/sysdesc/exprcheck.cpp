@@ -1,9 +1,9 @@
-#include "exprcheck.h"
+#include "sysdesc/exprcheck.h"
 
 #include <array>
 #include <charconv>
 
-#include "textutil.h"
+#include "sysdesc/textutil.h"
 
 namespace dovev {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "nametable.h"
+#include "sysdesc/nametable.h"
 
 namespace dovev {
 

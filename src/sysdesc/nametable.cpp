@@ -1,4 +1,4 @@
-#include "nametable.h"
+#include "sysdesc/nametable.h"
 
 namespace dovev {
 

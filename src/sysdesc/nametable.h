@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shortstr.h"
+#include "sysdesc/shortstr.h"
 
 namespace dovev {
 

@@ -1,4 +1,4 @@
-#include "pathtext.h"
+#include "sysdesc/pathtext.h"
 
 namespace dovev {
 

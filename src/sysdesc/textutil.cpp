@@ -1,11 +1,11 @@
-#include "textutil.h"
+#include "sysdesc/textutil.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "shortstr.h"
+#include "sysdesc/shortstr.h"
 
 namespace dovev {
 

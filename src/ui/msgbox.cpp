@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/qtext.h"
 #include "sysdesc/textutil.h"
@@ -55,7 +56,7 @@ TMessageBox MakeMessageBox(TMsgType type, std::string_view utf8Text)
     box.Type = type;
     // The prefix is the program's name and is never translated.
     box.Caption = platform::ToQString(ProgramName() + " - " + TranslateMsg(CaptionWord(type)));
-    box.Text = platform::ToQString(TranslateMsg(CutUtf8(utf8Text, MaxMessageBytes)));
+    box.Text = Tr(CutUtf8(utf8Text, MaxMessageBytes));
     box.Buttons = ButtonsOf(type);
     return box;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "ui/drawing.h"
+
 namespace dovev {
 
 namespace {
@@ -21,15 +23,7 @@ const QColor Axis(150, 150, 160);
 // shrinks cleanly on ordinary ones, in the flat style of the list's icons.
 QPixmap DrawPicture(int width, int height, const std::function<void(QPainter&)>& draw)
 {
-    constexpr int scale = 2;
-    QPixmap pixmap(width * scale, height * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    painter.end();
-    return pixmap;
+    return DrawPixmap(width, height, 2, draw);
 }
 
 void DrawCard(QPainter& p, const QRectF& card)

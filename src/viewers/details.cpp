@@ -9,8 +9,9 @@
 #include <cstdlib>
 
 #include "localisation/translate.h"
-#include "platform/codepage1251.h"
+#include "platform/codepage866.h"
 #include "platform/files.h"
+#include "sysdesc/numtext.h"
 #include "sysdesc/textutil.h"
 #include "viewers/textview.h"
 
@@ -24,12 +25,6 @@ constexpr int RuleWidth = 80;
 constexpr std::size_t NoteLineBytes = 255;  // a comment line is read as a 255-byte text
 constexpr std::string_view NoteMark = "#";
 
-// Comment lines and titles are code page 866; the window shows UTF-8.
-std::string OemToUtf8(std::string_view oem)
-{
-    return platform::AnsiToUtf8(OemToAnsiStr(oem));
-}
-
 // A whole line read as a decimal integer, with an optional sign; 0 when it is not one.
 int WholeInteger(std::string_view text)
 {
@@ -38,24 +33,6 @@ int WholeInteger(std::string_view text)
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() ? value : 0;
-}
-
-std::string TrimTrailingZeros(std::string text)
-{
-    if (text.find('.') == std::string::npos)
-        return text;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-std::string CharsOf(double value, std::chars_format format, int precision)
-{
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, format, precision);
-    return std::string(buf, res.ptr);
 }
 
 // The position of the first of "http://" and "https://" in `lower`, else of "www.".
@@ -79,7 +56,8 @@ void AddNumberLines(const TDynSys& sys, std::vector<std::string>& lines)
     const int n = sys.EqCount;
     lines.push_back(TranslateMsg("Уравнения системы:"));
     for (int i = 1; i <= n; ++i)
-        lines.push_back(OemToUtf8("Y" + IntStr(i) + "' = " + sys.Eq[std::size_t(i)].str()));
+        lines.push_back(
+            platform::OemToUtf8("Y" + IntStr(i) + "' = " + sys.Eq[std::size_t(i)].str()));
     lines.emplace_back();
     lines.push_back(TranslateMsg("Начальные условия:"));
     lines.push_back("X0 = " + GeneralStr(sys.X0) + ", X1 = " + GeneralStr(sys.X1));
@@ -110,9 +88,9 @@ void AddNoteLines(const TDynSys& sys, const TDetailsFields& fields, TDetailsText
     text.Lines.emplace_back();
     text.Lines.push_back(TranslateMsg("Примечания:"));
     for (const std::string& note : notes) {
-        text.Lines.push_back(OemToUtf8(note));
+        text.Lines.push_back(platform::OemToUtf8(note));
         for (const std::string& link : ExtractLinks(note))
-            text.Links.push_back(OemToUtf8(link));
+            text.Links.push_back(platform::OemToUtf8(link));
     }
 }
 
@@ -253,7 +231,7 @@ TDetailsText BuildDetailsText(TDynSys& sys, const TDetailsFields& fields)
 {
     TDetailsText text;
     std::vector<std::string>& lines = text.Lines;
-    lines.push_back(OemToUtf8(sys.Title));
+    lines.push_back(platform::OemToUtf8(sys.Title));
     lines.emplace_back();
     AddNumberLines(sys, lines);
     AddParamLines(sys, lines);

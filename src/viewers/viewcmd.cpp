@@ -1,5 +1,6 @@
 #include "viewers/viewcmd.h"
 
+#include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
 #include "platform/files.h"
@@ -43,8 +44,7 @@ void RunDetailsCommand(const std::string& eqnPath, const std::string& rowCaption
 void RunViewFileCommand(TFileChoice& openDialog, const std::string& initialDir, QWidget* parent)
 {
     openDialog.Mode = TFileChoice::fmOpen;
-    openDialog.Title =
-        platform::ToQString(TranslateMsg("Имя файла для просмотра/редактирования ..."));
+    openDialog.Title = Tr("Имя файла для просмотра/редактирования ...");
     openDialog.Filter = ViewFileFilter();
     openDialog.DefaultExt = platform::ToQString(ExtOfPath("*.SOL"));
     openDialog.InitialDir = platform::ToQString(initialDir);
