@@ -209,6 +209,12 @@ struct TIntegrator::TImpl {
 
     bool MakeDenseSolver()
     {
+        // A run that turns back makes SUNDIALS' memory anew; the solver of the
+        // memory freed before it goes too.
+        if (Linear)
+            SUNLinSolFree(std::exchange(Linear, nullptr));
+        if (Matrix)
+            SUNMatDestroy(std::exchange(Matrix, nullptr));
         Matrix = SUNDenseMatrix(N(), N(), Context);
         Linear = Matrix ? SUNLinSol_Dense(Y, Matrix, Context) : nullptr;
         return Linear != nullptr;
