@@ -2,18 +2,17 @@
 // The Jacobian an analysis works with, as a plain function, so that the
 // exact symbolic one and the difference one below are interchangeable.
 
-#include <functional>
 #include <vector>
 
 #include "solver/compiledsys.h"
+#include "solver/integrator.h"
 #include "solver/jacobian.h"
 
 namespace dovev {
 
-// dfdy := ∂(Y1'..Yn')/∂(Y1..Yn) at (x, y), row-major n×n (row i: equation i).
-// Returns 0, or the 1-based number of the equation whose value left the
-// reals. A function of this type may keep scratch state: one per thread.
-using TJacobianFn = std::function<int(double x, const double* y, double* dfdy)>;
+// The analyses take the integrator's TJacobianFn: dfdy := ∂(Y1'..Yn')/∂(Y1..Yn)
+// at (x, y), row-major n×n. A function of this type may keep scratch state:
+// one per thread.
 
 // Central differences of the compiled right-hand sides. The step of Y_k is
 // cbrt(eps) * max(|y_k|, typical_k) (typical_k = 1 when not given), the
