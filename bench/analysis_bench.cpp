@@ -13,19 +13,14 @@
 #include "analysis/dirfield.h"
 #include "analysis/equilibria.h"
 #include "analysis/nullclines.h"
+#include "failing.h"
 #include "sysdesc/dynsys.h"
 
 using namespace dovev;
 
 namespace {
 
-bool failed = false;
-
-void Fail(benchmark::State& state, const char* why)
-{
-    failed = true;
-    state.SkipWithError(why);
-}
+using bench::Fail;
 
 TCompiledSystem Compiled(const std::string& eqn)
 {
@@ -76,12 +71,4 @@ BENCHMARK(BM_LorenzEquilibria)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return failed ? 1 : 0;
-}
+DOVEV_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "failing.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
 #include "solver/integrator.h"
@@ -91,10 +92,13 @@ void BM_LorenzIntegrateCompiled(benchmark::State& state)
     const TSolveOptions options = LorenzOptions(sys);
     for (auto _ : state) {
         double sum = 0;
-        Integrate(sys, options, [&](double, std::span<const double> y) {
-            sum += y[0];
-            return true;
-        });
+        const TSolveOutcome outcome =
+            Integrate(sys, options, [&](double, std::span<const double> y) {
+                sum += y[0];
+                return true;
+            });
+        if (outcome.Kind != TSolveOutcome::soDone)
+            bench::Fail(state, outcome.Message.c_str());
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -109,10 +113,13 @@ void BM_LorenzIntegrateCpp(benchmark::State& state)
     const std::vector<double> y0{sys.Y0[1], sys.Y0[2], sys.Y0[3]};
     for (auto _ : state) {
         double sum = 0;
-        IntegrateRhs(rhs, y0, options, [&](double, std::span<const double> y) {
-            sum += y[0];
-            return true;
-        });
+        const TSolveOutcome outcome =
+            IntegrateRhs(rhs, y0, options, [&](double, std::span<const double> y) {
+                sum += y[0];
+                return true;
+            });
+        if (outcome.Kind != TSolveOutcome::soDone)
+            bench::Fail(state, outcome.Message.c_str());
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -134,7 +141,7 @@ void IntegrateWithMethod(benchmark::State& state, const TDynSys& sys)
                 return true;
             });
         if (outcome.Kind != TSolveOutcome::soDone)
-            state.SkipWithError(outcome.Message.c_str());
+            bench::Fail(state, outcome.Message.c_str());
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -182,14 +189,14 @@ void BM_JacobianExact(benchmark::State& state, const std::string& name)
     const TDynSys sys = JacobianSystem(name);
     auto jac = CompileJacobian(sys);
     if (!jac) {
-        state.SkipWithError("the system does not compile");
+        bench::Fail(state, "the system does not compile");
         return;
     }
     const std::vector<double> y = InitialValues(sys);
     std::vector<double> dfdy(y.size() * y.size());
     for (auto _ : state) {
         if (jac->Run(sys.X0, y.data(), dfdy.data()) != 0) {
-            state.SkipWithError("the Jacobian left the reals");
+            bench::Fail(state, "the Jacobian left the reals");
             return;
         }
         benchmark::DoNotOptimize(dfdy.data());
@@ -210,7 +217,7 @@ void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
     auto rhs = TCompiledSystem::Compile(sys);
     auto jac = CompileJacobian(sys);
     if (!rhs || !jac) {
-        state.SkipWithError("the system does not compile");
+        bench::Fail(state, "the system does not compile");
         return;
     }
     const std::size_t n = static_cast<std::size_t>(sys.EqCount);
@@ -218,7 +225,7 @@ void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
     std::vector<double> f0(n), f(n), shifted(y), dfdy(n * n), exact(n * n);
     if (rhs->Evaluate(sys.X0, y.data(), f0.data()) != 0 ||
         jac->Run(sys.X0, y.data(), exact.data()) != 0) {
-        state.SkipWithError("the right-hand side left the reals");
+        bench::Fail(state, "the right-hand side left the reals");
         return;
     }
     const double root = std::sqrt(std::numeric_limits<double>::epsilon());
@@ -227,7 +234,7 @@ void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
             const double d = root * std::max(std::fabs(y[j]), 1e-5);
             shifted[j] = y[j] + d;
             if (rhs->Evaluate(sys.X0, shifted.data(), f.data()) != 0) {
-                state.SkipWithError("the right-hand side left the reals");
+                bench::Fail(state, "the right-hand side left the reals");
                 return;
             }
             shifted[j] = y[j];
@@ -270,7 +277,7 @@ void ShortRunsLoop(benchmark::State& state, RunFn run)
             y0[0] += 1e-3 * k;
             const std::span<const double> y = run(y0);
             if (y.empty()) {
-                state.SkipWithError("a short run failed");
+                bench::Fail(state, "a short run failed");
                 return;
             }
             sum += y[0];
@@ -314,4 +321,4 @@ BENCHMARK(BM_LorenzShortRunsRebuild)->DenseRange(0, 2)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DOVEV_BENCHMARK_MAIN()
