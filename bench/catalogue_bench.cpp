@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/catlist.h"
+#include "failing.h"
 #include "platform/codepage1251.h"
 #include "sysdesc/textutil.h"
 
@@ -66,7 +67,7 @@ void BM_RefreshRows(benchmark::State& state)
     for (auto _ : state) {
         const dovev::TCatalogueListing listing = dovev::RefreshRows(catalogue);
         if (listing.Rows.size() != std::size_t(SystemCount))
-            state.SkipWithError("not every system was listed");
+            dovev::bench::Fail(state, "not every system was listed");
         benchmark::DoNotOptimize(listing.Rows.data());
     }
     state.SetItemsProcessed(state.iterations() * SystemCount);
@@ -75,4 +76,4 @@ BENCHMARK(BM_RefreshRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DOVEV_BENCHMARK_MAIN()

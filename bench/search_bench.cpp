@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "failing.h"
 #include "search/seek.h"
 #include "synthetic_catalogue.h"
 
@@ -54,7 +55,7 @@ void RunSearch(benchmark::State& state, int field, int op, const char* value)
     const std::string& root = Catalogue();
     TCondArr conds;
     if (field != 0 && SetCondFromText(conds[1], field, op, value) != ccOk) {
-        state.SkipWithError("condition refused");
+        dovev::bench::Fail(state, "condition refused");
         return;
     }
     for (auto _ : state) {
@@ -95,4 +96,4 @@ BENCHMARK(BM_SearchUsedParams)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPolynomial)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchDegree)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+DOVEV_BENCHMARK_MAIN()
