@@ -142,7 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double magnitude = 0;
     for (const double v : vars)
         magnitude = std::max(magnitude, std::fabs(v));
-    if (extreme || rhsBad != 0 || !AllModerate(checked.Tree.get(), vars, magnitude))
+    // Past a million on the way, the arguments themselves carry rounding that
+    // a steep function turns into more than the comparison allows, on both
+    // sides alike (TG(1E11+Y1): its argument is off by 1E11 * eps, and the
+    // exact and the sampled slope by a part in 1E5): only the checks above hold.
+    if (extreme || rhsBad != 0 || !AllModerate(checked.Tree.get(), vars, magnitude) ||
+        magnitude > 1e6)
         return 0;
     for (int j = 0; j < n; ++j) {
         const double t = point.Y[static_cast<std::size_t>(j)];
