@@ -1,5 +1,6 @@
 #include "exchange/odeexpr.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -313,77 +314,104 @@ constexpr TFuncRename FuncRenames[] = {{"TAN", "TG"}, {"LOG10", "LG"}, {"LOG", "
 // only those the checker needs.
 enum class TBrackets : unsigned char { bkKept, bkNeeded };
 
-TPrinted ToEqn(const TOdeNode& node, TBrackets brackets);
+// Writes a tree in the catalogue's spelling. SIGN, MAX and MIN write their
+// arguments twice, so nested calls double the text at each level: a text
+// that passes `budget` is given up at once instead of being built further.
+class TEqnPrinter {
+public:
+    struct TOverBudget {};
 
-std::string EqnArg(const TOdeNode& node, std::size_t index, int need, TBrackets brackets)
-{
-    return At(ToEqn(*node.Args[index], brackets), need);
-}
+    TEqnPrinter(TBrackets brackets, std::size_t budget) : brackets_(brackets), budget_(budget) {}
 
-// The functions the catalogue writes with IF; none when `node` is none of them.
-std::optional<std::string> CallByCondition(const TOdeNode& node, TBrackets brackets)
-{
-    const std::string& f = node.Text;
-    if (node.Args.size() == 1) {
-        const std::string x = EqnArg(node, 0, elSimple, brackets);
-        if (f == "HEAV")
-            return "IF(" + x + "<0,0,1)";
-        if (f == "SIGN")
+    TPrinted Print(const TOdeNode& node) const
+    {
+        TPrinted printed = PrintNode(node);
+        if (printed.Text.size() > budget_)
+            throw TOverBudget{};
+        return printed;
+    }
+
+private:
+    TBrackets brackets_;
+    std::size_t budget_;
+
+    std::string Arg(const TOdeNode& node, std::size_t index, int need) const
+    {
+        return At(Print(*node.Args[index]), need);
+    }
+
+    // The functions the catalogue writes with IF; none when `node` is none of them.
+    std::optional<std::string> CallByCondition(const TOdeNode& node) const
+    {
+        const std::string& f = node.Text;
+        if (node.Args.size() == 1 && (f == "HEAV" || f == "SIGN")) {
+            const std::string x = Arg(node, 0, elSimple);
+            if (f == "HEAV")
+                return "IF(" + x + "<0,0,1)";
             return "IF(" + x + ">0,1,IF(" + x + "<0,-1,0))";
+        }
+        if (node.Args.size() == 2 && (f == "MAX" || f == "MIN")) {
+            const std::string compare = f == "MAX" ? ">" : "<";
+            return "IF(" + Arg(node, 0, elSimple) + compare + Arg(node, 1, elSimple) + "," +
+                   Arg(node, 0, elExpression) + "," + Arg(node, 1, elExpression) + ")";
+        }
+        return std::nullopt;
     }
-    if (node.Args.size() == 2 && (f == "MAX" || f == "MIN")) {
-        const std::string compare = f == "MAX" ? ">" : "<";
-        return "IF(" + EqnArg(node, 0, elSimple, brackets) + compare +
-               EqnArg(node, 1, elSimple, brackets) + "," + EqnArg(node, 0, elExpression, brackets) +
-               "," + EqnArg(node, 1, elExpression, brackets) + ")";
-    }
-    return std::nullopt;
-}
 
-std::string CallToEqn(const TOdeNode& node, TBrackets brackets)
-{
-    if (const std::optional<std::string> text = CallByCondition(node, brackets))
-        return *text;
-    std::string name = node.Text;
-    if (node.Args.size() == 1)
-        for (const TFuncRename& rename : FuncRenames)
-            if (name == rename.Format)
-                name = rename.Catalogue;
-    std::string text = name + "(";
-    for (std::size_t i = 0; i < node.Args.size(); ++i)
-        text += (i > 0 ? "," : "") + EqnArg(node, i, elExpression, brackets);
-    return text + ")";
-}
+    std::string Call(const TOdeNode& node) const
+    {
+        if (const std::optional<std::string> text = CallByCondition(node))
+            return *text;
+        std::string name = node.Text;
+        if (node.Args.size() == 1)
+            for (const TFuncRename& rename : FuncRenames)
+                if (name == rename.Format)
+                    name = rename.Catalogue;
+        std::string text = name + "(";
+        for (std::size_t i = 0; i < node.Args.size(); ++i)
+            text += (i > 0 ? "," : "") + Arg(node, i, elExpression);
+        return text + ")";
+    }
 
-TPrinted ToEqn(const TOdeNode& node, TBrackets brackets)
+    TPrinted PrintNode(const TOdeNode& node) const
+    {
+        switch (node.Kind) {
+        case TOdeKind::okNumber:
+        case TOdeKind::okName:
+            return {node.Text, elFactor};
+        case TOdeKind::okCall:
+            return {Call(node), elFactor};
+        case TOdeKind::okGroup: {
+            // Brackets around a single name, number or call, as expanded
+            // definitions leave them, only cost room.
+            TPrinted inner = Print(*node.Args[0]);
+            if (inner.Level == elFactor || brackets_ == TBrackets::bkNeeded)
+                return inner;
+            return {"(" + inner.Text + ")", elFactor};
+        }
+        case TOdeKind::okNeg:
+            // The checker's minus takes a power; brackets keep it off a "^" that follows.
+            return {"-" + Arg(node, 0, elPower), elTerm};
+        case TOdeKind::okBinOp: {
+            const int level = EqnLevelOf(node.Text);
+            // Left-associative, and only one comparison is taken.
+            const int left = level == elExpression ? elSimple : level;
+            const int right = level == elExpression ? elSimple : level + 1;
+            return {Arg(node, 0, left) + node.Text + Arg(node, 1, right), level};
+        }
+        }
+        return {};
+    }
+};
+
+// The tree in the catalogue's spelling, or nothing when the text would pass `budget`.
+std::optional<std::string> ToEqn(const TOdeNode& tree, TBrackets brackets, std::size_t budget)
 {
-    switch (node.Kind) {
-    case TOdeKind::okNumber:
-    case TOdeKind::okName:
-        return {node.Text, elFactor};
-    case TOdeKind::okCall:
-        return {CallToEqn(node, brackets), elFactor};
-    case TOdeKind::okGroup: {
-        // Brackets around a single name, number or call, as expanded
-        // definitions leave them, only cost room.
-        const TPrinted inner = ToEqn(*node.Args[0], brackets);
-        if (inner.Level == elFactor || brackets == TBrackets::bkNeeded)
-            return inner;
-        return {"(" + inner.Text + ")", elFactor};
+    try {
+        return TEqnPrinter(brackets, budget).Print(tree).Text;
+    } catch (const TEqnPrinter::TOverBudget&) {
+        return std::nullopt;
     }
-    case TOdeKind::okNeg:
-        // The checker's minus takes a power; brackets keep it off a "^" that follows.
-        return {"-" + EqnArg(node, 0, elPower, brackets), elTerm};
-    case TOdeKind::okBinOp: {
-        const int level = EqnLevelOf(node.Text);
-        // Left-associative, and only one comparison is taken.
-        const int left = level == elExpression ? elSimple : level;
-        const int right = level == elExpression ? elSimple : level + 1;
-        return {EqnArg(node, 0, left, brackets) + node.Text + EqnArg(node, 1, right, brackets),
-                level};
-    }
-    }
-    return {};
 }
 
 // --- the catalogue's tree, written for the format ------------------------------
@@ -545,8 +573,12 @@ std::string OdeExprToEqn(std::string_view text, std::size_t maxLength)
         return std::string(text);
     // Expanded definitions bring many brackets; where they make the text too
     // long for the catalogue, only those the checker needs are written.
-    const std::string kept = ToEqn(*tree, TBrackets::bkKept).Text;
-    return kept.size() <= maxLength ? kept : ToEqn(*tree, TBrackets::bkNeeded).Text;
+    if (std::optional<std::string> kept = ToEqn(*tree, TBrackets::bkKept, maxLength))
+        return *kept;
+    const std::size_t cap = std::max(maxLength, OdeTranslationCap);
+    if (std::optional<std::string> needed = ToEqn(*tree, TBrackets::bkNeeded, cap))
+        return *needed;
+    return std::string(cap + 1, '?');
 }
 
 std::string EqnExprToOde(const TExprNode* tree, const TNameTable& vars)

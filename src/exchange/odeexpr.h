@@ -21,7 +21,10 @@ namespace dovev {
 // text otherwise. Functions the catalogue has no word for stay as written;
 // a text that is no expression of the format comes back unchanged. Where
 // the result would be longer than `maxLength`, the brackets the catalogue
-// does not need are left out.
+// does not need are left out. A translation that would pass
+// `OdeTranslationCap` (nested SIGN, MAX and MIN double their arguments) is
+// not built: `cap + 1` question marks stand for it, too long for any field.
+inline constexpr std::size_t OdeTranslationCap = 4096;
 std::string OdeExprToEqn(std::string_view text, std::size_t maxLength = 255);
 
 // A checked tree in the format's spelling: X is written as "t", TG as tan,

@@ -58,6 +58,22 @@ TEST(OdeExprToEqn, EveryMappedFormPassesTheCheck)
     }
 }
 
+// SIGN, MAX and MIN write their argument twice: forty nested calls would be
+// a text of 2^40 bytes, built before its length could be refused.
+TEST(OdeExprToEqn, NestedDoublingCallsAreRefusedAsTooLongWithoutBeingBuilt)
+{
+    for (const char* call : {"SIGN(", "MAX(1,", "MIN(Y1,"}) {
+        std::string ode;
+        for (int depth = 0; depth < 40; ++depth)
+            ode += call;
+        ode += "X" + std::string(40, ')');
+        EXPECT_GT(OdeExprToEqn(ode).size(), 255u) << call;
+    }
+    // A few levels still fit and keep their meaning.
+    EXPECT_EQ(OdeExprToEqn("SIGN(SIGN(X))"),
+              "IF(IF(X>0,1,IF(X<0,-1,0))>0,1,IF(IF(X>0,1,IF(X<0,-1,0))<0,-1,0))");
+}
+
 TEST(EqnExprToOde, WritesWhatTheFormatsToolUnderstands)
 {
     struct ExportCase {
