@@ -29,7 +29,7 @@ const std::string& LargeCatalogue()
         fs::create_directories(path);
         const std::string body = "3\r\nC1*(Y2-Y1)\r\n(C3-C1)*Y1-Y1*Y3+C3*Y2\r\nY1*Y2-C2*Y3\r\n";
         for (int i = 0; i < SystemCount; ++i) {
-            const std::string title = dovev::AnsiToOemStr(platform::Utf8ToAnsi(
+            const std::string title = dovev::AnsiToOemStr(dovev::platform::Utf8ToAnsi(
                 "Система Лоренца номер " + std::to_string((i * 7919) % SystemCount)));
             std::ofstream(path / ("SYS" + std::to_string(i) + ".EQN"), std::ios::binary)
                 << title << "\r\n"

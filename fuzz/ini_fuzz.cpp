@@ -10,18 +10,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    platform::IniFile ini(text);
+    dovev::platform::IniFile ini(text);
     const std::string written = ini.ToString();
-    const platform::IniFile again(written);
+    const dovev::platform::IniFile again(written);
     if (again.ToString() != written)
         std::abort();
     for (const std::string& section : ini.SectionNames()) {
         if (ini.SectionLines(section) != again.SectionLines(section))
             std::abort();
     }
-    platform::IniFile edited(text);
+    dovev::platform::IniFile edited(text);
     edited.WriteString("DOVEV", "GrfMode", "3");
-    if (platform::IniFile(edited.ToString()).ReadInteger("DOVEV", "GrfMode", 0) != 3)
+    if (dovev::platform::IniFile(edited.ToString()).ReadInteger("DOVEV", "GrfMode", 0) != 3)
         std::abort();
     return 0;
 }

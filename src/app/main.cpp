@@ -16,8 +16,9 @@
 namespace {
 
 // Where this run of the program stands: the directory it started in is the catalogue.
-platform::TProgramPlaces ProgramPlaces()
+dovev::platform::TProgramPlaces ProgramPlaces()
 {
+    namespace platform = dovev::platform;
     return {platform::CurrentDir(), platform::ExeDir(), dovev::PrimaryScreenSize(),
             &platform::StartDetached, &platform::RunWatched};
 }

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+namespace dovev {
+
 namespace platform {
 class IniFile;
 }
-
-namespace dovev {
 
 // The name the main window's settings are kept under, relative to the catalogue root.
 inline constexpr std::string_view SettingsFileBaseName = "dovev.ini";

@@ -8,11 +8,11 @@
 
 #include "graphcfg/graphcfg.h"
 
+namespace dovev {
+
 namespace platform {
 class IniFile;
 }
-
-namespace dovev {
 
 constexpr std::string_view SettingsSection = "DOVEV";
 

@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform {
+namespace dovev::platform {
 namespace {
 
 testing::AtomicHooks g_hooks;
@@ -339,4 +339,4 @@ AtomicHooks FailWriteAfter(std::uint64_t n)
 }
 
 }  // namespace testing
-}  // namespace platform
+}  // namespace dovev::platform

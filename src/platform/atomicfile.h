@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 // The program's temporary names. Each begins the name of a temporary file, which goes on with
 // a random suffix ("__tmp__.___" + "k3Vq9ZxA"), so that two saves or conversions into one
@@ -80,4 +80,4 @@ public:
 AtomicHooks FailWriteAfter(std::uint64_t n);
 
 }  // namespace testing
-}  // namespace platform
+}  // namespace dovev::platform

@@ -5,7 +5,7 @@
 
 #include "platform/codepage1251.h"
 
-namespace platform {
+namespace dovev::platform {
 namespace {
 
 // Bytes 0x80..0xFF of code page 866 as this program's letter table has them: the usual
@@ -97,4 +97,4 @@ std::string BytesFromText(const QString& text, TByteCodePage codePage)
     return bytes;
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

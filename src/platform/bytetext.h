@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 enum class TByteCodePage {
     cp1251,  // the system code page of every text this program keeps
@@ -27,4 +27,4 @@ QString TextFromBytes(std::string_view bytes, TByteCodePage codePage);
 // for, and a character the code page cannot hold (a surrogate pair counting as one) as "?".
 std::string BytesFromText(const QString& text, TByteCodePage codePage);
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace dovev::platform {
 namespace {
 
 // Unicode of the bytes 0x80..0xBF of code page 1251; 0xC0..0xFF are U+0410..U+044F in order.
@@ -176,4 +176,4 @@ std::string QStringToAnsi(const QString& text)
     return out;
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 // UTF-8 to code page 1251. A character that 1251 cannot hold becomes one "?"; so does every
 // byte that is not part of a well-formed UTF-8 sequence (a cut or overlong sequence, an encoded
@@ -25,4 +25,4 @@ std::string AnsiToUtf8(std::string_view cp1251);
 QString AnsiToQString(std::string_view cp1251);
 std::string QStringToAnsi(const QString& text);
 
-}  // namespace platform
+}  // namespace dovev::platform

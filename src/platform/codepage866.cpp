@@ -3,7 +3,7 @@
 #include "platform/codepage1251.h"
 #include "sysdesc/textutil.h"
 
-namespace platform {
+namespace dovev::platform {
 
 std::string OemToUtf8(std::string_view oem)
 {
@@ -15,4 +15,4 @@ std::string Utf8ToOem(std::string_view utf8)
     return dovev::AnsiToOemStr(Utf8ToAnsi(utf8));
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

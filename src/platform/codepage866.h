@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 // Code page 866 to UTF-8. Not cut: a Cyrillic letter takes two bytes in UTF-8.
 std::string OemToUtf8(std::string_view oem);
@@ -15,4 +15,4 @@ std::string OemToUtf8(std::string_view oem);
 // UTF-8 to code page 866. A character that 1251 cannot hold becomes "?" (see Utf8ToAnsi).
 std::string Utf8ToOem(std::string_view utf8);
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace platform {
+namespace dovev::platform {
 
 #ifndef _WIN32
 namespace {
@@ -35,4 +35,4 @@ TCommand DesktopOpenCommand(std::string_view link)
 #endif
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace dovev::platform {
 
 struct TCommand {
     std::string Program;
@@ -21,4 +21,4 @@ struct TCommand {
 // (everywhere but Windows, whose shell knows such addresses); anything else goes unchanged.
 TCommand DesktopOpenCommand(std::string_view link);
 
-}  // namespace platform
+}  // namespace dovev::platform

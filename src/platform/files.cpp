@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform {
+namespace dovev::platform {
 
 bool FileExists(const std::string& path)
 {
@@ -286,4 +286,4 @@ std::string CurrentDir()
     return ec ? std::string() : FromFsPath(p);
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace dovev::platform {
 
 bool FileExists(const std::string& path);  // a regular file (through symbolic links)
 // Anything of that name: a file, a directory, a device, a symbolic link even when it names
@@ -91,4 +91,4 @@ std::optional<std::string> CanonicalPath(const std::string& path);
 std::string ExeDir();
 std::string CurrentDir();
 
-}  // namespace platform
+}  // namespace dovev::platform

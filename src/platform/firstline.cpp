@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace dovev::platform {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<std::string> ReadFirstLine(const std::string& path, std::size_t ma
 
 #endif
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace dovev::platform {
 
 // The bytes of the first line of `path` up to its end (CR or LF, not included) or up to
 // `maxBytes` bytes, whichever comes first. Nothing when the file cannot be opened for reading
 // or is not a regular file. An empty file gives an empty line.
 std::optional<std::string> ReadFirstLine(const std::string& path, std::size_t maxBytes);
 
-}  // namespace platform
+}  // namespace dovev::platform

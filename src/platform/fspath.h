@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 inline std::filesystem::path ToFsPath(std::string_view path)
 {
@@ -46,4 +46,4 @@ inline QString ToQPath(const std::string& path)
 }
 
 }  // namespace detail
-}  // namespace platform
+}  // namespace dovev::platform

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace platform {
+namespace dovev::platform {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -316,4 +316,4 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key)
     return true;
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace dovev::platform {
 
 class IniFile {
 public:
@@ -96,4 +96,4 @@ private:
     std::string lineEnd_ = "\r\n";
 };
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -6,7 +6,7 @@
 
 #include "platform/fspath.h"
 
-namespace platform {
+namespace dovev::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ void RunWatched(const std::string& program, const std::vector<std::string>& args
     process->start();
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

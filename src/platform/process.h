@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace dovev::platform {
 
 // Starts `program` detached with `args` in `workDir` (the current directory when empty).
 // Never through a shell: each argument reaches the program whole, blanks, quotes, "$()",
@@ -29,4 +29,4 @@ using TProcessEnded = std::function<void(const TProcessEnd&)>;
 void RunWatched(const std::string& program, const std::vector<std::string>& args,
                 TProcessEnded ended);
 
-}  // namespace platform
+}  // namespace dovev::platform

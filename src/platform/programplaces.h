@@ -11,7 +11,7 @@
 
 #include "platform/process.h"
 
-namespace platform {
+namespace dovev::platform {
 
 // Starts `program` with `args` (each one argument, never through a shell) in `workDir`, without
 // waiting for it; true when it was started.
@@ -31,4 +31,4 @@ struct TProgramPlaces {
     TRunProcess RunProcess;
 };
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace dovev::platform {
 
 inline QString ToQString(std::string_view utf8)
 {
@@ -25,4 +25,4 @@ inline std::string UpperUtf8(std::string_view utf8)
     return ToUtf8(ToQString(utf8).toUpper());
 }
 
-}  // namespace platform
+}  // namespace dovev::platform

@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace dovev;
-using platform::testing::AtomicHooks;
-using platform::testing::ScopedAtomicHooks;
+using dovev::platform::testing::AtomicHooks;
+using dovev::platform::testing::ScopedAtomicHooks;
 
 class FileOps : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ TEST_F(FileOps, ReplaceEqnFileWritesTheWholeRecordOrLeavesTheOldFile)
         AtomicHooks hooks;
     } cases[] = {
         {"none", {}},
-        {"disk full halfway", platform::testing::FailWriteAfter(20)},
+        {"disk full halfway", dovev::platform::testing::FailWriteAfter(20)},
         {"flush fails", AtomicHooks{{}, [] { return false; }, {}}},
         {"rename fails", AtomicHooks{{}, {}, [] { return false; }}},
     };
@@ -61,7 +61,7 @@ TEST_F(FileOps, ReplaceEqnFileWritesTheWholeRecordOrLeavesTheOldFile)
         bool saved = false;
         {
             ScopedAtomicHooks hooks(c.hooks);
-            saved = ReplaceEqnFile(Path("osc.EQN"), Oscillator(), platform::kTmpSave);
+            saved = ReplaceEqnFile(Path("osc.EQN"), Oscillator(), dovev::platform::kTmpSave);
         }
         const bool faultless = std::string(c.fault) == "none";
         EXPECT_EQ(saved, faultless) << c.fault;
@@ -76,7 +76,7 @@ TEST_F(FileOps, ReplaceEqnFileRefusesARecordWithoutEquations)
     Put("osc.EQN", "old contents");
     TDynSys empty = Oscillator();
     empty.EqCount = 0;
-    EXPECT_FALSE(ReplaceEqnFile(Path("osc.EQN"), empty, platform::kTmpEdit));
+    EXPECT_FALSE(ReplaceEqnFile(Path("osc.EQN"), empty, dovev::platform::kTmpEdit));
     EXPECT_EQ(Get("osc.EQN"), "old contents");
     EXPECT_FALSE(Has("_tmp_.___"));
 }

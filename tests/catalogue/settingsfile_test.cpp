@@ -41,24 +41,25 @@ TEST(CleanUpSettingsFileTest, DeletesOnlyWhenNotKept)
 TEST(WindowStateFile, RestoredWithinLimitsAndStoredBack)
 {
     const TWindowLimits limits{280, 768, 420, 1024, 10, 10000};
-    const platform::IniFile ini("[DOVEV]\r\nHeight=5000\r\nWidth=abc\r\n"
-                                "ListView1.Columns0.Width=-4\r\nListView1.Columns1.Width=321\r\n");
+    const dovev::platform::IniFile ini(
+        "[DOVEV]\r\nHeight=5000\r\nWidth=abc\r\n"
+        "ListView1.Columns0.Width=-4\r\nListView1.Columns1.Width=321\r\n");
     TWindowState window{300, 505, {90, 450}};
     RestoreWindowState(ini, window, limits);
     EXPECT_EQ(window.Height, 768);  // clamped to the screen
     EXPECT_EQ(window.Width, 505);   // not a number: unchanged
     EXPECT_EQ(window.ColumnWidths, (std::vector<int>{10, 321}));
 
-    platform::IniFile out;
+    dovev::platform::IniFile out;
     StoreWindowState(out, TWindowState{333, 612, {77, 400}});
     TWindowState back{0, 0, {0, 0}};
-    RestoreWindowState(platform::IniFile(out.ToString()), back, limits);
+    RestoreWindowState(dovev::platform::IniFile(out.ToString()), back, limits);
     EXPECT_EQ(back.Height, 333);
     EXPECT_EQ(back.Width, 612);
     EXPECT_EQ(back.ColumnWidths, (std::vector<int>{77, 400}));
 
     TWindowState untouched{300, 505, {90, 450}};
-    RestoreWindowState(platform::IniFile(""), untouched, limits);
+    RestoreWindowState(dovev::platform::IniFile(""), untouched, limits);
     EXPECT_EQ(untouched.Height, 300);
     EXPECT_EQ(untouched.ColumnWidths, (std::vector<int>{90, 450}));
 }

@@ -44,7 +44,7 @@ TEST(EditorTexts, TitleGoesTo866CutTo80AndMarksAChange)
     StoreTitle(sys, "Ёлка");
     EXPECT_TRUE(sys.Modified);
     EXPECT_EQ(sys.Title.str(), "\xF0\xAB\xAA\xA0");
-    EXPECT_EQ(platform::OemToUtf8(sys.Title), "Ёлка");
+    EXPECT_EQ(dovev::platform::OemToUtf8(sys.Title), "Ёлка");
     StoreTitle(sys, std::string(100, 'x'));
     EXPECT_EQ(sys.Title.size(), 80u);
 }
@@ -128,7 +128,7 @@ TEST(CommentLines, CloseUpAndKeepTheFirstTen)
     StoreNotes(sys, {"a", "", "  ", "Примечание"});
     EXPECT_TRUE(sys.Modified);
     EXPECT_EQ(sys.Notes[1].str(), "a");
-    EXPECT_EQ(platform::OemToUtf8(sys.Notes[2]), "Примечание");
+    EXPECT_EQ(dovev::platform::OemToUtf8(sys.Notes[2]), "Примечание");
     for (int k = 3; k <= MaxNotes; ++k)
         EXPECT_TRUE(sys.Notes[std::size_t(k)].empty()) << k;
 

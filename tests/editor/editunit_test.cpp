@@ -31,7 +31,7 @@ using namespace dovev;
 
 std::string Oem(const std::string& utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 std::string Text(const QString& text)
@@ -680,8 +680,8 @@ TEST_F(EditCommandTest, AFailedSaveLeavesTheOldFileByteForByte)
     sys.Eq[2] = "Y1";
     const std::string bytes = EqnFileBytes(sys);
     Put("lorenz.EQN", bytes);
-    platform::testing::ScopedAtomicHooks failing(
-        platform::testing::AtomicHooks{{}, {}, [] { return false; }});
+    dovev::platform::testing::ScopedAtomicHooks failing(
+        dovev::platform::testing::AtomicHooks{{}, {}, [] { return false; }});
     WhenShown([&] {
         TypeAndLeave(Find<QLineEdit>("Edit1"), "Новое", Grid(1));
         Click("BitBtn1");

@@ -12,7 +12,7 @@ namespace {
 
 class Convert : public TempDirTest {
 protected:
-    bool TempLeft() const { return !NamesStartingWith(dir, platform::kTmpConvert).empty(); }
+    bool TempLeft() const { return !NamesStartingWith(dir, dovev::platform::kTmpConvert).empty(); }
 };
 
 TEST_F(Convert, ReplacesTheTargetOnlyOnSuccess)
@@ -60,7 +60,7 @@ TEST_F(Convert, AFailedReplaceKeepsTheOldTarget)
 {
     const struct {
         const char* fault;
-        platform::testing::AtomicHooks hooks;
+        dovev::platform::testing::AtomicHooks hooks;
     } faults[] = {
         {"rename fails", {{}, {}, [] { return false; }}},
         {"flush fails", {{}, [] { return false; }, {}}},
@@ -73,7 +73,7 @@ TEST_F(Convert, AFailedReplaceKeepsTheOldTarget)
         const std::string target = Write("osc.EQN", "old system");
         const std::string exported = Write("old.ode", "old export");
         {
-            platform::testing::ScopedAtomicHooks hooks(f.hooks);
+            dovev::platform::testing::ScopedAtomicHooks hooks(f.hooks);
             EXPECT_EQ(ConvertFile(TExchangeMode::emImportOde, source, target, "T"), ioCannotCreate);
             EXPECT_EQ(ConvertFile(TExchangeMode::emExportOde, system, exported, ""),
                       exCannotCreate);

@@ -44,19 +44,19 @@ TEST_F(Corpus, EveryFileImportsWithoutHarm)
             continue;  // nor the corpus's own README and manifest
         ++files;
         const std::string source = entry.path().string();
-        const bool isDs = platform::HasExtensionCI(source, "ds");
+        const bool isDs = dovev::platform::HasExtensionCI(source, "ds");
         const std::string target = Path("sys.EQN");
         const int code = ConvertFile(isDs ? TExchangeMode::emImportDs : TExchangeMode::emImportOde,
                                      source, target, "T");
         EXPECT_TRUE(isDs ? IsDsImportCode(code) : IsOdeImportCode(code)) << source << ": " << code;
-        EXPECT_TRUE(NamesStartingWith(dir, platform::kTmpConvert).empty()) << source;
+        EXPECT_TRUE(NamesStartingWith(dir, dovev::platform::kTmpConvert).empty()) << source;
         // The other importer must cope with a file it does not understand.
         const int otherCode =
             ConvertFile(isDs ? TExchangeMode::emImportOde : TExchangeMode::emImportDs, source,
                         Path("other.EQN"), "T");
         EXPECT_TRUE(isDs ? IsOdeImportCode(otherCode) : IsDsImportCode(otherCode))
             << source << ": " << otherCode;
-        EXPECT_TRUE(NamesStartingWith(dir, platform::kTmpConvert).empty()) << source;
+        EXPECT_TRUE(NamesStartingWith(dir, dovev::platform::kTmpConvert).empty()) << source;
         if (code != 0)
             continue;
         ++imported;

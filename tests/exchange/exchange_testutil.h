@@ -33,11 +33,11 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes)
 // UTF-8 literals in the code pages the files use.
 inline std::string In866(std::string_view utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 inline std::string In1251(std::string_view utf8)
 {
-    return platform::Utf8ToAnsi(utf8);
+    return dovev::platform::Utf8ToAnsi(utf8);
 }
 
 // The names in `folder` that begin with `prefix`: temporary files left behind, whatever their

@@ -43,7 +43,7 @@ protected:
     }
     bool TempLeft() const
     {
-        return !NamesStartingWith(dir, platform::kTmpConvert).empty() ||
+        return !NamesStartingWith(dir, dovev::platform::kTmpConvert).empty() ||
                !NamesStartingWith(dir, DsWorkingCopyName).empty();
     }
 };
@@ -83,7 +83,7 @@ TEST_F(Hostile, APlantedTemporaryLinkIsNeverWrittenThrough)
 {
     const std::string victim = Write("victim.txt", "not yours");
     fs::create_directory(dir / "out");
-    fs::create_symlink(victim, dir / "out" / platform::kTmpConvert);
+    fs::create_symlink(victim, dir / "out" / dovev::platform::kTmpConvert);
     fs::create_symlink(victim, dir / "out" / DsWorkingCopyName);
     const std::string ode = Write("osc.ode", "x'=-x\n");
     const std::string ds = Write("osc.ds", DsSource);
@@ -129,7 +129,7 @@ TEST_F(Hostile, TheTargetKeepsItsProtectionPermissionsAndLink)
     EXPECT_TRUE(fs::is_symlink(dir / "link.ODE"));
     EXPECT_NE(ReadBytes(real).find("Y1' = -Y1"), std::string::npos);
     EXPECT_FALSE(TempLeft());
-    EXPECT_TRUE(NamesStartingWith(dir / "real", platform::kTmpConvert).empty());
+    EXPECT_TRUE(NamesStartingWith(dir / "real", dovev::platform::kTmpConvert).empty());
 }
 #endif
 

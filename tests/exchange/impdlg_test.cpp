@@ -400,9 +400,9 @@ TEST_F(ExchangeCommandTest, EachCommandReportsSuccessAndFailure)
         EXPECT_EQ(seam_.Shown.back().Type, c.type);
         EXPECT_EQ(outcome.Refresh, c.refresh);
         EXPECT_EQ(fs::exists(c.target), c.type == mtInformation);
-        EXPECT_TRUE(
-            dovev::testing::NamesStartingWith(tmp_.path().toStdString(), platform::kTmpConvert)
-                .empty());
+        EXPECT_TRUE(dovev::testing::NamesStartingWith(tmp_.path().toStdString(),
+                                                      dovev::platform::kTmpConvert)
+                        .empty());
     }
     const std::string title = In866("Осциллятор") + "\r\n";
     EXPECT_EQ(ReadBytes(Path("osc.EQN")).substr(0, title.size()), title);

@@ -196,7 +196,8 @@ TEST_F(CatalogueRoundTrip, EveryBundledSystemComesBackWithTheSameMeaning)
 {
     int systems = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(DOVEV_CATALOGUE_DIR)) {
-        if (!entry.is_regular_file() || !platform::HasExtensionCI(entry.path().string(), "EQN"))
+        if (!entry.is_regular_file() ||
+            !dovev::platform::HasExtensionCI(entry.path().string(), "EQN"))
             continue;
         ++systems;
         const std::string where = entry.path().string();

@@ -163,7 +163,7 @@ TEST(KlvArgs, EachPieceIsOneArgument)
 TEST(GrfSettingsFile, DefaultsOnAFreshStart)
 {
     TGrfSettings grf;
-    RestoreGrfSettings(platform::IniFile(""), grf, 1280, 1024);
+    RestoreGrfSettings(dovev::platform::IniFile(""), grf, 1280, 1024);
     EXPECT_EQ(grf.GrfMaxMode, 4);
     EXPECT_EQ(grf.GrfMode, 3);
     EXPECT_EQ(grf.GrfColor, 10);
@@ -174,7 +174,7 @@ TEST(GrfSettingsFile, DefaultsOnAFreshStart)
 
 TEST(GrfSettingsFile, StoredValuesAndBadValues)
 {
-    const platform::IniFile ini(
+    const dovev::platform::IniFile ini(
         "[dovev]\r\nGrfMode=4\r\ngrfgrid=0\r\nUseGrfParm=abc\r\nGrfColor=99\r\n"
         "GrfBkColor=-3\r\nGrfLineWidth=x\r\nGrfDelay=500\r\nGrfHdrX=   \r\n"
         "GrfHdrY=\xCE\xF1\xFC Z\r\nGrfFrColor=False\r\n");
@@ -201,12 +201,12 @@ TEST(GrfSettingsFile, StoreThenRestoreKeepsEverything)
     grf.UseGrfParm = false;
     grf.GrfDelay = 7;
     grf.GrfHdrMain = "Фазовый портрет";
-    platform::IniFile ini;
+    dovev::platform::IniFile ini;
     StoreGrfSettings(ini, grf);
     EXPECT_EQ(ini.ReadString("DOVEV", "GrfGrid"), "0");
     EXPECT_EQ(ini.ReadString("DOVEV", "UseGrfParm"), "0");
     TGrfSettings back;
-    RestoreGrfSettings(platform::IniFile(ini.ToString()), back, 1280, 1024);
+    RestoreGrfSettings(dovev::platform::IniFile(ini.ToString()), back, 1280, 1024);
     EXPECT_EQ(back.GrfMode, 4);
     EXPECT_FALSE(back.GrfGrid);
     EXPECT_FALSE(back.UseGrfParm);
@@ -217,7 +217,7 @@ TEST(GrfSettingsFile, StoreThenRestoreKeepsEverything)
 TEST(GrfSettingsFile, LongStoredTitleIsCutAtAWholeCharacter)
 {
     // 45 Cyrillic letters are 90 bytes of UTF-8: 40 whole letters fit in 80 bytes.
-    const platform::IniFile ini("[DOVEV]\r\nGrfHdrMain=" + std::string(45, '\xE6') + "\r\n");
+    const dovev::platform::IniFile ini("[DOVEV]\r\nGrfHdrMain=" + std::string(45, '\xE6') + "\r\n");
     TGrfSettings grf;
     RestoreGrfSettings(ini, grf, 1024, 768);
     std::string expected;
@@ -230,8 +230,8 @@ TEST(GrfSettingsFile, UnreadableContentGivesTheDefaults)
 {
     TGrfSettings grf;
     grf.UseGrfParm = false;
-    RestoreGrfSettings(platform::IniFile(std::string("\x00\xFF\x01[DOVEV\n=\x00\n\xFE", 12)), grf,
-                       800, 600);
+    RestoreGrfSettings(dovev::platform::IniFile(std::string("\x00\xFF\x01[DOVEV\n=\x00\n\xFE", 12)),
+                       grf, 800, 600);
     EXPECT_EQ(grf.GrfMaxMode, 2);
     EXPECT_EQ(grf.GrfMode, 1);
     EXPECT_EQ(grf.GrfColor, 10);

@@ -190,7 +190,7 @@ TEST(KlvSolveRun, MessagesAreTranslatedPieceByPiece)
     const auto dir = std::filesystem::temp_directory_path() / "dovev-klv-lng";
     std::filesystem::create_directories(dir);
     const auto oem = [](const std::string& utf8) {
-        return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+        return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
     };
     {
         std::ofstream out(dir / "KLV.LNG", std::ios::binary);

@@ -15,7 +15,7 @@ namespace dovev::testing {
 
 inline std::string Oem(std::string_view utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 // "Key¤Text" in UTF-8 to one line of a language file.

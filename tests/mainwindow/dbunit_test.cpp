@@ -49,7 +49,7 @@ using namespace dovev;
 
 std::string Oem(const std::string& utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 // A small catalogue, and the main window started on it. The program's folder is an empty
@@ -63,7 +63,7 @@ protected:
         places_.CatalogueRoot = root_;
         places_.ExeDir = tmp_.path().toStdString() + "/bin";
         places_.ScreenSize = QSize(1280, 1024);
-        places_.StartProcess = &platform::StartDetached;
+        places_.StartProcess = &dovev::platform::StartDetached;
         fs::create_directories(places_.ExeDir);
         fs::create_directories(root_ + "/Механика/Маятники");
         fs::create_directories(root_ + "/chaos");
@@ -130,7 +130,7 @@ protected:
 
     QTemporaryDir tmp_;
     std::string root_;
-    platform::TProgramPlaces places_;
+    dovev::platform::TProgramPlaces places_;
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
 };
@@ -366,7 +366,7 @@ public:
             lines.push_back(line);
         return lines;
     }
-    std::optional<std::string> CfgCopy() const { return platform::ReadFileBytes(cfg_); }
+    std::optional<std::string> CfgCopy() const { return dovev::platform::ReadFileBytes(cfg_); }
 
 private:
     std::string path_, args_, cfg_;
@@ -411,7 +411,7 @@ TEST_F(SolverLaunchTest, SolverGetsEachArgumentWholeAndTheConfigurationFile)
     EXPECT_EQ(*args, (std::vector<std::string>{"/NW", "/IG800", "/C_default.cfg", system}));
     // Written in the current directory, where the solver found it.
     const std::string expected = BuildDefaultCfg(form.State().Grf);
-    EXPECT_EQ(platform::ReadFileBytes(Cfg()), expected);
+    EXPECT_EQ(dovev::platform::ReadFileBytes(Cfg()), expected);
     EXPECT_EQ(solver.CfgCopy(), expected);
     EXPECT_TRUE(dialogs_.Shown.empty());
 }
@@ -426,7 +426,7 @@ TEST_F(SolverLaunchTest, WithoutGraphSettingsAnOldConfigurationStaysAsItIs)
     const auto args = solver.WaitForArguments();
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(*args, (std::vector<std::string>{"/NW", root_ + "/pend.EQN"}));
-    EXPECT_EQ(platform::ReadFileBytes(Cfg()), "old");
+    EXPECT_EQ(dovev::platform::ReadFileBytes(Cfg()), "old");
 }
 
 TEST_F(SolverLaunchTest, ConfigurationThatCannotBeCreatedStillStartsTheSolver)
@@ -574,13 +574,14 @@ TEST_F(MainWindowTest, SettingsRestoredWhenShownAndStoredWhenClosed)
         List(form)->setColumnWidth(1, 300);
         form.close();
     }
-    platform::IniFile stored;
+    dovev::platform::IniFile stored;
     ASSERT_TRUE(stored.LoadFromFile(root_ + "/dovev.ini"));
     EXPECT_EQ(stored.Preamble(), (std::vector<std::string>{"; kept"}));
     EXPECT_EQ(stored.ReadString("DOVEV", "GrfDelay"), "17");
     EXPECT_EQ(stored.ReadString("DOVEV", "GrfGrid"), "0");
     EXPECT_EQ(stored.ReadString("DOVEV", "GrfColor"), "15");
-    EXPECT_EQ(stored.ReadString("DOVEV", "GrfHdrMain"), platform::Utf8ToAnsi("Фазовый портрет"));
+    EXPECT_EQ(stored.ReadString("DOVEV", "GrfHdrMain"),
+              dovev::platform::Utf8ToAnsi("Фазовый портрет"));
     EXPECT_EQ(stored.ReadString("DOVEV", "Width"), "560");
     EXPECT_EQ(stored.ReadString("DOVEV", "ListView1.Columns1.Width"), "300");
 }
@@ -604,7 +605,7 @@ TEST_F(MainWindowTest, NameColumnFitsLongNamesUnlessAWidthIsStored)
     const int needed = QFontMetrics(QApplication::font())
                            .horizontalAdvance(QString::fromUtf8("Уравнения высших порядков"));
     for (const int stored : {95, 400}) {
-        platform::IniFile ini;
+        dovev::platform::IniFile ini;
         ASSERT_TRUE(ini.LoadFromFile(root_ + "/dovev.ini"));
         ini.WriteInteger("DOVEV", "ListView1.Columns0.Width", stored);
         ini.WriteInteger("DOVEV", "Width", 900);

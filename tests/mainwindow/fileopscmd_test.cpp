@@ -28,7 +28,7 @@ using namespace dovev;
 
 std::string Oem(const std::string& utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 std::vector<std::string> Texts(const std::vector<TMessageBox>& boxes)
@@ -192,8 +192,8 @@ TEST_F(FileCommandTest, CreateSavesWhereTheDialogSays)
 TEST_F(FileCommandTest, AFailedSaveReportsAndKeepsTheOldFile)
 {
     Put("old.EQN", "old contents");
-    platform::testing::ScopedAtomicHooks failing(
-        platform::testing::AtomicHooks{{}, {}, [] { return false; }});
+    dovev::platform::testing::ScopedAtomicHooks failing(
+        dovev::platform::testing::AtomicHooks{{}, {}, [] { return false; }});
     InEditor([this] {
         sys_ = Pendulum();
         Click("BitBtn1");

@@ -29,7 +29,7 @@ protected:
     void PutSolver() const { std::ofstream(Solver()) << "solver"; }
     std::string Solver() const { return places_.ExeDir + "/KLV.EXE"; }
     std::string Cfg() const { return places_.CatalogueRoot + "/_default.cfg"; }
-    platform::TStartProcess Recorder(bool startable = true)
+    dovev::platform::TStartProcess Recorder(bool startable = true)
     {
         return [this, startable](const std::string& program, const std::vector<std::string>& args,
                                  const std::string& workDir) {
@@ -44,7 +44,7 @@ protected:
         std::string WorkDir;
     };
     QTemporaryDir tmp_;
-    platform::TProgramPlaces places_;
+    dovev::platform::TProgramPlaces places_;
     TGrfSettings grf_;
     std::vector<TStart> started_;
     const std::string system_ = "/cat/long name/lorenz.EQN";
@@ -82,7 +82,7 @@ TEST_F(KlvLaunchTest, WithGraphSettingsTheConfigurationIsWrittenAndNamed)
     EXPECT_EQ(started_[0].Args,
               (std::vector<std::string>{"/NW", "/IG1024", "/C_default.cfg", system_}));
     EXPECT_EQ(started_[0].WorkDir, places_.CatalogueRoot);
-    EXPECT_EQ(platform::ReadFileBytes(Cfg()), BuildDefaultCfg(grf_));
+    EXPECT_EQ(dovev::platform::ReadFileBytes(Cfg()), BuildDefaultCfg(grf_));
 }
 
 TEST_F(KlvLaunchTest, WithoutGraphSettingsTheSolverRunsOnItsDefaults)
@@ -95,7 +95,7 @@ TEST_F(KlvLaunchTest, WithoutGraphSettingsTheSolverRunsOnItsDefaults)
     EXPECT_TRUE(outcome.Started);
     ASSERT_EQ(started_.size(), 1u);
     EXPECT_EQ(started_[0].Args, (std::vector<std::string>{"/NW", system_}));
-    EXPECT_EQ(platform::ReadFileBytes(Cfg()), "old");
+    EXPECT_EQ(dovev::platform::ReadFileBytes(Cfg()), "old");
 }
 
 TEST_F(KlvLaunchTest, FailuresAreReportedInOrderAndTheSolverStillTried)

@@ -106,7 +106,7 @@ protected:
     QTemporaryDir tmp_;
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
-    platform::TProgramPlaces places_;
+    dovev::platform::TProgramPlaces places_;
     std::vector<std::string> started_;
     std::unique_ptr<TProgramWindows> windows_;
 };

@@ -14,10 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
-using platform::testing::AtomicHooks;
-using platform::testing::FailWriteAfter;
-using platform::testing::ScopedAtomicHooks;
+using namespace dovev::platform;
+using dovev::platform::testing::AtomicHooks;
+using dovev::platform::testing::FailWriteAfter;
+using dovev::platform::testing::ScopedAtomicHooks;
 
 class AtomicFileTest : public ::testing::Test {
 protected:

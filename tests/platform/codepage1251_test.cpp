@@ -8,10 +8,10 @@
 
 namespace {
 
-using platform::AnsiToQString;
-using platform::AnsiToUtf8;
-using platform::QStringToAnsi;
-using platform::Utf8ToAnsi;
+using dovev::platform::AnsiToQString;
+using dovev::platform::AnsiToUtf8;
+using dovev::platform::QStringToAnsi;
+using dovev::platform::Utf8ToAnsi;
 
 TEST(CodePage1251, EveryDefinedByteRoundTrips)
 {

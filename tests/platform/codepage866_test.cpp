@@ -6,8 +6,8 @@
 
 namespace {
 
-using platform::OemToUtf8;
-using platform::Utf8ToOem;
+using dovev::platform::OemToUtf8;
+using dovev::platform::Utf8ToOem;
 
 // Every byte that stands for a character of its own in both code pages: ASCII and the letters.
 TEST(CodePage866, AsciiAndEveryLetterRoundTrip)

@@ -22,7 +22,7 @@ TEST(DesktopOpenCommandTest, TheLinkIsOneArgument)
     };
 #endif
     for (const Case& c : cases) {
-        const platform::TCommand command = platform::DesktopOpenCommand(c.link);
+        const dovev::platform::TCommand command = dovev::platform::DesktopOpenCommand(c.link);
         EXPECT_FALSE(command.Program.empty());
         EXPECT_EQ(command.Args, std::vector<std::string>{c.argument}) << c.link;
     }

@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace dovev::platform;
 
 // Names that break anything that goes through a shell, cuts names or converts them.
 std::vector<std::string> OddNames()

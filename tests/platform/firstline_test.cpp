@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ReadFirstLine;
+using dovev::platform::ReadFirstLine;
 
 class FirstLineTest : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::IniFile;
+using dovev::platform::IniFile;
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
 
@@ -264,7 +264,7 @@ TEST(IniFile, SavesAndLoadsThroughFiles)
     IniFile ini(kDs);
     ini.WriteString("Type", "Map", "No");
     ASSERT_TRUE(ini.SaveToFile(path));
-    EXPECT_FALSE(fs::exists(fs::path(tmp.path().toStdString()) / platform::kTmpSave));
+    EXPECT_FALSE(fs::exists(fs::path(tmp.path().toStdString()) / dovev::platform::kTmpSave));
     IniFile back;
     ASSERT_TRUE(back.LoadFromFile(path));
     EXPECT_EQ(back.ToString(), ini.ToString());

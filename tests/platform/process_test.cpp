@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::StartDetached;
+using dovev::platform::StartDetached;
 
 #ifndef _WIN32
 
@@ -91,7 +91,7 @@ TEST(Process, AWatchedProgramTellsHowItEnded)
     struct Case {
         std::string program;
         std::vector<std::string> args;
-        platform::TProcessEnd expected;
+        dovev::platform::TProcessEnd expected;
     };
     const Case cases[] = {
         {"/bin/sh", {"-c", "exit 0"}, {true, false, 0}},
@@ -100,9 +100,9 @@ TEST(Process, AWatchedProgramTellsHowItEnded)
         {"/nonexistent/handler", {}, {false, false, 0}},
     };
     for (const Case& c : cases) {
-        std::optional<platform::TProcessEnd> end;
+        std::optional<dovev::platform::TProcessEnd> end;
         QEventLoop loop;
-        platform::RunWatched(c.program, c.args, [&](const platform::TProcessEnd& e) {
+        dovev::platform::RunWatched(c.program, c.args, [&](const dovev::platform::TProcessEnd& e) {
             end = e;
             loop.quit();
         });

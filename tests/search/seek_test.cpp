@@ -275,7 +275,7 @@ protected:
                 continue;
             const fs::path rel = fs::relative(it->path().parent_path(), top);
             const std::string caption = rel == "." ? stem : PathSeparator + (rel / stem).string();
-            out.push_back(caption + "\t" + platform::OemToUtf8(sys.Title));
+            out.push_back(caption + "\t" + dovev::platform::OemToUtf8(sys.Title));
         }
         std::sort(out.begin(), out.end());
         return out;

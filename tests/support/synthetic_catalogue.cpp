@@ -40,7 +40,7 @@ const std::array<TModel, 10> Models{{
 
 std::string Oem(std::string_view utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 TDynSys MakeSystem(std::mt19937& rng, int index)

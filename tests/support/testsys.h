@@ -16,7 +16,7 @@ namespace dovev::test {
 // UTF-8 to code page 866, as texts stand in a record.
 inline std::string Oem(std::string_view utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 // The right-hand sides only, as the search reads them.

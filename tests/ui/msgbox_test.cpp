@@ -20,7 +20,7 @@ using namespace dovev;
 
 std::string Oem(const std::string& utf8)
 {
-    return AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 // Runs with the built-in texts unless a test loads a language file.

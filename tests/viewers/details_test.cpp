@@ -258,7 +258,7 @@ TEST_F(DetailsFileTest, BuildsTheWholeTextAndCollectsTheLinks)
         "",
         std::string(80, '-'),
         "Файл:       " + path,
-        "Изменен:    " + ModTimeText(platform::FileModTime(path)),
+        "Изменен:    " + ModTimeText(dovev::platform::FileModTime(path)),
     };
     EXPECT_EQ(text.Lines, expected);
     EXPECT_EQ(text.Links,
@@ -285,7 +285,7 @@ TEST_F(DetailsFileTest, AFileGoneSinceTheReadShowsNoNotesAndTheZeroDate)
     TDynSys sys;
     TDetailsFields fields;
     ASSERT_TRUE(ReadForDetails(path, "gone", sys, fields).ShowWindow);
-    ASSERT_TRUE(platform::DeleteFileAt(path));
+    ASSERT_TRUE(dovev::platform::DeleteFileAt(path));
     const TDetailsText text = BuildDetailsText(sys, fields);
     EXPECT_EQ(std::count(text.Lines.begin(), text.Lines.end(), "Примечания:"), 0);
     EXPECT_TRUE(text.Links.empty());

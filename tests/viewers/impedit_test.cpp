@@ -137,7 +137,7 @@ TEST_F(ViewTextFileTest, ChangesAreWrittenOnlyWhenTheUserConfirms)
     dialogs_.AnswerNext(mrYes);
     EXPECT_EQ(View(path, edit), mrYes);
     EXPECT_EQ(Slurp(path), "a\r\nb\r\n\xE2\xF1\xE5\r\n");
-    EXPECT_FALSE(fs::exists(dir_.filePath(platform::kTmpSave).toStdString()));
+    EXPECT_FALSE(fs::exists(dir_.filePath(dovev::platform::kTmpSave).toStdString()));
 }
 
 TEST_F(ViewTextFileTest, ASavedFileKeepsEveryByteTheUserDidNotEdit)

@@ -83,7 +83,7 @@ TEST(TextViewLines, EveryLineIsWrittenBackWithCrLfInCodePage1251)
 
 TEST(TextViewLines, SystemFilesAreShownInCodePage866AndEveryOtherFileIn1251)
 {
-    using platform::TByteCodePage;
+    using dovev::platform::TByteCodePage;
     struct Case {
         const char* name;
         TByteCodePage codePage;
@@ -108,14 +108,16 @@ TEST(TextViewLines, EveryByteComesBackAsItWasReadInEitherCodePage)
     for (int b = 0; b < 256; ++b)
         if (b != '\r' && b != '\n')
             all += char(b);
-    for (const auto codePage : {platform::TByteCodePage::cp1251, platform::TByteCodePage::cp866}) {
+    for (const auto codePage :
+         {dovev::platform::TByteCodePage::cp1251, dovev::platform::TByteCodePage::cp866}) {
         const QStringList lines = ViewedLines(all + "\r\n", codePage);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].size(), qsizetype(all.size()));
         EXPECT_EQ(ViewedBytes(lines, codePage), all + "\r\n");
     }
     // What the user types that a code page cannot hold is still a "?".
-    EXPECT_EQ(ViewedBytes({QStringLiteral("日\u0098")}, platform::TByteCodePage::cp1251), "??\r\n");
+    EXPECT_EQ(ViewedBytes({QStringLiteral("日\u0098")}, dovev::platform::TByteCodePage::cp1251),
+              "??\r\n");
 }
 
 TEST_F(TextFileTest, SavingReplacesTheWholeFile)
@@ -123,7 +125,7 @@ TEST_F(TextFileTest, SavingReplacesTheWholeFile)
     const std::string path = Write("r.SOL", "old\nlines\n");
     ASSERT_TRUE(SaveViewedLines(path, {"new", QStringLiteral("строка")}));
     EXPECT_EQ(Slurp(path), "new\r\n\xF1\xF2\xF0\xEE\xEA\xE0\r\n");
-    EXPECT_FALSE(fs::exists(PathOf(platform::kTmpSave)));
+    EXPECT_FALSE(fs::exists(PathOf(dovev::platform::kTmpSave)));
 }
 
 TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileByteForByte)
@@ -132,17 +134,18 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileByteForByte)
     const std::string path = Write("r.DAT", old);
     const QStringList lines = {"changed", QString(5000, 'x')};
     {
-        platform::testing::ScopedAtomicHooks fault(platform::testing::FailWriteAfter(100));
+        dovev::platform::testing::ScopedAtomicHooks fault(
+            dovev::platform::testing::FailWriteAfter(100));
         EXPECT_FALSE(SaveViewedLines(path, lines));
     }
     {
-        platform::testing::AtomicHooks hooks;
+        dovev::platform::testing::AtomicHooks hooks;
         hooks.rename = [] { return false; };
-        platform::testing::ScopedAtomicHooks fault(hooks);
+        dovev::platform::testing::ScopedAtomicHooks fault(hooks);
         EXPECT_FALSE(SaveViewedLines(path, lines));
     }
     EXPECT_EQ(Slurp(path), old);
-    EXPECT_FALSE(fs::exists(PathOf(platform::kTmpSave)));
+    EXPECT_FALSE(fs::exists(PathOf(dovev::platform::kTmpSave)));
 }
 
 TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced)

@@ -25,7 +25,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 // A text as a system file keeps it (code page 866).
 inline std::string Oem(const std::string& utf8)
 {
-    return dovev::AnsiToOemStr(platform::Utf8ToAnsi(utf8));
+    return dovev::AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));
 }
 
 }  // namespace viewers_test

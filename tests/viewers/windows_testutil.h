@@ -25,10 +25,10 @@ struct TStartRecorder {
     int ExitCode = 0;
     bool Crashes = false;
 
-    platform::TRunProcess Handler()
+    dovev::platform::TRunProcess Handler()
     {
         return [this](const std::string& program, const std::vector<std::string>& args,
-                      const platform::TProcessEnded& ended) {
+                      const dovev::platform::TProcessEnded& ended) {
             Calls.push_back({program, args});
             ended({Starts, Crashes, ExitCode});
         };
