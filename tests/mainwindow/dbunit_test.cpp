@@ -746,9 +746,11 @@ TEST_F(MainWindowTest, CommandsNeedTheWindowsAttachedAndSayWhenTheyAreNot)
 void OnModals(std::vector<std::function<void(QWidget*)>> steps)
 {
     auto queue = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
+    // The step to come keeps the chain alive; the chain holds itself only weakly, so that it
+    // is freed once its last step has run.
     auto next = std::make_shared<std::function<void()>>();
-    *next = [queue, next] {
-        QTimer::singleShot(0, [queue, next] {
+    *next = [queue, chain = std::weak_ptr(next)] {
+        QTimer::singleShot(0, [queue, next = chain.lock()] {
             QWidget* window = QApplication::activeModalWidget();
             if (window == nullptr || queue->empty()) {
                 if (!queue->empty())
