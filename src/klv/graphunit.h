@@ -88,8 +88,8 @@ private:
     QTimer* revealTimer_;
     TSolveFactory solveFactory_;
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
-    bool reveal_ = false;       // the run in progress is drawn under the drawing delay
-    bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it
+    bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
+    bool pendingLive_ = false;    // the run in progress is stale: the newest values run after it
     TBackgroundJob<double> run_;  // after what its worker writes: joined before it goes
 
     QTabWidget* Pages;

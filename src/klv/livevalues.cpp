@@ -8,6 +8,7 @@
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
 #include "platform/eqnsave.h"
+#include "platform/files.h"
 #include "sysdesc/exprcheck.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/pathtext.h"
@@ -98,7 +99,8 @@ int DigitsFor(double value, double step)
 {
     if (value == 0 || !(step > 0))
         return 15;
-    const double digits = std::floor(std::log10(std::fabs(value))) - std::floor(std::log10(step)) + 2;
+    const double digits =
+        std::floor(std::log10(std::fabs(value))) - std::floor(std::log10(step)) + 2;
     return int(std::clamp(digits, 1.0, 15.0));
 }
 
@@ -145,22 +147,29 @@ bool StoredExactly(double value)
     return value == 0 || (StrToReal(TrimStr(EqnRealStr(value)), back) && back == value);
 }
 
+std::string UnstorableMessage(const TDynSys& shown, const std::vector<TLiveValue>& values)
+{
+    for (const TLiveValue& value : values)
+        if (!StoredExactly(value.Of(shown)))
+            return TranslateMsg("Значение нельзя записать в файл точно, там 15 значащих цифр") +
+                   ": " + value.Name() + " = " + ShortestRealText(value.Of(shown));
+    return {};
+}
+
 bool SaveLiveValues(const std::string& path, const TDynSys& shown,
-                    const std::vector<TLiveValue>& values, std::string& error)
+                    const std::vector<TLiveValue>& values, std::string& error,
+                    const std::function<bool()>& rewriteAgreed)
 {
     const std::string file = DefaultExt(path, "EQN");  // as the window read it
     const std::string name = NameOfPath(file);
-    for (const TLiveValue& value : values)
-        if (!StoredExactly(value.Of(shown))) {
-            error = TranslateMsg("Значение нельзя записать в файл точно, там 15 значащих цифр") +
-                    ": " + value.Name() + " = " + ShortestRealText(value.Of(shown));
-            return false;
-        }
+    error = UnstorableMessage(shown, values);
+    if (!error.empty())
+        return false;
+    // Read once: the record checked and the bytes compared are the same file.
+    const std::optional<std::string> bytes = platform::ReadFileBytes(file, MaxEqnFileSize);
     TDynSys onDisk;
-    std::uint8_t code = rcOk;
-    ReadEqnFile(file, onDisk, code);
     // A file that reads only in part would lose its unread rest when written again.
-    if (code != rcOk) {
+    if (!bytes || ReadEqnBytes(*bytes, onDisk) != rcOk) {
         error = TranslateMsg("Ошибка при чтении файла ") + name;
         return false;
     }
@@ -169,6 +178,10 @@ bool SaveLiveValues(const std::string& path, const TDynSys& shown,
         same = onDisk.Eq[std::size_t(i)] == shown.Eq[std::size_t(i)];
     if (!same) {
         error = TranslateMsg("Уравнения в файле изменились; значения не записаны") + ": " + name;
+        return false;
+    }
+    if (*bytes != EqnFileBytes(onDisk) && !(rewriteAgreed && rewriteAgreed())) {
+        error.clear();
         return false;
     }
     for (const TLiveValue& value : values)

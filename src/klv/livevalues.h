@@ -3,6 +3,7 @@
 // and the parameters the equations use), without widgets: the range of each slider, the value
 // at each slider position, and writing the values back into the system's file.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,12 +61,20 @@ bool StoredExactly(double value);
 // `value` rounded to `digits` significant decimal digits (1..15).
 double RoundToDigits(double value, int digits);
 
+// The message (translated) naming the first of `values` whose value in `shown` the file cannot
+// store exactly as shown; empty when it stores them all.
+std::string UnstorableMessage(const TDynSys& shown, const std::vector<TLiveValue>& values);
+
 // Writes the values `shown` holds for `values` into the system file `path`, through the same
 // one-step replace the editor's save uses. The file is read again first and must still hold
 // the system being shown (the same equations), and every value must be one the file stores
 // exactly as shown; otherwise nothing is written and `error` (translated) says why. All the
-// rest of the file is written as read.
+// rest of the file stays byte for byte when the file is as this program writes it. A file in
+// another form (written by hand, or holding what the reader leaves out) would change beyond
+// its values: it is written only when `rewriteAgreed` says yes, and is left alone with an
+// empty `error` when it says no or is not given.
 bool SaveLiveValues(const std::string& path, const TDynSys& shown,
-                    const std::vector<TLiveValue>& values, std::string& error);
+                    const std::vector<TLiveValue>& values, std::string& error,
+                    const std::function<bool()>& rewriteAgreed = {});
 
 }  // namespace dovev

@@ -59,8 +59,9 @@ TParamSliders::TParamSliders(const TDynSys& sys, const std::string& fileName, QW
         TRow& row = rows_[i];
         row.Value = value.Of(sys);
         row.Range = DefaultRange(row.Value);
-        auto* label = MakeRowControl<QLabel>("SliderLabel", value,
-                                             ToQString(value.Name() + (value.Kind == TLiveValue::lvInitial ? "(X0)" : "")), this);
+        auto* label = MakeRowControl<QLabel>(
+            "SliderLabel", value,
+            ToQString(value.Name() + (value.Kind == TLiveValue::lvInitial ? "(X0)" : "")), this);
         row.Edit = MakeRowControl<QLineEdit>("SliderValue", value, this);
         row.Slider = MakeRowControl<QSlider>("Slider", value, Qt::Horizontal, this);
         row.Slider->setRange(0, SliderSteps);
@@ -213,15 +214,26 @@ void TParamSliders::ResetClick()
 void TParamSliders::SaveClick()
 {
     const std::string name = NameOfPath(DefaultExt(fileName_, "EQN"));
+    TDynSys shown = file_;
+    ApplyTo(shown);
+    // Refused before the question: a yes would only be answered with the refusal.
+    if (const std::string refusal = UnstorableMessage(shown, values_); !refusal.empty()) {
+        ShowErrMsg(refusal);
+        return;
+    }
     if (!AskYesNoText(TranslateMsg("Записать начальные значения и параметры в файл") + " " + name +
                           "?",
                       mrNo))
         return;
-    TDynSys shown = file_;
-    ApplyTo(shown);
+    const auto rewrite = [] {
+        return AskYesNo("Файл записан не в том виде, в каком его пишет программа: при записи "
+                        "изменятся и другие строки. Записать?",
+                        mrNo);
+    };
     std::string error;
-    if (!SaveLiveValues(fileName_, shown, values_, error)) {
-        ShowErrMsg(error);
+    if (!SaveLiveValues(fileName_, shown, values_, error, rewrite)) {
+        if (!error.empty())
+            ShowErrMsg(error);
         return;
     }
     file_ = shown;  // a reset now returns to what the file holds
