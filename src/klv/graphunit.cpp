@@ -504,10 +504,12 @@ void TGraphForm::StartLive()
         if (std::optional<TAxes> axes =
                 TAxes::Compile(axes_->TextX(), axes_->TextY(), current_, error))
             axes_ = std::move(axes);
+    if (!data_.Empty() && !data_.Trajectories().back().Plot.empty())
+        previous_ = data_.Trajectories().back().Plot;
     data_.Clear();
     running_ = nullptr;
-    ShowCurves();  // the view lets go of the curves just cleared
     StartRun(current_, false, true);
+    ShowCurves();  // the view lets go of the curves just cleared, and shows the last one
 }
 
 void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
@@ -516,6 +518,8 @@ void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
     shown_ = 0;
     // A curve that follows a slider is drawn as it comes: the delay would lag behind the hand.
     reveal_ = cfg_.Grf.GrfDelay > 0 && !live;
+    if (!live)
+        previous_.clear();
     outcome_.reset();
     run_.Start([this, solve = solveFactory_(sys)](std::stop_token stop, TProgress<double>& rows) {
         outcome_ =
@@ -555,6 +559,10 @@ void TGraphForm::ShowCurves()
             points = points.first(std::min(shown_, points.size()));
         curves.push_back({points, trajectory.FromClick});
     }
+    if (running_ != nullptr && running_->Plot.empty() && !previous_.empty())
+        curves.push_back({previous_, false});
+    else
+        previous_.clear();
     PlotView->SetCurves(std::move(curves));
 }
 

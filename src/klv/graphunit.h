@@ -89,7 +89,10 @@ private:
     TSolveFactory solveFactory_;
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
-    bool pendingLive_ = false;    // the run in progress is stale: the newest values run after it
+    bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it
+    // The curve a slider run replaces, drawn until the first points of the new one come, so
+    // that a drag shows no empty plot between runs.
+    std::vector<TPointD> previous_;
     TBackgroundJob<double> run_;  // after what its worker writes: joined before it goes
 
     QTabWidget* Pages;

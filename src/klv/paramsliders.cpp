@@ -226,9 +226,7 @@ void TParamSliders::SaveClick()
                       mrNo))
         return;
     const auto rewrite = [] {
-        return AskYesNo("Файл записан не в том виде, в каком его пишет программа: при записи "
-                        "изменятся и другие строки. Записать?",
-                        mrNo);
+        return AskYesNo("Файл не в обычном виде: изменятся и другие строки. Записать?", mrNo);
     };
     std::string error;
     if (!SaveLiveValues(fileName_, shown, values_, error, rewrite)) {
