@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "klv/klvpanel.h"
 #include "localisation/translate.h"
@@ -25,6 +27,22 @@ using platform::ToQString;
 using platform::ToUtf8;
 
 constexpr int EndFieldWidth = 58;
+
+// The wheel scrolls the panel: a slider that took it on its way past would change a value
+// nobody meant to touch. A slider with the focus (chosen by click or Tab) takes the wheel.
+class TPanelSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus())
+            QSlider::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
 
 std::string ObjectName(const char* kind, const TLiveValue& value)
 {
@@ -63,7 +81,7 @@ TParamSliders::TParamSliders(const TDynSys& sys, const std::string& fileName, QW
             "SliderLabel", value,
             ToQString(value.Name() + (value.Kind == TLiveValue::lvInitial ? "(X0)" : "")), this);
         row.Edit = MakeRowControl<QLineEdit>("SliderValue", value, this);
-        row.Slider = MakeRowControl<QSlider>("Slider", value, Qt::Horizontal, this);
+        row.Slider = MakeRowControl<TPanelSlider>("Slider", value, Qt::Horizontal, this);
         row.Slider->setRange(0, SliderSteps);
         row.Slider->setSingleStep(1);
         row.Slider->setPageStep(SliderSteps / 20);

@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 
-#include "platform/atomicfile.h"
 #include "sysdesc/textutil.h"
 
 using namespace dovev;
@@ -202,8 +201,9 @@ TEST_F(SaveLiveValuesTest, TheValuesReadBackAndTheRestOfTheFileStays)
     const std::vector<std::string> a = Lines(before), b = Lines(Get());
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (i != 7 && i != 9)
+        if (i != 7 && i != 9) {
             EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+        }
     EXPECT_EQ(b[7], "-2.50000000000000E-001");
     EXPECT_EQ(b[9], " 3.70000000000000E+000");
     // The name without its extension reaches the same file, as the window read it.

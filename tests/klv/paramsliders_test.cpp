@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -148,6 +149,30 @@ TEST_F(ParamSlidersFixture, AMoveIntegratesAgainWithTheNewValue)
     form_->WaitForRun();
     EXPECT_EQ(Find<QLineEdit>("SliderValueC1")->text(), "0.75");
     EXPECT_EQ(c1->value(), SliderPosition(range, 0.75));
+}
+
+// The wheel that scrolls the panel passes over sliders: only one with the focus takes it.
+TEST_F(ParamSlidersFixture, TheWheelMovesOnlyASliderWithTheFocus)
+{
+    form_->show();
+    test::Activate(*form_);
+    auto* c1 = Find<QSlider>("SliderC1");
+    const int before = c1->value();
+    const auto wheel = [c1] {
+        const QPointF at = QPointF(c1->rect().center());
+        QWheelEvent event(at, c1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c1, &event);
+    };
+    Find<QLineEdit>("SliderValueY1")->setFocus();
+    wheel();
+    EXPECT_EQ(c1->value(), before);
+    EXPECT_EQ(form_->Current().C[1], 1);
+    c1->setFocus();
+    wheel();
+    form_->WaitForRun();
+    EXPECT_NE(c1->value(), before);
+    EXPECT_EQ(form_->Current().C[1], SliderValue(DefaultRange(1), c1->value()));
 }
 
 TEST_F(ParamSlidersFixture, AStaleRunIsDroppedAndOnlyTheNewestValuesRunAfterIt)
