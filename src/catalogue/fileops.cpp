@@ -28,13 +28,6 @@ std::string SaveTargetPath(const std::string& dir, const std::string& fileName)
     return platform::FromFsPath(path.lexically_normal());
 }
 
-bool ReplaceEqnFile(const std::string& target, const TDynSys& sys, std::string_view tempName)
-{
-    if (sys.EqCount == 0)
-        return false;  // the writer never writes a system without equations
-    return platform::WriteFileAtomic(target, EqnFileBytes(sys), tempName);
-}
-
 TRenameCheck CheckNewName(std::string_view typed, std::string_view caption)
 {
     if (typed.find_first_of(RenameForbiddenChars) != std::string_view::npos)

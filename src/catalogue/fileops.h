@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "catalogue/catlist.h"
+#include "platform/eqnsave.h"  // ReplaceEqnFile, the saves of the catalogue
 #include "sysdesc/dynsys.h"
 
 namespace dovev {
@@ -19,12 +20,6 @@ std::string SystemFilePath(const TCatalogueDir& dir, const std::string& caption)
 // The name a save dialog returned, made absolute against the directory shown: an absolute
 // name stays, any other is appended to `dir`; "." and ".." parts are resolved.
 std::string SaveTargetPath(const std::string& dir, const std::string& fileName);
-
-// Writes `sys` to `target` through the temporary file `tempName` beside it, which then
-// replaces the target in one step. False when nothing was written: the record has no
-// equation, or a step failed; the old target is then byte for byte as it was, and no
-// temporary file is left.
-bool ReplaceEqnFile(const std::string& target, const TDynSys& sys, std::string_view tempName);
 
 // The characters a new file name typed into the rename box may not hold.
 inline constexpr std::string_view RenameForbiddenChars = "./\\:?*";

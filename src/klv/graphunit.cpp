@@ -25,6 +25,7 @@
 
 #include "graphcfg/grfsettings.h"
 #include "klv/klvpanel.h"
+#include "klv/paramsliders.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"
 #include "localisation/qtranslate.h"
@@ -138,9 +139,21 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     setObjectName("GraphForm");
     setWindowTitle(ToQString("KLV - " + platform::OemToUtf8(sys.Title)));
     solveFactory_ = [](const TDynSys& run) { return TSolveRun(run, DefaultSolveOptions(run)); };
-    run_.OnBatch = [this](std::vector<double> rows) { TakeRows(rows); };
-    run_.OnFinished = [this](bool) { EndRun(outcome_.value_or(TSolveOutcome{})); };
+    run_.OnBatch = [this](std::vector<double> rows) {
+        if (!pendingLive_)
+            TakeRows(rows);
+    };
+    run_.OnFinished = [this](bool) {
+        if (pendingLive_)
+            StartLive();
+        else
+            EndRun(outcome_.value_or(TSolveOutcome{}));
+    };
     run_.OnFailed = [this](std::exception_ptr error) {
+        if (pendingLive_) {
+            StartLive();
+            return;
+        }
         // The points already taken stay; the run ends at the last of them.
         const std::size_t width = std::size_t(data_.Width());
         const double lastX = running_ != nullptr && running_->Rows.size() >= width
@@ -243,6 +256,9 @@ QWidget* TGraphForm::MakePanel()
     ParamGrid = MakeGrid(params, "ParamGrid");
     paramsBox->addWidget(ParamGrid);
 
+    Sliders = new TParamSliders(sys_, fileName_, fields);
+    connect(Sliders, &TParamSliders::ValuesChanged, this, Guarded([this] { LiveChange(); }));
+
     auto* hint = MakeNamed<QLabel>(
         "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
         fields);
@@ -252,6 +268,7 @@ QWidget* TGraphForm::MakePanel()
     column->addWidget(integration);
     column->addWidget(values, 1);
     column->addWidget(params, 1);
+    column->addWidget(Sliders);
     column->addWidget(hint);
     column->addStretch(0);
     scroll->setWidget(fields);
@@ -329,7 +346,7 @@ void TGraphForm::ShowGraphPage()
     PlotView->setFocus();
 }
 
-void TGraphForm::RunClick()
+std::optional<TDynSys> TGraphForm::PanelSystem(std::string& error) const
 {
     TPanelTexts texts{ToUtf8(X0Edit->text()),    ToUtf8(X1Edit->text()), {}, {},
                       MethodBox->currentIndex(), ToUtf8(TolEdit->text())};
@@ -337,13 +354,20 @@ void TGraphForm::RunClick()
         texts.Y0.push_back(GridText(ValueGrid, row));
     for (std::size_t i = 0; i < params_.size(); ++i)
         texts.C.emplace_back(params_[i], GridText(ParamGrid, int(i)));
+    return ApplyPanel(sys_, texts, error);
+}
+
+void TGraphForm::RunClick()
+{
     std::string error;
-    const std::optional<TDynSys> sys = ApplyPanel(sys_, texts, error);
+    const std::optional<TDynSys> sys = PanelSystem(error);
     if (!sys) {
         ShowErrMsg(error);
         return;
     }
     current_ = *sys;
+    Sliders->ShowValues(current_);
+    emit ParametersChanged(current_);
     if (!ApplyAxesClick())
         return;
     StopClick();
@@ -356,6 +380,7 @@ void TGraphForm::RunClick()
 
 void TGraphForm::StopClick()
 {
+    pendingLive_ = false;
     if (run_.Running()) {
         run_.Stop();
         WaitForRun();
@@ -435,16 +460,72 @@ void TGraphForm::ClearClick()
     UpdateButtons();
 }
 
-void TGraphForm::StartRun(const TDynSys& sys, bool fromClick)
+void TGraphForm::LiveChange()
+{
+    // The table of the panel holds the values a run takes: the sliders' go there first.
+    TDynSys moved = current_;
+    Sliders->ApplyTo(moved);
+    for (const TLiveValue& value : Sliders->Values()) {
+        QTableWidget* grid = ValueGrid;
+        int row = value.Number - 1;
+        if (value.Kind == TLiveValue::lvParameter) {
+            grid = ParamGrid;
+            row = int(std::find(params_.begin(), params_.end(), value.Number) - params_.begin());
+        }
+        if (QTableWidgetItem* item = grid->item(row, 1))
+            item->setText(ToQString(PanelNumber(value.Of(moved))));
+    }
+    std::string error;
+    const std::optional<TDynSys> sys = PanelSystem(error);
+    if (!sys) {
+        // No box while a slider is dragged: the status line names the field to mend.
+        statusBar()->showMessage(ToQString(error));
+        return;
+    }
+    current_ = *sys;
+    emit ParametersChanged(current_);
+    Pages->setCurrentWidget(PlotView);
+    if (run_.Running()) {
+        // The stale run ends at its next point; its end starts the newest values.
+        pendingLive_ = true;
+        run_.Stop();
+        return;
+    }
+    StartLive();
+}
+
+void TGraphForm::StartLive()
+{
+    pendingLive_ = false;
+    revealTimer_->stop();
+    // Axis expressions may name parameters: they take the new values too.
+    TAxes::TError error;
+    if (axes_)
+        if (std::optional<TAxes> axes =
+                TAxes::Compile(axes_->TextX(), axes_->TextY(), current_, error))
+            axes_ = std::move(axes);
+    if (!data_.Empty() && !data_.Trajectories().back().Plot.empty())
+        previous_ = data_.Trajectories().back().Plot;
+    data_.Clear();
+    running_ = nullptr;
+    StartRun(current_, false, true);
+    ShowCurves();  // the view lets go of the curves just cleared, and shows the last one
+}
+
+void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
 {
     running_ = &data_.Add(fromClick);
     shown_ = 0;
+    // A curve that follows a slider is drawn as it comes: the delay would lag behind the hand.
+    reveal_ = cfg_.Grf.GrfDelay > 0 && !live;
+    if (!live)
+        previous_.clear();
     outcome_.reset();
     run_.Start([this, solve = solveFactory_(sys)](std::stop_token stop, TProgress<double>& rows) {
         outcome_ =
             solve(stop, [&rows](std::span<const double> row) { rows.Add(row.begin(), row.end()); });
     });
-    if (cfg_.Grf.GrfDelay > 0)
+    if (reveal_)
         revealTimer_->start();
     statusBar()->showMessage(Tr("Интегрирование..."));
     UpdateButtons();
@@ -474,10 +555,14 @@ void TGraphForm::ShowCurves()
     std::vector<TPlotCurve> curves;
     for (const TTrajectory& trajectory : data_.Trajectories()) {
         std::span<const TPointD> points(trajectory.Plot);
-        if (&trajectory == running_ && cfg_.Grf.GrfDelay > 0)
+        if (&trajectory == running_ && reveal_)
             points = points.first(std::min(shown_, points.size()));
         curves.push_back({points, trajectory.FromClick});
     }
+    if (running_ != nullptr && running_->Plot.empty() && !previous_.empty())
+        curves.push_back({previous_, false});
+    else
+        previous_.clear();
     PlotView->SetCurves(std::move(curves));
 }
 
@@ -500,7 +585,9 @@ void TGraphForm::EndRun(const TSolveOutcome& outcome)
 
 void TGraphForm::WaitForRun()
 {
-    run_.Wait();
+    // The end of a stale run starts the newest values: wait for those too.
+    while (run_.Running())
+        run_.Wait();
 }
 
 void TGraphForm::ShowCursor(double x, double y)

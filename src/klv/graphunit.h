@@ -28,6 +28,7 @@ class QTimer;
 
 namespace dovev {
 
+class TParamSliders;
 class TPlotView;
 
 class TGraphForm : public QMainWindow {
@@ -59,6 +60,17 @@ public:
     // The integration each run does (tests give one that fails).
     using TSolveFactory = std::function<TSolveRun(const TDynSys& sys)>;
     void SetSolveFactory(TSolveFactory factory) { solveFactory_ = std::move(factory); }
+    // A slider moved (or a value was typed or reset): the curve is integrated again with the
+    // panel's values; a run still going is stopped and its points dropped, and only the newest
+    // values run after it, so that dragging never waits for a run.
+    void LiveChange();
+    // The system with the values of the last run or slider move.
+    const TDynSys& Current() const { return current_; }
+
+signals:
+    // The initial values or parameters changed (a run from the panel, a slider): whatever is
+    // drawn from them is computed again.
+    void ParametersChanged(const dovev::TDynSys& sys);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,7 +88,12 @@ private:
     QTimer* revealTimer_;
     TSolveFactory solveFactory_;
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
-    TBackgroundJob<double> run_;            // after what its worker writes: joined before it goes
+    bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
+    bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it
+    // The curve a slider run replaces, drawn until the first points of the new one come, so
+    // that a drag shows no empty plot between runs.
+    std::vector<TPointD> previous_;
+    TBackgroundJob<double> run_;  // after what its worker writes: joined before it goes
 
     QTabWidget* Pages;
     TPlotView* PlotView;
@@ -90,6 +107,7 @@ private:
     QLineEdit* TolEdit;
     QTableWidget* ValueGrid;
     QTableWidget* ParamGrid;
+    TParamSliders* Sliders;
     QPushButton* RunButton;
     QPushButton* StopButton;
     QPushButton* ClearButton;
@@ -103,7 +121,9 @@ private:
     QWidget* MakeSystemPage();
     void MakeMenus();
     void FillPanel();
-    void StartRun(const TDynSys& sys, bool fromClick);
+    std::optional<TDynSys> PanelSystem(std::string& error) const;
+    void StartRun(const TDynSys& sys, bool fromClick, bool live = false);
+    void StartLive();
     void TakeRows(const std::vector<double>& rows);
     void RevealMore();
     void StopDrawing();

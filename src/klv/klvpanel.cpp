@@ -1,7 +1,9 @@
 #include "klv/klvpanel.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "klv/livevalues.h"
 #include "localisation/translate.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/textutil.h"
@@ -10,19 +12,11 @@ namespace dovev {
 
 std::vector<int> ShownParameters(const TDynSys& sys)
 {
-    const TNameTable& vars = StandardVarTable(sys.EqCount);
-    std::vector<TExprTree> trees;
-    for (int i = 1; i <= sys.EqCount; ++i)
-        trees.push_back(CheckExpr(sys.Eq[std::size_t(i)], vars).Tree);
+    const std::vector<int> used = UsedParameters(sys);
     std::vector<int> shown;
-    for (int k = 1; k <= MaxParams; ++k) {
-        const std::string name = "C" + IntStr(k);
-        bool used = sys.C[std::size_t(k)] != 0;
-        for (const TExprTree& tree : trees)
-            used = used || ExprUsesName(tree.get(), name, vars);
-        if (used)
+    for (int k = 1; k <= MaxParams; ++k)
+        if (sys.C[std::size_t(k)] != 0 || std::find(used.begin(), used.end(), k) != used.end())
             shown.push_back(k);
-    }
     return shown;
 }
 
