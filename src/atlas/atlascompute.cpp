@@ -154,7 +154,7 @@ void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
         row.Lambda1Method += " not computed: no interval to measure";
         return;
     }
-    const std::vector<double> y0(sys.Y0.begin() + 1, sys.Y0.begin() + 1 + sys.EqCount);
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
     const TLyapunovResult result = LargestLyapunovExponent(compiled, y0, lyapunov, stop);
     if (result.Kind == TLyapunovResult::Done && std::isfinite(result.Exponent)) {
         row.Lambda1 = result.Exponent;

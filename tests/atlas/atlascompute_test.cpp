@@ -154,6 +154,15 @@ TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
     EXPECT_EQ(read.Rows, update.Rows);
 }
 
+TEST_F(AtlasCompute, TheExponentStartsFromTheFilesInitialValues)
+{
+    // Y1' = Y2 Y1 with Y2 fixed at its initial value: the exponent is Y2(0) exactly.
+    WriteSystem(root_ + "/GROWTH.EQN", test::MakeSystem({"Y2*Y1", "0"}, 0, 10, {1, 2}));
+    const TAtlasRow row = AnalyseSystem(root_, "GROWTH.EQN", options_, "", nullptr);
+    ASSERT_TRUE(row.Lambda1) << row.Lambda1Method;
+    EXPECT_NEAR(*row.Lambda1, 2.0, 0.01);
+}
+
 TEST_F(AtlasCompute, AnExceptionOfOneSystemIsItsFailure)
 {
     const TAnalyseFn real = Counting();
