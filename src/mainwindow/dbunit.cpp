@@ -664,11 +664,13 @@ void TForm1::MenuItem31Click()
         state_.Dir.RootDir,
         {[this](const TAtlasRow& row) {
              // The atlas names folders with "/"; the list with the platform's own.
-             TListResult result;
+             std::string subDir;
              for (const char c : row.Folder())
-                 result.SubDir += c == '/' ? PathSeparator : c;
-             if (!result.SubDir.empty())
-                 result.SubDir += PathSeparator;
+                 subDir += c == '/' ? PathSeparator : c;
+             if (!subDir.empty())
+                 subDir += PathSeparator;
+             TListResult result;
+             result.SubDir = subDir;
              result.SelectCaption = row.Name();
              return ApplyListResult(result);
          },

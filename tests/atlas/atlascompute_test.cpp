@@ -156,11 +156,12 @@ TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
 
 TEST_F(AtlasCompute, TheExponentStartsFromTheFilesInitialValues)
 {
-    // Y1' = Y2 Y1 with Y2 fixed at its initial value: the exponent is Y2(0) exactly.
-    WriteSystem(root_ + "/GROWTH.EQN", test::MakeSystem({"Y2*Y1", "0"}, 0, 10, {1, 2}));
-    const TAtlasRow row = AnalyseSystem(root_, "GROWTH.EQN", options_, "", nullptr);
+    // Y' = Y - Y^3 from Y = 1 stays on the equilibrium where Y'' = 1 - 3Y^2 = -2: the exponent
+    // is -2 exactly (from 0 it would be +1).
+    WriteSystem(root_ + "/BISTABLE.EQN", test::MakeSystem({"Y1-Y1^3"}, 0, 10, {1}));
+    const TAtlasRow row = AnalyseSystem(root_, "BISTABLE.EQN", options_, "", nullptr);
     ASSERT_TRUE(row.Lambda1) << row.Lambda1Method;
-    EXPECT_NEAR(*row.Lambda1, 2.0, 0.01);
+    EXPECT_NEAR(*row.Lambda1, -2.0, 0.01);
 }
 
 TEST_F(AtlasCompute, AnExceptionOfOneSystemIsItsFailure)
