@@ -171,8 +171,11 @@ void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
 
 std::string AtlasSettingsText(const TAtlasOptions& options)
 {
-    return "thumb=" + std::to_string(options.ThumbWidth) + "x" +
-           std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
+    // The revision of the computation itself: raised when a change of this file changes what a
+    // row holds, so that rows computed before are stale.
+    constexpr int Revision = 2;
+    return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
+           "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
            " lyap-rtol=" + Number(options.LyapunovRelTol) +
            " lyap-intervals=" + std::to_string(options.LyapunovIntervals);

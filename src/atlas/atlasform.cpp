@@ -63,7 +63,10 @@ QStandardItem* TextItem(const QString& text)
 
 QStandardItem* NumberItem(const std::optional<double>& value)
 {
-    auto* item = new QStandardItem(value ? QString::fromStdString(ShortestRealText(*value)) : "");
+    // Five significant digits on the screen; the file keeps every digit, and the tip shows them.
+    auto* item = new QStandardItem(value ? QString::number(*value, 'g', 5) : QString());
+    if (value)
+        item->setToolTip(QString::fromStdString(ShortestRealText(*value)));
     if (value)
         item->setData(*value, SortRole);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -133,6 +136,8 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
         "λ1", "Размерность", "Равновесия", "Типы равновесий"};
     for (int c = 0; c < cnCount; ++c)
         model_->setHorizontalHeaderItem(c, new QStandardItem(Tr(headers[c])));
+    // λ is no letter of the code pages the language table goes through: never translated.
+    model_->horizontalHeaderItem(cnLambda1)->setText(QString::fromUtf8("λ1"));
     proxy_ = new TAtlasProxy(rows_, this);
     proxy_->setSourceModel(model_);
 
@@ -147,8 +152,10 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
     GridAtlas->verticalHeader()->setDefaultSectionSize(ThumbHeight + 4);
     GridAtlas->verticalHeader()->hide();
     GridAtlas->setColumnWidth(cnPicture, ThumbHeight * 4 / 3 + 8);
-    GridAtlas->setColumnWidth(cnTitle, 260);
-    GridAtlas->setColumnWidth(cnFolder, 160);
+    GridAtlas->setColumnWidth(cnTitle, 240);
+    GridAtlas->setColumnWidth(cnFolder, 150);
+    for (const int column : {cnOrder, cnKind, cnLambda1, cnDimension, cnEquilibria})
+        GridAtlas->setColumnWidth(column, column == cnKind ? 130 : 85);
     GridAtlas->setColumnWidth(cnTypes, 240);
     GridAtlas->horizontalHeader()->setStretchLastSection(true);
 
@@ -257,7 +264,7 @@ void TAtlasForm::FillTable()
             kind->setToolTip(platform::ToQString(row.Note));
         items << kind;
         QStandardItem* lambda = NumberItem(row.Lambda1);
-        lambda->setToolTip(platform::ToQString(row.Lambda1Method));
+        lambda->setToolTip(lambda->toolTip() + "\n" + platform::ToQString(row.Lambda1Method));
         items << lambda;
         items << NumberItem(row.Dimension);
         items << NumberItem(row.EquilibriumCount ? std::optional<double>(*row.EquilibriumCount)

@@ -205,7 +205,7 @@ void TForm1::CreateMainMenu()
     MenuItem11->addSeparator();
     MenuItem30 = AddNamedAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
     Bind(MenuItem30, &TForm1::MenuItem30Click);
-    MenuItem31 = AddNamedAction(MenuItem11, "MenuItem31", "Атлас каталога");
+    MenuItem31 = AddNamedAction(MenuItem11, "MenuItem31", "&Атлас каталога");
     Bind(MenuItem31, &TForm1::MenuItem31Click);
     MenuItem11->addSeparator();
     MenuItem12 = AddNamedAction(MenuItem11, "MenuItem12", "&Настройка");

@@ -171,7 +171,7 @@ private:
     QAction* MenuItem25 = nullptr;  // "&Поиск ..."
     QAction* MenuItem24 = nullptr;  // "П&родолж.поиска"
     QAction* MenuItem30 = nullptr;  // "Просмотр/ред.&файла"
-    QAction* MenuItem31 = nullptr;  // "Атлас каталога"
+    QAction* MenuItem31 = nullptr;  // "&Атлас каталога"
     QAction* MenuItem12 = nullptr;  // "&Настройка"
     QAction* MenuItem14 = nullptr;  // "О программе"
 
