@@ -26,9 +26,7 @@
 
 namespace dovev {
 
-namespace {
-
-std::string FullPath(const std::string& root, const std::string& relPath)
+std::string SystemFilePath(const std::string& root, const std::string& relPath)
 {
     std::string path = root;
     if (!path.empty() && path.back() != PathSeparator)
@@ -37,6 +35,8 @@ std::string FullPath(const std::string& root, const std::string& relPath)
         path += c == '/' ? PathSeparator : c;
     return path;
 }
+
+namespace {
 
 void Fail(TAtlasRow& row, std::string note)
 {
@@ -213,7 +213,7 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
     row.Settings = AtlasSettingsText(options);
     try {
         const std::optional<std::string> bytes =
-            platform::ReadFileBytes(FullPath(root, relPath), MaxEqnFileSize);
+            platform::ReadFileBytes(SystemFilePath(root, relPath), MaxEqnFileSize);
         if (!bytes) {
             Fail(row, std::string(ReadResultText(rcCannotOpen)));
             return row;
@@ -239,7 +239,7 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
         if (thumbnail && !thumbDir.empty() && !portrait.X.empty()) {
             const std::string name = HashBytes(relPath).substr(0, 16) + ".png";
             if (thumbnail(portrait, options.ThumbWidth, options.ThumbHeight,
-                          FullPath(thumbDir, name)))
+                          SystemFilePath(thumbDir, name)))
                 row.Thumbnail = name;
         }
         FindRowEquilibria(sys, *compiled, orbit, options, row, stop);
@@ -268,7 +268,7 @@ std::vector<std::string> CatalogueSystems(const std::string& root)
     while (!pending.empty()) {
         const std::string rel = pending.back();
         pending.pop_back();
-        const platform::DirListing listing = platform::ListDirectory(FullPath(root, rel));
+        const platform::DirListing listing = platform::ListDirectory(SystemFilePath(root, rel));
         for (const platform::DirEntry& entry : listing.entries) {
             const std::string path = rel.empty() ? entry.name : rel + "/" + entry.name;
             if (entry.isDir && !entry.isSymlink)
@@ -286,7 +286,7 @@ bool RowIsCurrent(const TAtlasRow& row, const std::string& hash, const std::stri
 {
     return !hash.empty() && row.Hash == hash && row.Settings == settings &&
            row.Version == AtlasProgramVersion() &&
-           (row.Thumbnail.empty() || platform::FileExists(FullPath(thumbDir, row.Thumbnail)));
+           (row.Thumbnail.empty() || platform::FileExists(SystemFilePath(thumbDir, row.Thumbnail)));
 }
 
 namespace {
@@ -294,7 +294,7 @@ namespace {
 std::string FileHash(const std::string& root, const std::string& relPath)
 {
     const std::optional<std::string> bytes =
-        platform::ReadFileBytes(FullPath(root, relPath), MaxEqnFileSize);
+        platform::ReadFileBytes(SystemFilePath(root, relPath), MaxEqnFileSize);
     return bytes ? HashBytes(*bytes) : std::string();
 }
 
@@ -419,7 +419,7 @@ TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
     for (const auto& [path, row] : oldRows) {
         ++update.Removed;
         if (!row.Thumbnail.empty())
-            platform::DeleteFileAt(FullPath(thumbDir, row.Thumbnail));
+            platform::DeleteFileAt(SystemFilePath(thumbDir, row.Thumbnail));
     }
     update.Written = WriteAtlasFile(atlasPath, update.Rows);
     if (!update.Written)

@@ -65,6 +65,9 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
                         const TAtlasOptions& options, const std::string& thumbDir,
                         const TThumbnailWriter& thumbnail, std::stop_token stop = {});
 
+// The file of a row: `root` + `relPath` with the platform's separators.
+std::string SystemFilePath(const std::string& root, const std::string& relPath);
+
 // Every system file under `root`: ".EQN" in any letter case, hidden files and folders left
 // out, relative paths with "/", sorted by their bytes.
 std::vector<std::string> CatalogueSystems(const std::string& root);

@@ -247,7 +247,7 @@ void TAtlasForm::FillTable()
         QList<QStandardItem*> items;
         auto* picture = new QStandardItem;
         if (!row.Thumbnail.empty()) {
-            const QPixmap pixmap(platform::ToQString(thumbDir + PathSeparator + row.Thumbnail));
+            const QPixmap pixmap(platform::ToQString(SystemFilePath(thumbDir, row.Thumbnail)));
             if (!pixmap.isNull())
                 picture->setData(pixmap.scaledToHeight(ThumbHeight, Qt::SmoothTransformation),
                                  Qt::DecorationRole);
@@ -340,13 +340,8 @@ void TAtlasForm::BtnKlvClick()
         ShowInfoMsg(TranslateMsg("Выберите систему для исследования"));
         return;
     }
-    std::string path = root_;
-    if (!path.empty() && path.back() != PathSeparator)
-        path += PathSeparator;
-    for (const char c : row->Path)
-        path += c == '/' ? PathSeparator : c;
     if (actions_.OpenInKlv)
-        actions_.OpenInKlv(path);
+        actions_.OpenInKlv(SystemFilePath(root_, row->Path));
 }
 
 void TAtlasForm::BtnComputeClick()
