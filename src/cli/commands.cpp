@@ -43,6 +43,9 @@ std::span<const Command> AllCommands()
                 "Prints a system's details as the details window shows them, or only its links."},
         Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov,
                 "Estimates the largest Lyapunov exponent of a system (two nearby trajectories)."},
+        Command{"atlas", "atlas DIR [--threads T] [--out FILE]", RunAtlas,
+                "Brings the catalogue atlas up to date: for every system its equilibria, largest "
+                "Lyapunov exponent and thumbnail (only changed systems are computed again)."},
         Command{"equilibria", "equilibria FILE [--box Yk:LOW:HIGH]... [--seeds N]", RunEquilibria,
                 "Finds the equilibria in a box; prints each with its eigenvalues and type."},
         Command{"nullclines",

@@ -56,6 +56,9 @@ int RunExportDs(const Args& args, std::ostream& out, std::ostream& err);
 // The largest Lyapunov exponent of a system, by the solver.
 int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err);
 
+// The catalogue atlas: every system analysed, only changed ones again.
+int RunAtlas(const Args& args, std::ostream& out, std::ostream& err);
+
 // Phase-plane analysis: equilibria, nullclines, direction field.
 int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err);
 int RunNullclines(const Args& args, std::ostream& out, std::ostream& err);

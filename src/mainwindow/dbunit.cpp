@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "atlas/atlasform.h"
 #include "catalogue/fileops.h"
 #include "editor/editcmd.h"
 #include "exchange/exchangecmd.h"
@@ -204,6 +205,8 @@ void TForm1::CreateMainMenu()
     MenuItem11->addSeparator();
     MenuItem30 = AddNamedAction(MenuItem11, "MenuItem30", "Просмотр/ред.&файла");
     Bind(MenuItem30, &TForm1::MenuItem30Click);
+    MenuItem31 = AddNamedAction(MenuItem11, "MenuItem31", "&Атлас каталога");
+    Bind(MenuItem31, &TForm1::MenuItem31Click);
     MenuItem11->addSeparator();
     MenuItem12 = AddNamedAction(MenuItem11, "MenuItem12", "&Настройка");
     MenuItem12->setShortcut(Qt::Key_F9);
@@ -653,6 +656,26 @@ void TForm1::BitBtn6Click()
 void TForm1::MenuItem30Click()
 {
     RunViewFileCommand(OpenDialog1, CatalogueDir(state_.Dir.RootDir, state_.Dir.SubDir), this);
+}
+
+void TForm1::MenuItem31Click()
+{
+    RunAtlasCommand(
+        state_.Dir.RootDir,
+        {[this](const TAtlasRow& row) {
+             // The atlas names folders with "/"; the list with the platform's own.
+             std::string subDir;
+             for (const char c : row.Folder())
+                 subDir += c == '/' ? PathSeparator : c;
+             if (!subDir.empty())
+                 subDir += PathSeparator;
+             TListResult result;
+             result.SubDir = subDir;
+             result.SelectCaption = row.Name();
+             return ApplyListResult(result);
+         },
+         [this](const std::string& eqnPath) { RunKlvCommand(state_.Grf, eqnPath, places_); }},
+        this);
 }
 
 void TForm1::MenuItem14Click()

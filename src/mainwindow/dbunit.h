@@ -133,6 +133,7 @@ private:
     void MenuItem28Click();
     void MenuItem10Click();
     void MenuItem29Click();
+    void MenuItem31Click();
     // An exchange command over the exchange dialog; an import ends with its row selected.
     void RunExchangeCommand(TExchangeMode mode);
 
@@ -170,6 +171,7 @@ private:
     QAction* MenuItem25 = nullptr;  // "&Поиск ..."
     QAction* MenuItem24 = nullptr;  // "П&родолж.поиска"
     QAction* MenuItem30 = nullptr;  // "Просмотр/ред.&файла"
+    QAction* MenuItem31 = nullptr;  // "&Атлас каталога"
     QAction* MenuItem12 = nullptr;  // "&Настройка"
     QAction* MenuItem14 = nullptr;  // "О программе"
 

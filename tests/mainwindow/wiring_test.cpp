@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include <memory>
 
 #include "app/programwindows.h"
+#include "atlas/atlasform.h"
 #include "localisation/translate.h"
 #include "ui/scripteddialogs.h"
 
@@ -156,6 +158,37 @@ TEST_F(WiringTest, EveryWayToRunTheSolverStartsIt)
         EXPECT_EQ(started_, std::vector<std::string>{places_.ExeDir + "/KLV.EXE"}) << name;
     }
     EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+TEST_F(WiringTest, TheAtlasSelectsItsSystemInTheListAndRunsTheSolver)
+{
+    std::ofstream(places_.CatalogueRoot + "/Mechanics/osc.EQN", std::ios::binary)
+        << "Oscillator\r\n2\r\nY2\r\n-Y1\r\n0\r\n10\r\n1\r\n0\r\n0\r\n";
+    dialogs_.AnswerNext(mrYes);  // the atlas is missing: compute it
+    bool chosen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TAtlasForm*>(QApplication::activeModalWidget());
+        if (chosen || !form || form->ShownRows().size() < 2)
+            return;  // still computing, behind its progress window
+        const std::vector<const TAtlasRow*> rows = form->ShownRows();
+        const auto osc = std::find_if(rows.begin(), rows.end(), [](const TAtlasRow* row) {
+            return row->Path == "Mechanics/osc.EQN";
+        });
+        ASSERT_NE(osc, rows.end());
+        auto* grid = form->findChild<QTableView*>("GridAtlas");
+        const QModelIndex cell = grid->model()->index(int(osc - rows.begin()), 1);
+        grid->setCurrentIndex(cell);
+        form->findChild<QPushButton*>("BtnKlv")->click();
+        chosen = true;
+        emit grid->doubleClicked(cell);
+    });
+    watcher.start(5);
+    Trigger("MenuItem31")();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(started_, std::vector<std::string>{places_.ExeDir + "/KLV.EXE"});
+    EXPECT_EQ(Main().State().Dir.SubDir, "Mechanics/");
+    EXPECT_EQ(fs::path(Main().SelectedEqnPath()).filename(), "osc.EQN");
 }
 
 TEST_F(WiringTest, FolderRowsAreEnteredByTheRowCommands)

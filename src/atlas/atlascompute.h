@@ -1,0 +1,116 @@
+#pragma once
+// Computing the atlas: each system of a catalogue analysed on its own (its default orbit and
+// phase portrait, its equilibria in a box around that orbit, the kind of its attracting set,
+// its Lyapunov exponents), the systems shared among threads, and only those whose file or
+// whose settings changed since the atlas was last written computed again.
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "atlas/atlasrow.h"
+#include "solver/integrate.h"
+#include "sysdesc/dynsys.h"
+
+namespace dovev {
+
+struct TAtlasOptions {
+    // The thumbnail of the default phase portrait, in pixels.
+    int ThumbWidth = 240;
+    int ThumbHeight = 180;
+    // The equilibria are looked for in the box of the default orbit, widened on each side by
+    // this part of its width, and by at least 1.
+    double BoxGrowth = 0.5;
+    int EquilibriumSeeds = 0;  // 0: the analysis's own choice for the order
+    // The largest exponent meanwhile: Benettin's method over the file's interval, a tenth of
+    // it as transient, at this tolerance, with at most this many renormalisations.
+    double LyapunovRelTol = 1e-10;
+    long LyapunovIntervals = 20000;
+};
+
+// The options as the text a row keeps: a row computed otherwise is stale.
+std::string AtlasSettingsText(const TAtlasOptions& options);
+
+// The program's version, recorded in every row.
+std::string AtlasProgramVersion();
+
+// Draws the thumbnail of a row: the default orbit on the default axes, to a PNG file.
+// Returns false when it could not be written. Given by the caller, as drawing needs QtGui.
+struct TPortrait {
+    std::vector<double> X, Y;  // the points on the plane; a non-finite one breaks the line
+    std::string TitleX, TitleY;
+};
+using TThumbnailWriter =
+    std::function<bool(const TPortrait& portrait, int width, int height, const std::string& path)>;
+
+// What the analyses that are not yet here will give: each fills its own fields of `row`
+// and leaves the others alone. Until they come, both record "not computed".
+struct TOrbit {
+    TSolveOutcome Outcome;         // how the run over the file's interval ended
+    std::vector<double> Last;      // Y1..Yn at its last point
+    std::vector<double> Min, Max;  // of each Yk over the run
+    long Points = 0;
+};
+void ClassifyAttractingSet(const TDynSys& sys, const TOrbit& orbit, TAtlasRow& row,
+                           std::stop_token stop);
+void ComputeLyapunovSpectrum(const TDynSys& sys, const TOrbit& orbit, TAtlasRow& row,
+                             std::stop_token stop);
+
+// One system, `root` + `relPath` ("/" between folders). Every failure ends as a row of the
+// kind "failed" with the reason in its Note: nothing is thrown for a bad system. `thumbDir`
+// empty or `thumbnail` empty: no picture.
+TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
+                        const TAtlasOptions& options, const std::string& thumbDir,
+                        const TThumbnailWriter& thumbnail, std::stop_token stop = {});
+
+// The file of a row: `root` + `relPath` with the platform's separators.
+std::string SystemFilePath(const std::string& root, const std::string& relPath);
+
+// Every system file under `root`: ".EQN" in any letter case, hidden files and folders left
+// out, relative paths with "/", sorted by their bytes.
+std::vector<std::string> CatalogueSystems(const std::string& root);
+
+// A row is stale when its file is gone or changed, it was computed with other settings or by
+// another version of the program, or its picture is missing.
+bool RowIsCurrent(const TAtlasRow& row, const std::string& hash, const std::string& settings,
+                  const std::string& thumbDir);
+
+struct TAtlasStatus {
+    bool Missing = false;  // no atlas file
+    std::string Error;     // the atlas file cannot be read
+    int Systems = 0;       // in the catalogue
+    int Current = 0;       // of them with a current row
+    bool UpToDate() const { return !Missing && Error.empty() && Current == Systems && Extra == 0; }
+    int Extra = 0;  // rows of files that are gone
+};
+TAtlasStatus AtlasStatus(const std::string& root, const std::string& atlasPath,
+                         const TAtlasOptions& options);
+
+struct TAtlasProgressStep {
+    int Done = 0, Total = 0;  // systems to compute, done so far
+    std::string Path;         // the one just finished
+    bool Failed = false;
+};
+using TAtlasProgressFn = std::function<void(const TAtlasProgressStep& step)>;
+using TAnalyseFn = std::function<TAtlasRow(const std::string& relPath, std::stop_token stop)>;
+
+struct TAtlasUpdate {
+    std::vector<TAtlasRow> Rows;  // sorted by path; what a stop left undone keeps its old row
+    int Computed = 0, Reused = 0, Failed = 0, Removed = 0;
+    bool Stopped = false;
+    bool Written = false;
+    std::string Error;  // the atlas file could not be read or written
+};
+
+// Brings the atlas file at `atlasPath` up to date with the catalogue under `root` with
+// `threads` threads (at least one), and writes it (also after a stop, with what was done).
+// `analyse` is AnalyseSystem with these options unless given (tests count the calls).
+// `progress` is called from the worker threads, one call at a time.
+TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
+                         const TAtlasOptions& options, int threads,
+                         const TThumbnailWriter& thumbnail, const TAtlasProgressFn& progress,
+                         std::stop_token stop = {}, TAnalyseFn analyse = {});
+
+}  // namespace dovev

@@ -1,0 +1,395 @@
+#include "atlas/atlasform.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "atlas/thumbnail.h"
+#include "localisation/qtranslate.h"
+#include "localisation/translate.h"
+#include "localisation/translateform.h"
+#include "platform/qtext.h"
+#include "sysdesc/exprprint.h"
+#include "sysdesc/pathtext.h"
+#include "ui/controls.h"
+#include "ui/guard.h"
+#include "ui/msgbox.h"
+
+namespace dovev {
+
+namespace {
+
+constexpr int RowRole = Qt::UserRole + 1;   // the row's index in rows_
+constexpr int SortRole = Qt::UserRole + 2;  // a number, or a text; nothing sorts last
+constexpr int ThumbHeight = 60;
+
+// The kinds as the window names them; "" for not computed.
+const char* KindText(TAttractorKind kind)
+{
+    switch (kind) {
+    case TAttractorKind::akNotComputed:
+        return "";
+    case TAttractorKind::akFixedPoint:
+        return "неподвижная точка";
+    case TAttractorKind::akLimitCycle:
+        return "предельный цикл";
+    case TAttractorKind::akQuasiPeriodic:
+        return "квазипериодический";
+    case TAttractorKind::akChaotic:
+        return "хаотический";
+    case TAttractorKind::akUnbounded:
+        return "неограниченный";
+    case TAttractorKind::akFailed:
+        return "сбой";
+    }
+    return "";
+}
+
+QStandardItem* TextItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setData(text.toCaseFolded(), SortRole);
+    return item;
+}
+
+QStandardItem* NumberItem(const std::optional<double>& value)
+{
+    // Five significant digits on the screen; the file keeps every digit, and the tip shows them.
+    auto* item = new QStandardItem(value ? QString::number(*value, 'g', 5) : QString());
+    if (value)
+        item->setToolTip(QString::fromStdString(ShortestRealText(*value)));
+    if (value)
+        item->setData(*value, SortRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+}  // namespace
+
+// The rows the filter lets through, in the order of the column clicked; a cell not computed
+// goes last whichever way the column sorts.
+class TAtlasProxy : public QSortFilterProxyModel {
+public:
+    TAtlasProxy(const std::vector<TAtlasRow>& rows, QObject* parent)
+        : QSortFilterProxyModel(parent), rows_(rows)
+    {
+        setSortRole(SortRole);
+    }
+    void SetFilter(TAtlasFilter filter)
+    {
+        filter_ = std::move(filter);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override
+    {
+        const QModelIndex index = sourceModel()->index(sourceRow, 0);
+        const int row = index.data(RowRole).toInt();
+        return row >= 0 && std::size_t(row) < rows_.size() &&
+               filter_.Matches(rows_[std::size_t(row)]);
+    }
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const QVariant a = left.data(SortRole), b = right.data(SortRole);
+        const bool ascending = sortOrder() == Qt::AscendingOrder;
+        if (!a.isValid() || !b.isValid())
+            return a.isValid() == ascending && a.isValid() != b.isValid();
+        if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
+            return a.toDouble() < b.toDouble();
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    }
+
+private:
+    const std::vector<TAtlasRow>& rows_;
+    TAtlasFilter filter_;
+};
+
+TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget* parent)
+    : TModalForm(parent), root_(std::move(catalogueRoot)), atlasPath_(DefaultAtlasPath(root_)),
+      actions_(std::move(actions))
+{
+    setObjectName("FormAtlas");
+    setWindowTitle("Атлас каталога");
+    setMinimumSize(500, 300);
+
+    auto* filterLabel = MakeCaptioned<QLabel>("LabelFilter", "&Условие:");
+    EditFilter = MakeNamed<QLineEdit>("EditFilter");
+    EditFilter->setPlaceholderText("kind = chaotic and dim < 2.1");
+    filterLabel->setBuddy(EditFilter);
+    LabelFilterError = MakeNamed<QLabel>("LabelFilterError");
+    LabelFilterError->setStyleSheet("color: #b00000");
+    LabelCount = MakeNamed<QLabel>("LabelCount");
+
+    model_ = new QStandardItemModel(0, cnCount, this);
+    const char* headers[cnCount] = {
+        "",   "Название",    "Папка",      "Порядок",        "Аттрактор",
+        "λ1", "Размерность", "Равновесия", "Типы равновесий"};
+    for (int c = 0; c < cnCount; ++c)
+        model_->setHorizontalHeaderItem(c, new QStandardItem(Tr(headers[c])));
+    // λ is no letter of the code pages the language table goes through: never translated.
+    model_->horizontalHeaderItem(cnLambda1)->setText(QString::fromUtf8("λ1"));
+    proxy_ = new TAtlasProxy(rows_, this);
+    proxy_->setSourceModel(model_);
+
+    GridAtlas = MakeNamed<QTableView>("GridAtlas");
+    GridAtlas->setModel(proxy_);
+    GridAtlas->setSortingEnabled(true);
+    GridAtlas->sortByColumn(cnTitle, Qt::AscendingOrder);
+    GridAtlas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridAtlas->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridAtlas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridAtlas->setIconSize(QSize(ThumbHeight * 4 / 3, ThumbHeight));
+    GridAtlas->verticalHeader()->setDefaultSectionSize(ThumbHeight + 4);
+    GridAtlas->verticalHeader()->hide();
+    GridAtlas->setColumnWidth(cnPicture, ThumbHeight * 4 / 3 + 8);
+    GridAtlas->setColumnWidth(cnTitle, 240);
+    GridAtlas->setColumnWidth(cnFolder, 150);
+    for (const int column : {cnOrder, cnKind, cnLambda1, cnDimension, cnEquilibria})
+        GridAtlas->setColumnWidth(column, column == cnKind ? 130 : 85);
+    GridAtlas->setColumnWidth(cnTypes, 240);
+    GridAtlas->horizontalHeader()->setStretchLastSection(true);
+
+    BtnKlv = MakeCaptioned<QPushButton>("BtnKlv", "Исследование");
+    BtnCompute = MakeCaptioned<QPushButton>("BtnCompute", "Пересчитать");
+    BtnClose = MakeCaptioned<QPushButton>("BtnClose", "Закрыть");
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(EditFilter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LabelCount, 1);
+    buttons->addWidget(BtnKlv);
+    buttons->addWidget(BtnCompute);
+    buttons->addWidget(BtnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(LabelFilterError);
+    layout->addWidget(GridAtlas, 1);
+    layout->addLayout(buttons);
+    resize(1100, 640);
+
+    connect(EditFilter, &QLineEdit::textChanged, this, Guarded([this] { EditFilterChange(); }));
+    connect(GridAtlas, &QTableView::doubleClicked, this,
+            Guarded([this](const QModelIndex& index) { GridAtlasDblClick(index.row()); }));
+    connect(BtnKlv, &QPushButton::clicked, this, Guarded([this] { BtnKlvClick(); }));
+    connect(BtnCompute, &QPushButton::clicked, this, Guarded([this] { BtnComputeClick(); }));
+    connect(BtnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    job_.OnBatch = [this](std::vector<TAtlasProgressStep> steps) {
+        if (!progress_)
+            return;
+        const TAtlasProgressStep& last = steps.back();
+        progress_->setMaximum(last.Total);
+        progress_->setValue(last.Done);
+        progress_->setLabelText(
+            platform::ToQString(TranslateMsg("Вычисляется атлас каталога:") + "\n" + last.Path));
+    };
+    job_.OnFinished = [this](bool) {
+        if (progress_)
+            progress_->hide();
+        LoadAtlas();
+        FillTable();
+        BtnCompute->setEnabled(true);
+    };
+    job_.OnFailed = [this](std::exception_ptr error) {
+        if (progress_)
+            progress_->hide();
+        BtnCompute->setEnabled(true);
+        std::rethrow_exception(error);
+    };
+}
+
+TAtlasForm::~TAtlasForm()
+{
+    job_.Abandon();
+}
+
+void TAtlasForm::FormActivate()
+{
+    LoadAtlas();
+    FillTable();
+    const TAtlasStatus status = AtlasStatus(root_, atlasPath_, options_);
+    if (status.UpToDate() || job_.Running())
+        return;
+    const std::string question =
+        status.Missing ? TranslateMsg("Атлас каталога ещё не вычислен. Вычислить его сейчас?")
+                       : TranslateMsg("Атлас каталога устарел. Вычислить заново изменённые "
+                                      "системы?");
+    if (AskYesNo(question))
+        StartComputation();
+}
+
+void TAtlasForm::LoadAtlas()
+{
+    const TAtlasRead read = ReadAtlasFile(atlasPath_);
+    rows_ = read.Ok ? read.Rows : std::vector<TAtlasRow>{};
+    if (!read.Ok)
+        LabelFilterError->setText(
+            platform::ToQString(TranslateMsg("Файл атласа не прочитан:") + " " + read.Error));
+}
+
+void TAtlasForm::FillTable()
+{
+    const std::string thumbDir = ThumbnailDirOf(atlasPath_);
+    model_->removeRows(0, model_->rowCount());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const TAtlasRow& row = rows_[i];
+        QList<QStandardItem*> items;
+        auto* picture = new QStandardItem;
+        if (!row.Thumbnail.empty()) {
+            const QPixmap pixmap(platform::ToQString(SystemFilePath(thumbDir, row.Thumbnail)));
+            if (!pixmap.isNull())
+                picture->setData(pixmap.scaledToHeight(ThumbHeight, Qt::SmoothTransformation),
+                                 Qt::DecorationRole);
+        }
+        picture->setData(int(i), RowRole);
+        items << picture;
+        items << TextItem(platform::ToQString(row.Title));
+        items << TextItem(platform::ToQString(row.Folder()));
+        items << NumberItem(row.Order > 0 ? std::optional<double>(row.Order) : std::nullopt);
+        QStandardItem* kind = TextItem(Tr(KindText(row.Kind)));
+        if (row.Kind == TAttractorKind::akNotComputed)
+            kind->setData(QVariant(), SortRole);
+        if (!row.Note.empty())
+            kind->setToolTip(platform::ToQString(row.Note));
+        items << kind;
+        QStandardItem* lambda = NumberItem(row.Lambda1);
+        lambda->setToolTip(lambda->toolTip() + "\n" + platform::ToQString(row.Lambda1Method));
+        items << lambda;
+        items << NumberItem(row.Dimension);
+        items << NumberItem(row.EquilibriumCount ? std::optional<double>(*row.EquilibriumCount)
+                                                 : std::nullopt);
+        QStringList types;
+        for (const std::string& type : row.EquilibriumTypes)
+            types << platform::ToQString(type);
+        QStandardItem* typeItem = TextItem(types.join(", "));
+        if (!row.EquilibriumCount)
+            typeItem->setData(QVariant(), SortRole);
+        items << typeItem;
+        model_->appendRow(items);
+    }
+    ShowCount();
+}
+
+void TAtlasForm::EditFilterChange()
+{
+    const std::string text = EditFilter->text().toStdString();
+    TAtlasFilter filter = TAtlasFilter::Parse(text);
+    if (filter.Ok())
+        LabelFilterError->clear();
+    else
+        LabelFilterError->setText(platform::ToQString(TranslateMsg("Ошибка в условии, знак") + " " +
+                                                      std::to_string(filter.ErrorPosition()) +
+                                                      ": " + filter.Error()));
+    // A filter that does not parse leaves the table as it was, so that typing does not blank it.
+    if (filter.Ok())
+        proxy_->SetFilter(std::move(filter));
+    ShowCount();
+}
+
+void TAtlasForm::ShowCount()
+{
+    LabelCount->setText(platform::ToQString(TranslateMsg("Систем:") + " " +
+                                            std::to_string(proxy_->rowCount()) + " / " +
+                                            std::to_string(rows_.size())));
+}
+
+std::vector<const TAtlasRow*> TAtlasForm::ShownRows() const
+{
+    std::vector<const TAtlasRow*> shown;
+    for (int r = 0; r < proxy_->rowCount(); ++r)
+        shown.push_back(&rows_[std::size_t(proxy_->index(r, 0).data(RowRole).toInt())]);
+    return shown;
+}
+
+const TAtlasRow* TAtlasForm::CurrentRow() const
+{
+    const QModelIndex index = GridAtlas->currentIndex();
+    if (!index.isValid())
+        return nullptr;
+    return &rows_[std::size_t(proxy_->index(index.row(), 0).data(RowRole).toInt())];
+}
+
+void TAtlasForm::GridAtlasDblClick(int row)
+{
+    if (row < 0 || row >= proxy_->rowCount() || !actions_.Select)
+        return;
+    const TAtlasRow& chosen = rows_[std::size_t(proxy_->index(row, 0).data(RowRole).toInt())];
+    if (!actions_.Select(chosen)) {
+        ShowInfoMsg(TranslateMsg("Не удалось обнаружить выбранную систему.") + "\n" +
+                    TranslateMsg("Возможно, файл занят или удален ..."));
+        return;
+    }
+    done(mrOk);
+}
+
+void TAtlasForm::BtnKlvClick()
+{
+    const TAtlasRow* row = CurrentRow();
+    if (!row) {
+        ShowInfoMsg(TranslateMsg("Выберите систему для исследования"));
+        return;
+    }
+    if (actions_.OpenInKlv)
+        actions_.OpenInKlv(SystemFilePath(root_, row->Path));
+}
+
+void TAtlasForm::BtnComputeClick()
+{
+    StartComputation();
+}
+
+void TAtlasForm::StartComputation()
+{
+    if (job_.Running())
+        return;
+    if (!progress_) {
+        progress_ = new QProgressDialog(this);
+        progress_->setObjectName("ProgressAtlas");
+        progress_->setWindowTitle(Tr("Атлас каталога"));
+        progress_->setCancelButtonText(Tr("Отказаться"));
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setAutoReset(false);
+        progress_->setAutoClose(false);
+        progress_->setMinimumDuration(0);
+        connect(progress_, &QProgressDialog::canceled, this, [this] { job_.Stop(); });
+    }
+    progress_->setLabelText(Tr("Вычисляется атлас каталога:"));
+    progress_->setRange(0, 0);
+    progress_->show();
+    BtnCompute->setEnabled(false);
+    const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    job_.Start([root = root_, path = atlasPath_, options = options_,
+                threads](std::stop_token stop, TProgress<TAtlasProgressStep>& progress) {
+        const TAtlasUpdate update = UpdateAtlas(
+            root, path, options, threads, WritePortraitPng,
+            [&progress](const TAtlasProgressStep& step) { progress.Add(step); }, stop);
+        if (!update.Error.empty())
+            throw std::runtime_error(update.Error);
+    });
+}
+
+void TAtlasForm::WaitForComputation()
+{
+    job_.Wait();
+}
+
+void RunAtlasCommand(const std::string& catalogueRoot, const TAtlasActions& actions,
+                     QWidget* parent)
+{
+    TAtlasForm form(catalogueRoot, actions, parent);
+    TranslateForm(&form);
+    form.exec();
+}
+
+}  // namespace dovev

@@ -1,0 +1,86 @@
+#pragma once
+// One row of the catalogue atlas: what the analyses found for one system file, with how each
+// was computed and the hash of the file it was computed from, so that a row whose file has
+// changed since is recognised. A value that was not computed is empty, never a number.
+// The atlas file keeps the rows as tab-separated text, one row a line, read back exactly.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovev {
+
+// The kind of the attracting set reached from the file's initial values.
+enum class TAttractorKind {
+    akNotComputed,
+    akFixedPoint,
+    akLimitCycle,
+    akQuasiPeriodic,
+    akChaotic,
+    akUnbounded,
+    akFailed,  // the system could not be read, compiled or integrated: the row's Note says why
+};
+
+// The words of the atlas file and of the filter: "", "fixed-point", "limit-cycle",
+// "quasi-periodic", "chaotic", "unbounded", "failed".
+std::string_view AttractorKindWord(TAttractorKind kind);
+std::optional<TAttractorKind> AttractorKindOfWord(std::string_view word);
+
+struct TAtlasRow {
+    std::string Path;   // relative to the catalogue root, "/" between folders, as the OS names it
+    std::string Hash;   // SHA-256 of the file's bytes, in lower-case hex
+    std::string Title;  // UTF-8
+    int Order = 0;      // the number of equations; 0 when the file could not be read
+    TAttractorKind Kind = TAttractorKind::akNotComputed;
+    std::optional<double> Period;  // of a limit cycle
+    std::string Note;              // why a failed row failed
+    std::string KindMethod;
+    std::optional<double> Lambda1;  // the largest Lyapunov exponent
+    std::string Lambda1Method;
+    std::optional<std::vector<double>> Spectrum;  // every Lyapunov exponent, largest first
+    std::optional<double> Dimension;              // Kaplan-Yorke
+    std::string SpectrumMethod;
+    std::optional<int> EquilibriumCount;        // in the box searched; empty when not searched
+    std::vector<std::string> EquilibriumTypes;  // "saddle", "stable focus", ... one per point
+    std::string EquilibriaMethod;
+    std::string Thumbnail;  // the picture's file name in the thumbnail folder; "" none
+    std::string Version;    // of the program that computed the row
+    std::string Settings;   // the options it was computed with (AtlasSettingsText)
+
+    // The folder part of Path ("" at the root) and the file name without its extension.
+    std::string Folder() const;
+    std::string Name() const;
+
+    friend bool operator==(const TAtlasRow&, const TAtlasRow&) = default;
+};
+
+// The first line of every atlas file; the number is the layout's version.
+inline constexpr std::string_view AtlasMagic = "# DOVEV atlas 1";
+
+// The whole file: the magic line, the column names, then the rows in the order given
+// (callers keep them sorted by path, so that two atlases compare line by line). Numbers are
+// written in their shortest form that reads back to the same double.
+std::string AtlasFileText(const std::vector<TAtlasRow>& rows);
+
+struct TAtlasRead {
+    bool Ok = false;
+    std::string Error;  // "line 3: ..." when not Ok
+    std::vector<TAtlasRow> Rows;
+};
+TAtlasRead ParseAtlasText(std::string_view text);
+
+// The atlas file of a catalogue: ".atlas.tsv" in its root, hidden so that neither the list
+// nor the search sees it; its pictures in the folder named after it without the extension.
+std::string DefaultAtlasPath(const std::string& catalogueRoot);
+std::string ThumbnailDirOf(const std::string& atlasPath);
+
+// Reads an atlas file; a missing file is Ok with no rows and `missing` set.
+TAtlasRead ReadAtlasFile(const std::string& path, bool* missing = nullptr);
+// Writes it through a temporary file that then replaces it in one step.
+bool WriteAtlasFile(const std::string& path, const std::vector<TAtlasRow>& rows);
+
+// SHA-256 of some bytes, lower-case hex.
+std::string HashBytes(std::string_view bytes);
+
+}  // namespace dovev

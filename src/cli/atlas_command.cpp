@@ -1,0 +1,119 @@
+// dovev-cli atlas: the catalogue atlas brought up to date (the work itself is in atlas/).
+// The thumbnails are drawn with QtGui's painter, which wants an application object for its
+// fonts: the command makes one on the offscreen platform, as no window is shown.
+
+#include <QGuiApplication>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "atlas/atlascompute.h"
+#include "atlas/thumbnail.h"
+#include "cli/commands.h"
+#include "platform/files.h"
+
+namespace dovev::cli {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int)
+{
+    interrupted = true;
+}
+
+// The application object the painter needs, made once when the program has none.
+bool EnsureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    static int argc = 3;
+    static char name[] = "dovev-cli", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static QGuiApplication app(argc, argv);
+    return true;
+}
+
+}  // namespace
+
+int RunAtlas(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<double> threads;
+    std::vector<std::string> positional;
+    const std::array<TNumberOption, 1> options{{
+        {"--threads", TNumberKind::Whole, &threads, 1, 256},
+    }};
+    std::string outFile;
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out") {
+            if (i + 1 >= args.size())
+                return Usage(err, "atlas: --out needs a value");
+            outFile = args[++i];
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (const std::string problem = ParseNumberOptions(rest, options, positional); !problem.empty())
+        return Usage(err, "atlas: " + problem);
+    if (positional.size() != 1)
+        return Usage(err, "atlas needs one DIR");
+    const std::string& root = positional.front();
+    if (!platform::DirExists(root)) {
+        err << "dovev-cli: " << root << ": not a directory\n";
+        return 1;
+    }
+    const std::string atlasPath = outFile.empty() ? DefaultAtlasPath(root) : outFile;
+    const int threadCount =
+        threads ? static_cast<int>(*threads)
+                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+
+    TThumbnailWriter thumbnail = WritePortraitPng;
+    if (!EnsureGuiApplication()) {
+        err << "dovev-cli: atlas: no thumbnails without a graphical application object\n";
+        thumbnail = nullptr;
+    }
+
+    // Ctrl+C asks the work to stop; what is done is written, and the next run goes on.
+    interrupted = false;
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    std::stop_source stop;
+    std::jthread watcher([&stop](std::stop_token done) {
+        while (!done.stop_requested() && !stop.stop_requested()) {
+            if (interrupted)
+                stop.request_stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const TAtlasUpdate update = UpdateAtlas(
+        root, atlasPath, TAtlasOptions{}, threadCount, thumbnail,
+        [&err](const TAtlasProgressStep& step) {
+            err << "[" << step.Done << "/" << step.Total << "] " << step.Path
+                << (step.Failed ? ": failed" : "") << "\n";
+        },
+        stop.get_token());
+    watcher.request_stop();
+    watcher.join();
+    std::signal(SIGINT, previous);
+
+    if (!update.Error.empty()) {
+        err << "dovev-cli: " << update.Error << "\n";
+        return 1;
+    }
+    out << atlasPath << "\t" << update.Rows.size() << " systems\t" << update.Computed
+        << " computed\t" << update.Reused << " unchanged\t" << update.Failed << " failed\t"
+        << update.Removed << " removed\n";
+    if (update.Stopped) {
+        err << "dovev-cli: atlas: stopped; the systems done are written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace dovev::cli

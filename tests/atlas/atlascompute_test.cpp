@@ -1,0 +1,247 @@
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "atlas/atlascompute.h"
+#include "atlas/thumbnail.h"
+#include "testsys.h"
+
+namespace dovev {
+namespace {
+
+void WriteSystem(const std::string& path, const TDynSys& sys)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << EqnFileBytes(sys);
+}
+
+TDynSys Titled(TDynSys sys, const char* title)
+{
+    sys.Title = test::Oem(title);
+    return sys;
+}
+
+// A damped oscillator: one stable focus at 0 with eigenvalues -0.25 ± i sqrt(15)/4, so that
+// the largest Lyapunov exponent is exactly -0.25.
+TDynSys Focus()
+{
+    return Titled(test::MakeSystem({"Y2", "-Y1-0.5*Y2"}, 0, 200, {1, 0}), "Затухающий осциллятор");
+}
+// A saddle at 0 with eigenvalues 1 and -1: exponent 1.
+TDynSys Saddle(double x1 = 30)
+{
+    return Titled(test::MakeSystem({"Y1", "-Y2"}, 0, x1, {1e-3, 1}), "Седло");
+}
+// Y' = Y^2 from 1 blows up at X = 1: the solver cannot reach X1.
+TDynSys BlowUp()
+{
+    return Titled(test::MakeSystem({"Y1^2"}, 0, 2, {1}), "Взрыв");
+}
+
+class AtlasCompute : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = dir_.path().toStdString();
+        atlas_ = DefaultAtlasPath(root_);
+        WriteSystem(root_ + "/FOCUS.EQN", Focus());
+        WriteSystem(root_ + "/Седла/SADDLE.eqn", Saddle());
+        WriteSystem(root_ + "/Седла/BLOWUP.EQN", BlowUp());
+        std::ofstream(root_ + "/BROKEN.EQN") << "Сломанная\n99\n";  // a count out of range
+        std::ofstream(root_ + "/notes.txt") << "not a system\n";
+        WriteSystem(root_ + "/.hidden/HIDDEN.EQN", Focus());
+    }
+
+    // The real analysis, with the paths it was asked for counted.
+    TAnalyseFn Counting()
+    {
+        return [this](const std::string& relPath, std::stop_token stop) {
+            {
+                const std::lock_guard lock(mutex_);
+                asked_.insert(relPath);
+            }
+            return AnalyseSystem(root_, relPath, options_, ThumbnailDirOf(atlas_), WritePortraitPng,
+                                 stop);
+        };
+    }
+
+    TAtlasUpdate Update(int threads = 2, TAnalyseFn analyse = {})
+    {
+        asked_.clear();
+        return UpdateAtlas(root_, atlas_, options_, threads, WritePortraitPng, {}, {},
+                           analyse ? analyse : Counting());
+    }
+
+    static const TAtlasRow& RowOf(const TAtlasUpdate& update, const std::string& path)
+    {
+        const auto it = std::find_if(update.Rows.begin(), update.Rows.end(),
+                                     [&](const TAtlasRow& row) { return row.Path == path; });
+        EXPECT_NE(it, update.Rows.end()) << path;
+        return *it;
+    }
+
+    QTemporaryDir dir_;
+    std::string root_, atlas_;
+    TAtlasOptions options_;
+    std::mutex mutex_;
+    std::set<std::string> asked_;
+};
+
+TEST_F(AtlasCompute, FindsTheSystemsOfTheTree)
+{
+    EXPECT_EQ(CatalogueSystems(root_),
+              (std::vector<std::string>{"BROKEN.EQN", "FOCUS.EQN", "Седла/BLOWUP.EQN",
+                                        "Седла/SADDLE.eqn"}));
+}
+
+TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
+{
+    const TAtlasUpdate update = Update();
+    ASSERT_TRUE(update.Written) << update.Error;
+    EXPECT_EQ(update.Computed, 4);
+    EXPECT_EQ(update.Failed, 2);
+    ASSERT_EQ(update.Rows.size(), 4u);
+
+    const TAtlasRow& focus = RowOf(update, "FOCUS.EQN");
+    EXPECT_EQ(focus.Title, "Затухающий осциллятор");
+    EXPECT_EQ(focus.Order, 2);
+    EXPECT_EQ(focus.Kind, TAttractorKind::akNotComputed);  // until that analysis comes
+    EXPECT_FALSE(focus.Spectrum);
+    EXPECT_FALSE(focus.Dimension);
+    ASSERT_TRUE(focus.EquilibriumCount);
+    EXPECT_EQ(*focus.EquilibriumCount, 1);
+    EXPECT_EQ(focus.EquilibriumTypes, std::vector<std::string>{"stable focus"});
+    ASSERT_TRUE(focus.Lambda1) << focus.Lambda1Method;
+    EXPECT_NEAR(*focus.Lambda1, -0.25, 0.01);
+    EXPECT_NE(focus.Lambda1Method.find("transient=20"), std::string::npos) << focus.Lambda1Method;
+    EXPECT_EQ(focus.Version, AtlasProgramVersion());
+    EXPECT_EQ(focus.Settings, AtlasSettingsText(options_));
+
+    const TAtlasRow& saddle = RowOf(update, "Седла/SADDLE.eqn");
+    EXPECT_EQ(saddle.EquilibriumTypes, std::vector<std::string>{"saddle"});
+    ASSERT_TRUE(saddle.Lambda1);
+    EXPECT_NEAR(*saddle.Lambda1, 1.0, 0.02);
+
+    const TAtlasRow& blowUp = RowOf(update, "Седла/BLOWUP.EQN");
+    EXPECT_EQ(blowUp.Kind, TAttractorKind::akFailed);
+    EXPECT_FALSE(blowUp.Note.empty());
+    EXPECT_FALSE(blowUp.Lambda1);
+    const TAtlasRow& broken = RowOf(update, "BROKEN.EQN");
+    EXPECT_EQ(broken.Kind, TAttractorKind::akFailed);
+    EXPECT_EQ(broken.Note, ReadResultText(rcBadCount));
+    EXPECT_EQ(broken.Order, 0);
+
+    // The thumbnail: a picture of the asked size, with the orbit drawn on it.
+    ASSERT_FALSE(focus.Thumbnail.empty());
+    const QImage picture(QString::fromStdString(ThumbnailDirOf(atlas_) + "/" + focus.Thumbnail));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(options_.ThumbWidth, options_.ThumbHeight));
+    int green = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            green += picture.pixel(x, y) == QColor(Qt::green).rgb();
+    EXPECT_GT(green, 100);
+
+    // The file holds what was returned.
+    const TAtlasRead read = ReadAtlasFile(atlas_);
+    ASSERT_TRUE(read.Ok) << read.Error;
+    EXPECT_EQ(read.Rows, update.Rows);
+}
+
+TEST_F(AtlasCompute, TheExponentStartsFromTheFilesInitialValues)
+{
+    // Y' = Y - Y^3 from Y = 1 stays on the equilibrium where Y'' = 1 - 3Y^2 = -2: the exponent
+    // is -2 exactly (from 0 it would be +1).
+    WriteSystem(root_ + "/BISTABLE.EQN", test::MakeSystem({"Y1-Y1^3"}, 0, 10, {1}));
+    const TAtlasRow row = AnalyseSystem(root_, "BISTABLE.EQN", options_, "", nullptr);
+    ASSERT_TRUE(row.Lambda1) << row.Lambda1Method;
+    EXPECT_NEAR(*row.Lambda1, -2.0, 0.01);
+}
+
+TEST_F(AtlasCompute, AnExceptionOfOneSystemIsItsFailure)
+{
+    const TAnalyseFn real = Counting();
+    const TAtlasUpdate update = Update(2, [&](const std::string& path, std::stop_token stop) {
+        if (path == "FOCUS.EQN")
+            throw std::runtime_error("out of luck");
+        return real(path, stop);
+    });
+    EXPECT_EQ(update.Computed, 4);
+    const TAtlasRow& focus = RowOf(update, "FOCUS.EQN");
+    EXPECT_EQ(focus.Kind, TAttractorKind::akFailed);
+    EXPECT_EQ(focus.Note, "out of luck");
+    EXPECT_TRUE(RowOf(update, "Седла/SADDLE.eqn").Lambda1);
+}
+
+TEST_F(AtlasCompute, OnlyChangedSystemsAreComputedAgain)
+{
+    const TAtlasUpdate first = Update(1);
+    EXPECT_EQ(asked_.size(), 4u);
+    EXPECT_TRUE(AtlasStatus(root_, atlas_, options_).UpToDate());
+
+    const TAtlasUpdate same = Update(2);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(same.Reused, 4);
+    EXPECT_EQ(same.Rows, first.Rows);
+
+    // A changed file is stale by its hash, even with its size and title the same.
+    WriteSystem(root_ + "/Седла/SADDLE.eqn", Saddle(9));
+    TAtlasStatus status = AtlasStatus(root_, atlas_, options_);
+    EXPECT_FALSE(status.UpToDate());
+    EXPECT_EQ(status.Systems, 4);
+    EXPECT_EQ(status.Current, 3);
+    const TAtlasUpdate changed = Update(2);
+    EXPECT_EQ(asked_, std::set<std::string>{"Седла/SADDLE.eqn"});
+    EXPECT_NE(RowOf(changed, "Седла/SADDLE.eqn").Hash, RowOf(first, "Седла/SADDLE.eqn").Hash);
+
+    // A new file is computed, a removed one leaves the atlas with its picture.
+    const std::string picture = ThumbnailDirOf(atlas_) + "/" + RowOf(first, "FOCUS.EQN").Thumbnail;
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    std::filesystem::remove(root_ + "/FOCUS.EQN");
+    WriteSystem(root_ + "/NEW.EQN", Saddle(7));
+    const TAtlasUpdate moved = Update(2);
+    EXPECT_EQ(asked_, std::set<std::string>{"NEW.EQN"});
+    EXPECT_EQ(moved.Removed, 1);
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_EQ(moved.Rows.size(), 4u);
+
+    // A lost picture, or other settings, make rows stale too.
+    std::filesystem::remove(ThumbnailDirOf(atlas_) + "/" + RowOf(moved, "NEW.EQN").Thumbnail);
+    Update(2);
+    EXPECT_EQ(asked_, std::set<std::string>{"NEW.EQN"});
+    options_.LyapunovIntervals = 1000;
+    EXPECT_EQ(AtlasStatus(root_, atlas_, options_).Current, 0);
+    Update(2);
+    EXPECT_EQ(asked_.size(), 4u);
+}
+
+TEST_F(AtlasCompute, AStopKeepsWhatWasDone)
+{
+    std::stop_source stop;
+    int calls = 0;
+    const TAtlasUpdate update = UpdateAtlas(
+        root_, atlas_, options_, 1, WritePortraitPng,
+        [&](const TAtlasProgressStep& step) {
+            ++calls;
+            EXPECT_EQ(step.Total, 4);
+            stop.request_stop();
+        },
+        stop.get_token(), Counting());
+    EXPECT_TRUE(update.Stopped);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(update.Computed, 1);
+    ASSERT_TRUE(update.Written);
+    EXPECT_EQ(ReadAtlasFile(atlas_).Rows.size(), 1u);
+    // The next run goes on from there.
+    Update(2);
+    EXPECT_EQ(asked_.size(), 3u);
+}
+
+}  // namespace
+}  // namespace dovev

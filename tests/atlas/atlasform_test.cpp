@@ -1,0 +1,175 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "atlas/atlasform.h"
+#include "testsys.h"
+#include "ui/scripteddialogs.h"
+
+namespace dovev {
+namespace {
+
+// A catalogue of three systems with a current atlas written by hand, so that the window has
+// nothing to offer to compute.
+class AtlasForm : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = dir_.path().toStdString();
+        AddRow("Хаос/LORENZ.EQN", "Система Лоренца", TAttractorKind::akChaotic, 0.906, 2.06, 3);
+        AddRow("Хаос/ROSSLER.EQN", "Система Рёсслера", TAttractorKind::akChaotic, 0.0714, 2.01, 2);
+        AddRow("VDP.EQN", "Ван дер Поль", TAttractorKind::akLimitCycle, std::nullopt, std::nullopt,
+               1);
+        ASSERT_TRUE(WriteAtlasFile(DefaultAtlasPath(root_), rows_));
+    }
+
+    void AddRow(const std::string& path, const std::string& title, TAttractorKind kind,
+                std::optional<double> lambda1, std::optional<double> dim, int equilibria)
+    {
+        TDynSys sys = test::MakeSystem({"Y2", "-Y1"}, 0, 10, {1, 0});
+        sys.Title = test::Oem(title);
+        const std::string file = root_ + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        const std::string bytes = EqnFileBytes(sys);
+        std::ofstream(file, std::ios::binary) << bytes;
+        TAtlasRow row;
+        row.Path = path;
+        row.Hash = HashBytes(bytes);
+        row.Title = title;
+        row.Order = 2;
+        row.Kind = kind;
+        row.Lambda1 = lambda1;
+        row.Dimension = dim;
+        row.EquilibriumCount = equilibria;
+        row.Version = AtlasProgramVersion();
+        row.Settings = AtlasSettingsText({});
+        rows_.push_back(row);
+    }
+
+    // As a user does it: the view takes a double click only on the cell it was pressed on.
+    static void DoubleClick(QTableView& grid, QPoint at)
+    {
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static std::string Names(const TAtlasForm& form)
+    {
+        std::string names;
+        for (const TAtlasRow* row : form.ShownRows())
+            names += (names.empty() ? "" : " ") + row->Name();
+        return names;
+    }
+
+    QTemporaryDir dir_;
+    std::string root_;
+    std::vector<TAtlasRow> rows_;
+    TScriptedDialogs dialogs_;
+    TUseDialogSeam seam_{dialogs_};
+};
+
+TEST_F(AtlasForm, FiltersSortsAndSelectsInTheMainList)
+{
+    std::vector<std::string> selected;
+    std::vector<std::string> opened;
+    TAtlasForm form(root_, {[&](const TAtlasRow& row) {
+                                selected.push_back(row.Path);
+                                return true;
+                            },
+                            [&](const std::string& path) { opened.push_back(path); }});
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.Shown.empty());           // current: nothing offered
+    EXPECT_EQ(Names(form), "VDP LORENZ ROSSLER");  // by title
+
+    auto* filter = form.findChild<QLineEdit*>("EditFilter");
+    auto* error = form.findChild<QLabel*>("LabelFilterError");
+    ASSERT_TRUE(filter && error);
+    filter->setText("kind = chaotic and dim < 2.05");
+    EXPECT_EQ(Names(form), "ROSSLER");
+    EXPECT_TRUE(error->text().isEmpty());
+    // A bad filter says where, and leaves the table as it was.
+    filter->setText("kind = chaotic and dim <");
+    EXPECT_TRUE(error->text().contains("25")) << error->text().toStdString();
+    EXPECT_EQ(Names(form), "ROSSLER");
+    filter->setText("");
+    EXPECT_EQ(Names(form), "VDP LORENZ ROSSLER");
+
+    // Sorting by λ1: not computed last both ways.
+    auto* grid = form.findChild<QTableView*>("GridAtlas");
+    ASSERT_TRUE(grid);
+    grid->sortByColumn(TAtlasForm::cnLambda1, Qt::AscendingOrder);
+    EXPECT_EQ(Names(form), "ROSSLER LORENZ VDP");
+    grid->sortByColumn(TAtlasForm::cnLambda1, Qt::DescendingOrder);
+    EXPECT_EQ(Names(form), "LORENZ ROSSLER VDP");
+    grid->sortByColumn(TAtlasForm::cnEquilibria, Qt::AscendingOrder);
+    EXPECT_EQ(Names(form), "VDP ROSSLER LORENZ");
+
+    // The button opens the current row's file in KLV.EXE.
+    grid->setCurrentIndex(grid->model()->index(1, TAtlasForm::cnTitle));
+    form.findChild<QPushButton*>("BtnKlv")->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], root_ + "/Хаос/ROSSLER.EQN");
+
+    // A double click selects the row in the main list and closes the window.
+    const QModelIndex cell = grid->model()->index(2, TAtlasForm::cnTitle);
+    const QRect rect = grid->visualRect(cell);
+    DoubleClick(*grid, rect.center());
+    ASSERT_EQ(selected, std::vector<std::string>{"Хаос/LORENZ.EQN"});
+    EXPECT_EQ(form.result(), mrOk);
+}
+
+TEST_F(AtlasForm, ASystemThatIsGoneIsTold)
+{
+    TAtlasForm form(root_, {[](const TAtlasRow&) { return false; }, {}});
+    form.show();
+    QApplication::processEvents();
+    auto* grid = form.findChild<QTableView*>("GridAtlas");
+    const QRect rect = grid->visualRect(grid->model()->index(0, TAtlasForm::cnTitle));
+    DoubleClick(*grid, rect.center());
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(AtlasForm, OffersToComputeAStaleAtlas)
+{
+    // One system changed: the window asks; "No" shows the old rows as they are.
+    std::ofstream(root_ + "/VDP.EQN", std::ios::app) << "\n";
+    {
+        dialogs_.AnswerNext(mrNo);
+        TAtlasForm form(root_, {});
+        form.show();
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs_.Shown.size(), 1u);
+        EXPECT_EQ(Names(form), "VDP LORENZ ROSSLER");
+    }
+    // "Yes" computes it off the window thread; the table then shows the new rows.
+    dialogs_.AnswerNext(mrYes);
+    TAtlasForm form(root_, {});
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs_.Shown.size(), 2u);
+    form.WaitForComputation();
+    const std::vector<const TAtlasRow*> shown = form.ShownRows();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const TAtlasRow* row : shown)
+        if (row->Path == "VDP.EQN") {
+            EXPECT_EQ(row->Kind, TAttractorKind::akNotComputed);  // computed afresh
+            EXPECT_EQ(row->EquilibriumTypes, std::vector<std::string>{"centre"});
+        } else {
+            EXPECT_EQ(row->Kind, TAttractorKind::akChaotic);  // kept: unchanged
+        }
+    EXPECT_TRUE(AtlasStatus(root_, DefaultAtlasPath(root_), {}).UpToDate());
+}
+
+}  // namespace
+}  // namespace dovev
