@@ -21,49 +21,15 @@ namespace {
 
 class SectionsCli : public cli::test::CliTempDir {
 protected:
-    std::string System(const std::string& name, std::initializer_list<const char*> eqs,
-                       std::initializer_list<double> y0, double x1,
-                       std::initializer_list<double> params = {})
-    {
-        TDynSys sys;
-        ClearDynSys(sys);
-        int i = 1;
-        for (const char* eq : eqs)
-            sys.Eq[i++] = eq;
-        sys.EqCount = static_cast<std::uint8_t>(eqs.size());
-        i = 1;
-        for (double v : y0)
-            sys.Y0[i++] = v;
-        i = 1;
-        for (double v : params)
-            sys.C[i++] = v;
-        sys.X1 = x1;
-        return Put(name + ".EQN", EqnFileBytes(sys));
-    }
-    std::string Oscillator() { return System("osc", {"Y2", "-Y1"}, {1, 0}, 20); }
+    std::string Oscillator() { return PutSystem("osc", {"Y2", "-Y1"}, {1, 0}, 20); }
     std::string Rossler()
     {
-        return System("rossler", {"-Y2-Y3", "Y1+C1*Y2", "C2+Y3*(Y1-C3)"}, {1, 1, 1}, 100,
-                      {0.2, 0.2, 5.7});
+        return PutSystem("rossler", {"-Y2-Y3", "Y1+C1*Y2", "C2+Y3*(Y1-C3)"}, {1, 1, 1}, 100,
+                         {0.2, 0.2, 5.7});
     }
 };
 
-// The CSV rows after the header, each split at the commas.
-std::vector<std::vector<double>> Rows(const std::string& csv)
-{
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ',');)
-            row.push_back(std::stod(field));
-        rows.push_back(row);
-    }
-    return rows;
-}
+using cli::test::CsvRows;
 
 }  // namespace
 
@@ -72,12 +38,12 @@ std::vector<std::vector<double>> Rows(const std::string& csv)
 TEST_F(SectionsCli, PoincarePrintsTheCrossings)
 {
     const std::string file = Oscillator();
-    CliRun run = RunCli("poincare", {file, "--section", "Y1=0", "--dir", "both", "--skip", "2",
-                                     "--tol", "1e-10"});
+    CliRun run = RunCli(
+        "poincare", {file, "--section", "Y1=0", "--dir", "both", "--skip", "2", "--tol", "1e-10"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("X,Y1,Y2\n"));
     EXPECT_EQ(run.err, "");
-    std::vector<std::vector<double>> rows = Rows(run.out);
+    std::vector<std::vector<double>> rows = CsvRows(run.out);
     ASSERT_EQ(rows.size(), 5u);  // 3/2 pi .. 11/2 pi below 20
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const double x = (1.5 + double(k)) * std::numbers::pi;
@@ -87,7 +53,7 @@ TEST_F(SectionsCli, PoincarePrintsTheCrossings)
 
     run = RunCli("poincare", {file, "--section", "Y1=0", "--dir", "-", "--count", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    rows = Rows(run.out);
+    rows = CsvRows(run.out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NEAR(rows[0][0], 0.5 * std::numbers::pi, 1e-6);
     EXPECT_NEAR(rows[1][0], 2.5 * std::numbers::pi, 1e-6);
@@ -95,14 +61,14 @@ TEST_F(SectionsCli, PoincarePrintsTheCrossings)
     // More than the interval holds: what there is, and a note.
     run = RunCli("poincare", {file, "--section", "Y1=0", "--count", "50"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Rows(run.out).size(), 3u);  // upwards: 3/2, 7/2, 11/2 pi
+    EXPECT_EQ(CsvRows(run.out).size(), 3u);  // upwards: 3/2, 7/2, 11/2 pi
     EXPECT_NE(run.err.find("only 3 of 50 crossings"), std::string::npos) << run.err;
 
     // The return map of Y2 at the downward crossings: -1 to -1.
     run = RunCli("poincare", {file, "--section", "Y1=0", "--dir", "-", "--return-map", "Y2"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("Y2,next\n"));
-    rows = Rows(run.out);
+    rows = CsvRows(run.out);
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
         EXPECT_NEAR(row[0], -1, 1e-6);
@@ -139,7 +105,8 @@ TEST_F(SectionsCli, RefusesBadSectionsAndOptions)
         {"poincare", {file, "--section", "Y1=0", "--count", "0"}, "--count"},
         {"poincare", {file, "--section", "Y1=0", "--return-map", "Y3"}, "--return-map"},
         {"poincare", {"--section", "Y1=0"}, "needs one FILE"},
-        {"orbit-diagram", {file, "--from", "1", "--to", "2", "--steps", "3", "--maxima", "Y1"},
+        {"orbit-diagram",
+         {file, "--from", "1", "--to", "2", "--steps", "3", "--maxima", "Y1"},
          "needs --param"},
         {"orbit-diagram",
          {file, "--param", "C31", "--from", "1", "--to", "2", "--steps", "3", "--maxima", "Y1"},
@@ -171,11 +138,11 @@ TEST_F(SectionsCli, OrbitDiagramPrintsColumnsInSweepOrder)
 {
     const CliRun run =
         RunCli("orbit-diagram", {Rossler(), "--param", "C3", "--from", "2.5", "--to", "3.5",
-                                 "--steps", "3", "--maxima", "Y1", "--skip", "400", "--span",
-                                 "300", "--count", "6", "--threads", "2"});
+                                 "--steps", "3", "--maxima", "Y1", "--skip", "400", "--span", "300",
+                                 "--count", "6", "--threads", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("C3,X,Y1,Y2,Y3\n"));
-    const std::vector<std::vector<double>> rows = Rows(run.out);
+    const std::vector<std::vector<double>> rows = CsvRows(run.out);
     ASSERT_EQ(rows.size(), 18u);
     for (std::size_t k = 0; k < rows.size(); ++k)
         EXPECT_EQ(rows[k][0], 2.5 + 0.5 * double(k / 6)) << k;
@@ -188,20 +155,19 @@ TEST_F(SectionsCli, OrbitDiagramPrintsColumnsInSweepOrder)
 TEST_F(SectionsCli, OrbitDiagramReportsFailedValues)
 {
     // Y1' = C1 * Y1^2 from 1 blows up at X = 1/C1: within the run for C1 = 1.
-    const std::string file = System("blow", {"C1*Y1^2", "1"}, {1, 0}, 10, {0});
-    const CliRun run =
-        RunCli("orbit-diagram", {file, "--param", "C1", "--from", "0", "--to", "1", "--steps",
-                                 "2", "--section", "Y2=5"});
+    const std::string file = PutSystem("blow", {"C1*Y1^2", "1"}, {1, 0}, 10, {0});
+    const CliRun run = RunCli("orbit-diagram", {file, "--param", "C1", "--from", "0", "--to", "1",
+                                                "--steps", "2", "--section", "Y2=5"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("C1 = 1: "), std::string::npos) << run.err;
-    const std::vector<std::vector<double>> rows = Rows(run.out);
+    const std::vector<std::vector<double>> rows = CsvRows(run.out);
     ASSERT_EQ(rows.size(), 1u);  // C1 = 0: Y2 = X crosses 5 at 5
     EXPECT_NEAR(rows[0][1], 5, 1e-6);
 }
 
 TEST_F(SectionsCli, PeriodPrintsTheKind)
 {
-    const std::string vdp = System("vdp", {"Y2", "C1*(1-Y1^2)*Y2-Y1"}, {2, 0}, 50, {1});
+    const std::string vdp = PutSystem("vdp", {"Y2", "C1*(1-Y1^2)*Y2-Y1"}, {2, 0}, 50, {1});
     CliRun run = RunCli("period", {vdp});
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream line(run.out);
@@ -215,12 +181,12 @@ TEST_F(SectionsCli, PeriodPrintsTheKind)
     EXPECT_LE(error, 1e-7);
     EXPECT_EQ(loops, 1);
 
-    run = RunCli("period",
-                 {System("lorenz", {"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-8/3*Y3"}, {1, 1, 1}, 50)});
+    run = RunCli("period", {PutSystem("lorenz", {"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-8/3*Y3"},
+                                      {1, 1, 1}, 50)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "neither\n");
 
-    run = RunCli("period", {System("damped", {"Y2", "-Y1-Y2"}, {1, 1}, 50)});
+    run = RunCli("period", {PutSystem("damped", {"Y2", "-Y1-Y2"}, {1, 1}, 50)});
     EXPECT_EQ(run.status, 0) << run.err;
     std::istringstream point(run.out);
     double y1 = 1, y2 = 1;
@@ -231,7 +197,7 @@ TEST_F(SectionsCli, PeriodPrintsTheKind)
     EXPECT_LE(std::abs(y2), 1e-6);
 
     // A run that fails says so, and prints no kind.
-    run = RunCli("period", {System("blow", {"Y1^2"}, {1}, 5)});
+    run = RunCli("period", {PutSystem("blow", {"Y1^2"}, {1}, 5)});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
