@@ -53,6 +53,20 @@ std::span<const Command> AllCommands()
                 RunNullclines, "Traces the nullclines Yi' = 0 and Yj' = 0 of a plane as CSV."},
         Command{"field", "field FILE [--x Yi] [--y Yj] [--box Yk:LOW:HIGH]... [--grid N|NxM]",
                 RunField, "Prints the direction field (Yi', Yj') on a grid of a plane as CSV."},
+        Command{"poincare",
+                "poincare FILE --section EXPR=VALUE [--dir +|-|both] [--skip X] [--span X] "
+                "[--count N] [--return-map Yk] [--tol T] [--method 0|1|2]",
+                RunPoincare,
+                "Prints the crossings of a section after a transient as CSV, or a return map."},
+        Command{"orbit-diagram",
+                "orbit-diagram FILE --param Ck --from A --to B --steps N [--log] "
+                "(--section EXPR=VALUE [--dir +|-|both] | --maxima Yk) [--skip X] [--span X] "
+                "[--count K] [--threads T] [--continue] [--tol T] [--method 0|1|2]",
+                RunOrbitDiagram,
+                "Sweeps a parameter; prints each value's section crossings or maxima as CSV."},
+        Command{"period", "period FILE [--skip X] [--span X] [--tol T] [--method 0|1|2]", RunPeriod,
+                "Tells whether a trajectory settles on a fixed point, a periodic orbit (with its "
+                "period) or neither."},
     };
     return commands;
 }

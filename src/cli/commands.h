@@ -64,6 +64,12 @@ int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err);
 int RunNullclines(const Args& args, std::ostream& out, std::ostream& err);
 int RunField(const Args& args, std::ostream& out, std::ostream& err);
 
+// Poincaré sections, orbit diagrams, and the kind and period of the set a
+// trajectory settles on.
+int RunPoincare(const Args& args, std::ostream& out, std::ostream& err);
+int RunOrbitDiagram(const Args& args, std::ostream& out, std::ostream& err);
+int RunPeriod(const Args& args, std::ostream& out, std::ostream& err);
+
 // The catalogue list.
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -87,7 +87,13 @@ struct TIntegrator::TImpl {
     bool SteppedForward = true;   // and which
     bool DirectionKnown = false;  // the first AdvanceTo after Reset sets it
     bool Forward = true;
-    bool RootsChanged = false;      // SetRoots since the last hand-over to SUNDIALS
+    bool RootsChanged = false;  // SetRoots since the last hand-over to SUNDIALS
+    // SUNDIALS has stepped since its memory was made or re-initialised. Its
+    // root finding takes the values of the roots at the start of the run in
+    // its first step only: roots installed after that were compared with
+    // values never computed, and a section put in place after a transient
+    // reported a crossing at X = 0 with the state of X = 2.
+    bool Advanced = false;
     bool ParameterChanged = false;  // restart from where it is before going on
     double X = 0;
 
@@ -487,6 +493,7 @@ TAdvance TIntegrator::Reset(double x0, std::span<const double> y0)
         return s.Failed(TSolveOutcome::soIntegratorFailure, 0, x0, "");
     s.DirectionKnown = false;
     s.ParameterChanged = false;
+    s.Advanced = false;
     s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     s.Ready = true;
     return s.Fine(TAdvance::Reached);
@@ -532,6 +539,7 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
             s.TrackingSteps = false;
             if (!s.Create(s.X))
                 return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
+            s.Advanced = false;
         }
         s.Stepped = true;
         s.SteppedForward = s.Forward;
@@ -542,12 +550,14 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
         // The roots' directions depend on the way it goes.
         s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     }
-    if (s.ParameterChanged) {
+    if (s.ParameterChanged || (s.RootsChanged && s.Advanced)) {
         // Another right-hand side from here on: the history of the steps
-        // taken with the old one is of no use.
+        // taken with the old one is of no use. New roots need a fresh start
+        // too (above).
         if (!s.ReInit(s.X))
             return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
         s.ParameterChanged = false;
+        s.Advanced = false;
         s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     }
     if (s.RootsChanged && !s.InstallRoots())
@@ -563,6 +573,7 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
     const std::span<const double> y = Y();
     s.LastY.assign(y.begin(), y.end());
     double reached = s.X;
+    s.Advanced = true;
     const int flag = s.Evolve(x, reached);
     s.Stop = {};
     if (flag >= 0) {

@@ -89,6 +89,8 @@ public:
     TAdvance Reset(double x0, std::span<const double> y0);
 
     // Events located by the integrator from now on; an empty list removes them.
+    // Set after the run has stepped, they restart it from where it is (as a
+    // parameter change does).
     void SetRoots(std::vector<TRoot> roots);
 
     // C1..C30 of a compiled system and of the roots' expressions; the

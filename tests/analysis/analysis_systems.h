@@ -15,10 +15,10 @@
 
 namespace dovev::test {
 
-// The compiled right-hand sides of a system with these equations and
-// parameters C1, C2, ... (X0 = 0, X1 = 10, every Y0 = 0).
-inline TCompiledSystem EqnSystem(const std::vector<std::string>& equations,
-                                 const std::vector<double>& parameters = {})
+// A system record with these equations and parameters C1, C2, ... (X0 = 0,
+// X1 = 10, every Y0 = 0), read from .EQN text.
+inline TDynSys EqnRecord(const std::vector<std::string>& equations,
+                         const std::vector<double>& parameters = {})
 {
     std::string bytes = "Analysis test\r\n" + std::to_string(equations.size()) + "\r\n";
     for (const std::string& equation : equations)
@@ -32,9 +32,19 @@ inline TCompiledSystem EqnSystem(const std::vector<std::string>& equations,
     TDynSys sys;
     const std::uint8_t code = ReadEqnBytes(bytes, sys);
     EXPECT_EQ(code, rcOk) << bytes;
-    std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
-    if (code != rcOk || !compiled)
+    if (code != rcOk)
         throw std::runtime_error("the test system does not read: " + bytes);
+    return sys;
+}
+
+// The compiled right-hand sides of such a system.
+inline TCompiledSystem EqnSystem(const std::vector<std::string>& equations,
+                                 const std::vector<double>& parameters = {})
+{
+    std::optional<TCompiledSystem> compiled =
+        TCompiledSystem::Compile(EqnRecord(equations, parameters));
+    if (!compiled)
+        throw std::runtime_error("the test system does not compile");
     return *compiled;
 }
 

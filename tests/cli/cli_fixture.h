@@ -9,8 +9,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "sysdesc/dynsys.h"
 
 namespace dovev::cli::test {
 
@@ -28,6 +30,23 @@ inline CliRun RunCli(std::string_view name, const Args& args)
             return {command.Run(args, out, err), out.str(), err.str()};
     ADD_FAILURE() << "no command " << name;
     return {-1, "", ""};
+}
+
+// The numbers of a CSV output, row by row, its header left out.
+inline std::vector<std::vector<double>> CsvRows(const std::string& csv)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<double> row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            row.push_back(std::stod(cell));
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 class CliTempDir : public ::testing::Test {
@@ -48,6 +67,25 @@ protected:
         std::filesystem::create_directories((dir / name).parent_path());
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return P(name);
+    }
+    // NAME.EQN with these equations, initial values, X1 (X0 = 0) and C1, C2, ...
+    std::string PutSystem(const std::string& name, std::initializer_list<const char*> eqs,
+                          std::initializer_list<double> y0, double x1,
+                          std::initializer_list<double> params = {}) const
+    {
+        TDynSys sys;
+        int i = 1;
+        for (const char* eq : eqs)
+            sys.Eq[i++] = eq;
+        sys.EqCount = static_cast<std::uint8_t>(eqs.size());
+        i = 1;
+        for (double v : y0)
+            sys.Y0[i++] = v;
+        i = 1;
+        for (double v : params)
+            sys.C[i++] = v;
+        sys.X1 = x1;
+        return Put(name + ".EQN", EqnFileBytes(sys));
     }
     std::string Get(const std::string& name) const
     {

@@ -20,21 +20,7 @@ protected:
                     std::initializer_list<double> y0, double x1,
                     std::initializer_list<double> params = {})
     {
-        TDynSys sys;
-        int i = 1;
-        for (const char* eq : eqs)
-            sys.Eq[i++] = eq;
-        sys.EqCount = static_cast<std::uint8_t>(eqs.size());
-        i = 1;
-        for (double v : y0)
-            sys.Y0[i++] = v;
-        i = 1;
-        for (double v : params)
-            sys.C[i++] = v;
-        sys.X1 = x1;
-        const std::string path = (dir / (name + ".EQN")).string();
-        std::ofstream(path, std::ios::binary) << EqnFileBytes(sys);
-        return path;
+        return PutSystem(name, eqs, y0, x1, params);
     }
     // The exponent printed for `path`.
     double Exponent(const cli::Args& args)

@@ -31,22 +31,6 @@ std::string EqnFile(const std::vector<std::string>& equations, double x0, double
     return s.str();
 }
 
-std::vector<std::vector<double>> Rows(const std::string& csv)
-{
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);  // the header
-    while (std::getline(lines, line)) {
-        std::vector<double> row;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');)
-            row.push_back(std::stod(cell));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 }  // namespace
 
 TEST_F(CliSolve, PrintsTheRowsAtTheOutputStep)
@@ -57,7 +41,7 @@ TEST_F(CliSolve, PrintsTheRowsAtTheOutputStep)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "X,Y1,Y2");
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 6), "0,1,0\n");
-    const auto rows = Rows(r.out);
+    const auto rows = test::CsvRows(r.out);
     ASSERT_EQ(rows.size(), 5u);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         EXPECT_EQ(rows[k][0], 0.25 * double(k));
@@ -68,22 +52,22 @@ TEST_F(CliSolve, PrintsTheRowsAtTheOutputStep)
     for (const char* method : {"1", "2"}) {
         const CliRun m = RunCli("solve", {"--method", method, file, "--to", "1", "--step", "0.25"});
         ASSERT_EQ(m.status, 0) << m.err;
-        EXPECT_NEAR(Rows(m.out).back()[1], std::exp(-1.0), 1e-6) << method;
+        EXPECT_NEAR(test::CsvRows(m.out).back()[1], std::exp(-1.0), 1e-6) << method;
     }
 }
 
 TEST_F(CliSolve, FollowsTheDefaultLinesOfTheFile)
 {
     const std::string plain = Put("plain.EQN", EqnFile({"1"}, 0, 4, {0}));
-    EXPECT_EQ(Rows(RunCli("solve", {plain}).out).size(), 2001u);  // (X1 - X0)/2000
+    EXPECT_EQ(test::CsvRows(RunCli("solve", {plain}).out).size(), 2001u);  // (X1 - X0)/2000
     const std::string tuned = Put(
         "tuned.EQN", EqnFile({"1"}, 0, 4, {0},
                              "$DFLT1 0.01\r\n$DFLT2 1E-6\r\n$DFLT3 0.5\r\n$DFLT4 X\r\n$DFLT5 Y1\r\n"
                              "$DFLT6 1\r\n"));
     const CliRun r = RunCli("solve", {tuned});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Rows(r.out).size(), 9u);
-    EXPECT_EQ(Rows(RunCli("solve", {tuned, "--step", "2"}).out).size(), 3u);
+    EXPECT_EQ(test::CsvRows(r.out).size(), 9u);
+    EXPECT_EQ(test::CsvRows(RunCli("solve", {tuned, "--step", "2"}).out).size(), 3u);
 }
 
 TEST_F(CliSolve, RefusesBadOptionsAndFiles)
@@ -123,7 +107,7 @@ TEST_F(CliSolve, AStoppedRunKeepsItsRowsAndSaysWhy)
     const std::string file = Put("ln.EQN", EqnFile({"1", "LN(1-X)"}, 0, 2, {0, 0}));
     const CliRun r = RunCli("solve", {file, "--step", "0.1"});
     EXPECT_EQ(r.status, 1);
-    const auto rows = Rows(r.out);
+    const auto rows = test::CsvRows(r.out);
     ASSERT_EQ(rows.size(), 10u);  // X = 0 ... 0.9
     EXPECT_DOUBLE_EQ(rows.back()[0], 0.9);
     EXPECT_NE(r.err.find("Y2'"), std::string::npos) << r.err;
@@ -140,7 +124,7 @@ TEST_F(CliSolve, RunsBackwardFromTheFirstStepOfTheDefaultLines)
     for (const char* method : {"0", "1", "2"}) {
         const CliRun r = RunCli("solve", {file, "--to", "-20", "--method", method});
         ASSERT_EQ(r.status, 0) << method << ": " << r.err;
-        const auto rows = Rows(r.out);
+        const auto rows = test::CsvRows(r.out);
         ASSERT_EQ(rows.size(), 41u) << method;
         EXPECT_EQ(rows.back()[0], -20);
         for (const auto& row : rows) {
@@ -157,7 +141,7 @@ TEST_F(CliSolve, ABlowUpPrintsNoRowAtTheSingularity)
     for (const char* method : {"0", "1", "2"}) {
         const CliRun r = RunCli("solve", {file, "--method", method});
         EXPECT_EQ(r.status, 1) << method;
-        const auto rows = Rows(r.out);
+        const auto rows = test::CsvRows(r.out);
         ASSERT_GT(rows.size(), 900u) << method;
         EXPECT_LT(rows.back()[0], 1) << method << ": " << rows.back()[1];
         const std::size_t at = r.err.rfind(", X = ");  // where it stopped

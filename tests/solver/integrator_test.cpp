@@ -173,6 +173,30 @@ TEST(Integrator, FindsEachCrossingOfTheOscillatorInTheDirectionAsked)
     }
 }
 
+// Roots put in place after the run has gone some way (a section after a
+// transient) are found where they are, not at the start of the run.
+TEST(Integrator, RootsSetOnTheWayAreFoundAfterThatPoint)
+{
+    const TDynSys sys = Oscillator();
+    const TCompiledSystem compiled = Compile(sys);
+    for (const TMethod method : AllMethods) {
+        TIntegrator integ(compiled, {.Method = method, .RelTol = 1e-10});
+        ASSERT_EQ(integ.Reset(0, std::vector{1.0, 0.0}).Kind, TAdvance::Reached);
+        ASSERT_EQ(integ.AdvanceTo(2).Kind, TAdvance::Reached);
+        integ.SetRoots({MakeRoot("Y1", 0, TCrossing::Both, sys)});
+        for (const double expected : {1.5 * Pi, 2.5 * Pi}) {
+            const TAdvance r = integ.AdvanceTo(10);
+            ASSERT_EQ(r.Kind, TAdvance::Root) << Name(method) << r.Outcome.Message;
+            EXPECT_NEAR(r.X, expected, 1e-7) << Name(method);
+            EXPECT_NEAR(integ.Y()[0], 0, 1e-7) << Name(method);
+            EXPECT_NEAR(integ.Y()[1], -std::sin(expected), 1e-7) << Name(method);
+        }
+        integ.SetRoots({});
+        EXPECT_EQ(integ.AdvanceTo(10).Kind, TAdvance::Reached) << Name(method);
+        EXPECT_NEAR(integ.Y()[0], std::cos(10.0), 1e-7) << Name(method);
+    }
+}
+
 TEST(Integrator, RootsOfSeveralExpressionsFollowTheirParameters)
 {
     // Y1 = cos X falling through 0 (π/2), and Y2 = -sin X through C1 = 0.5

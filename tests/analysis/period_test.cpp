@@ -1,0 +1,146 @@
+// The kind of attracting set, against systems whose answer is known.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "analysis/period.h"
+#include "analysis_systems.h"
+
+using namespace dovev;
+using test::EqnSystem;
+
+namespace {
+
+TPeriodOptions Options(double skip, double window)
+{
+    TPeriodOptions options;
+    options.Skip = skip;
+    options.Window = window;
+    options.Integrator.RelTol = 1e-10;
+    return options;
+}
+
+}  // namespace
+
+TEST(AttractingSet, TellsFixedPointsCyclesAndChaos)
+{
+    constexpr double Pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        TCompiledSystem sys;
+        std::vector<double> y0;
+        double skip, window;
+        TAttractor::TKind kind;
+        double period;  // Periodic: the exact or published period
+        double tolerance;
+    };
+    const Case cases[] = {
+        // Published: T = 6.663286859323130 for mu = 1.
+        {"van der Pol",
+         EqnSystem({"Y2", "C1*(1-Y1^2)*Y2-Y1"}, {1}),
+         {2, 0},
+         50,
+         50,
+         TAttractor::Periodic,
+         6.663286859323130,
+         1e-7},
+        // A centre: every orbit closes after 2 pi / w, however far from 0.
+        {"centre w = 3",
+         EqnSystem({"Y2", "-9*Y1"}),
+         {1, 0},
+         0,
+         20,
+         TAttractor::Periodic,
+         2 * Pi / 3,
+         1e-8},
+        {"centre w = 0.5",
+         EqnSystem({"Y2", "-0.25*Y1"}),
+         {0, 7},
+         3,
+         100,
+         TAttractor::Periodic,
+         4 * Pi,
+         1e-7},
+        {"damped", EqnSystem({"Y2", "-Y1-0.5*Y2"}), {1, 0}, 100, 50, TAttractor::FixedPoint, 0, 0},
+        // A slow start: at rest from the first, and not at the origin.
+        {"at rest", EqnSystem({"1-Y1", "2-Y2"}), {1, 2}, 0, 10, TAttractor::FixedPoint, 0, 0},
+        {"Lorenz",
+         EqnSystem({"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-8/3*Y3"}),
+         {1, 1, 1},
+         20,
+         100,
+         TAttractor::Neither,
+         0,
+         0},
+        // Two incommensurate turns: the orbit never closes.
+        {"torus",
+         EqnSystem({"Y2", "-Y1", "Y4", "-2*Y3"}),
+         {1, 0, 1, 0},
+         0,
+         200,
+         TAttractor::Neither,
+         0,
+         0},
+        // Still at first (Y1 = 0 is an unstable rest point left slowly),
+        // then a cycle: the second window finds it.
+        {"Hopf",
+         EqnSystem({"Y1-Y2-Y1*(Y1^2+Y2^2)", "Y1+Y2-Y2*(Y1^2+Y2^2)"}),
+         {1e-12, 0},
+         0,
+         40,
+         TAttractor::Periodic,
+         2 * Pi,
+         1e-7},
+    };
+    for (const Case& c : cases) {
+        const TAttractor found = AttractingSet(c.sys, c.y0, Options(c.skip, c.window));
+        EXPECT_EQ(found.Kind, c.kind) << c.name << ": " << AttractorKindName(found.Kind);
+        if (c.kind == TAttractor::Periodic) {
+            EXPECT_NEAR(found.Period, c.period, c.tolerance) << c.name;
+            EXPECT_LE(std::abs(found.Period - c.period), std::max(found.PeriodError, 1e-12))
+                << c.name << ": the error bound holds";
+            EXPECT_EQ(found.Loops, 1) << c.name;
+        }
+    }
+}
+
+TEST(AttractingSet, FindsTheFixedPoint)
+{
+    const TAttractor found =
+        AttractingSet(EqnSystem({"1-Y1", "2-Y2"}), std::vector<double>{5, -3}, Options(40, 10));
+    ASSERT_EQ(found.Kind, TAttractor::FixedPoint);
+    EXPECT_NEAR(found.Point[0], 1, 1e-6);
+    EXPECT_NEAR(found.Point[1], 2, 1e-6);
+}
+
+// Rössler at c = 3.5 goes round twice before it closes: one period is two
+// returns to the section.
+TEST(AttractingSet, CountsTheLoopsOfAPeriodDoubledOrbit)
+{
+    const TAttractor found = AttractingSet(EqnSystem({"-Y2-Y3", "Y1+0.2*Y2", "0.2+Y3*(Y1-3.5)"}),
+                                           std::vector<double>{1, 1, 1}, Options(500, 100));
+    ASSERT_EQ(found.Kind, TAttractor::Periodic);
+    EXPECT_EQ(found.Loops, 2);
+    EXPECT_GT(found.Period, 2 * 5.5);  // each turn takes about 2 pi
+    EXPECT_LT(found.Period, 2 * 7.0);
+}
+
+TEST(AttractingSet, ReportsFailuresAndStops)
+{
+    // Y1 = 1/(1 - X) leaves the reals at X = 1, within the transient.
+    TAttractor found = AttractingSet(EqnSystem({"Y1^2"}), std::vector<double>{1}, Options(5, 5));
+    EXPECT_EQ(found.Kind, TAttractor::Failed);
+    EXPECT_FALSE(found.Outcome.Message.empty());
+
+    found = AttractingSet(EqnSystem({"Y2", "-Y1"}), std::vector<double>{1, 0}, Options(0, 0));
+    EXPECT_EQ(found.Kind, TAttractor::Failed);
+    EXPECT_FALSE(found.Problem.empty());
+
+    std::stop_source source;
+    source.request_stop();
+    found = AttractingSet(EqnSystem({"Y2", "-Y1"}), std::vector<double>{1, 0}, Options(10, 10), {},
+                          source.get_token());
+    EXPECT_EQ(found.Kind, TAttractor::Stopped);
+}
