@@ -41,8 +41,10 @@ std::span<const Command> AllCommands()
                 "Writes a system file as a .DS file, from the template _default.ds."},
         Command{"details", "details [--links] FILE", RunDetails,
                 "Prints a system's details as the details window shows them, or only its links."},
-        Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov,
-                "Estimates the largest Lyapunov exponent of a system (two nearby trajectories)."},
+        Command{"lyapunov", "lyapunov FILE [--spectrum] [--skip X] [--time X] [--every X]",
+                RunLyapunov,
+                "Estimates the largest Lyapunov exponent of a system (two nearby trajectories);"
+                " with --spectrum all of them, their sum and the Kaplan-Yorke dimension."},
         Command{"equilibria", "equilibria FILE [--box Yk:LOW:HIGH]... [--seeds N]", RunEquilibria,
                 "Finds the equilibria in a box; prints each with its eigenvalues and type."},
         Command{"nullclines",
