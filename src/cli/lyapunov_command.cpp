@@ -8,6 +8,8 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -35,6 +37,23 @@ struct TLyapunovSettings {
 // them are hours of work, and far more than an estimate needs.
 constexpr double MaxIntervals = 1e7;
 
+// Reports an estimate that did not run to its end, by the solver's message or
+// its own; the exit status.
+template <typename TResult>
+int Unfinished(const std::string& file, const TResult& result, std::string_view degenerate,
+               std::ostream& err)
+{
+    err << "dovev-cli: " << file << ": ";
+    if (result.Kind == TResult::Failed || result.Kind == TResult::Stopped)
+        err << SolveMessage(result.Outcome, TranslateMsg);
+    else if (result.Kind == TResult::BelowRounding)
+        err << "--every is below the resolution of X at " << result.X;
+    else
+        err << degenerate;
+    err << "\n";
+    return 1;
+}
+
 // The spectrum, a line each: "K<TAB>EXPONENT<TAB>ERROR" for K = 1..n, then
 // "sum", "dimension" (value and error) and "time".
 int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSystem& compiled,
@@ -47,22 +66,12 @@ int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSyst
     }
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
     const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, options);
-    switch (result.Kind) {
-    case TLyapunovSpectrum::Done:
-        break;
-    case TLyapunovSpectrum::Failed:
-    case TLyapunovSpectrum::Stopped:
-        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, TranslateMsg) << "\n";
-        return 1;
-    case TLyapunovSpectrum::BelowRounding:
-        err << "dovev-cli: " << file << ": --every is below the resolution of X at " << result.X
-            << "\n";
-        return 1;
-    case TLyapunovSpectrum::Degenerate:
-        err << "dovev-cli: " << file << ": at X = " << result.X
-            << " the tangent vectors outgrew the numbers or fell into their rounding, even over a"
-               " millionth of --every\n";
-        return 1;
+    if (result.Kind != TLyapunovSpectrum::Done) {
+        std::ostringstream degenerate;
+        degenerate << "at X = " << result.X
+                   << " the tangent vectors outgrew the numbers or fell into their rounding, even"
+                      " over a millionth of --every";
+        return Unfinished(file, result, degenerate.str(), err);
     }
     out.precision(6);
     for (std::size_t k = 0; k < result.Exponents.size(); ++k)
@@ -147,21 +156,8 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     }
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
     const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
-    switch (result.Kind) {
-    case TLyapunovResult::Done:
-        break;
-    case TLyapunovResult::Failed:
-    case TLyapunovResult::Stopped:
-        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, TranslateMsg) << "\n";
-        return 1;
-    case TLyapunovResult::BelowRounding:
-        err << "dovev-cli: " << file << ": --every is below the resolution of X at " << result.X
-            << "\n";
-        return 1;
-    case TLyapunovResult::Degenerate:
-        err << "dovev-cli: " << file << ": the two trajectories met or parted for good\n";
-        return 1;
-    }
+    if (result.Kind != TLyapunovResult::Done)
+        return Unfinished(file, result, "the two trajectories met or parted for good", err);
     out.precision(6);
     out << file << '\t' << result.Exponent << '\t' << result.Time << '\n';
     return 0;
