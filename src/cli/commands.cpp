@@ -41,8 +41,10 @@ std::span<const Command> AllCommands()
                 "Writes a system file as a .DS file, from the template _default.ds."},
         Command{"details", "details [--links] FILE", RunDetails,
                 "Prints a system's details as the details window shows them, or only its links."},
-        Command{"lyapunov", "lyapunov FILE [--skip X] [--time X] [--every X]", RunLyapunov,
-                "Estimates the largest Lyapunov exponent of a system (two nearby trajectories)."},
+        Command{"lyapunov", "lyapunov FILE [--spectrum] [--skip X] [--time X] [--every X]",
+                RunLyapunov,
+                "Estimates the largest Lyapunov exponent of a system (two nearby trajectories);"
+                " with --spectrum all of them, their sum and the Kaplan-Yorke dimension."},
         Command{"atlas", "atlas DIR [--threads T] [--out FILE]", RunAtlas,
                 "Brings the catalogue atlas up to date: for every system its equilibria, largest "
                 "Lyapunov exponent and thumbnail (only changed systems are computed again)."},

@@ -1,19 +1,24 @@
 // dovev-cli lyapunov: the largest Lyapunov exponent of a system (the
-// estimate itself is in solver/lyapunov.h), over the interval of the file
-// or the times asked for.
+// estimate itself is in solver/lyapunov.h), or with --spectrum all of them
+// and the Kaplan-Yorke dimension (solver/lyapunovspectrum.h), over the
+// interval of the file or the times asked for.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
+#include "solver/jacobian.h"
 #include "solver/lyapunov.h"
+#include "solver/lyapunovspectrum.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev::cli {
@@ -32,6 +37,51 @@ struct TLyapunovSettings {
 // them are hours of work, and far more than an estimate needs.
 constexpr double MaxIntervals = 1e7;
 
+// Reports an estimate that did not run to its end, by the solver's message or
+// its own; the exit status.
+template <typename TResult>
+int Unfinished(const std::string& file, const TResult& result, std::string_view degenerate,
+               std::ostream& err)
+{
+    err << "dovev-cli: " << file << ": ";
+    if (result.Kind == TResult::Failed || result.Kind == TResult::Stopped)
+        err << SolveMessage(result.Outcome, TranslateMsg);
+    else if (result.Kind == TResult::BelowRounding)
+        err << "--every is below the resolution of X at " << result.X;
+    else
+        err << degenerate;
+    err << "\n";
+    return 1;
+}
+
+// The spectrum, a line each: "K<TAB>EXPONENT<TAB>ERROR" for K = 1..n, then
+// "sum", "dimension" (value and error) and "time".
+int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSystem& compiled,
+                const TSpectrumOptions& options, std::ostream& out, std::ostream& err)
+{
+    const std::optional<TCompiledJacobian> jacobian = CompileJacobian(sys);
+    if (!jacobian) {
+        err << "dovev-cli: " << file << ": the equations have no exact derivatives to work with\n";
+        return 1;
+    }
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
+    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, options);
+    if (result.Kind != TLyapunovSpectrum::Done) {
+        std::ostringstream degenerate;
+        degenerate << "at X = " << result.X
+                   << " the tangent vectors outgrew the numbers or fell into their rounding, even"
+                      " over a millionth of --every";
+        return Unfinished(file, result, degenerate.str(), err);
+    }
+    out.precision(6);
+    for (std::size_t k = 0; k < result.Exponents.size(); ++k)
+        out << k + 1 << '\t' << result.Exponents[k] << '\t' << result.Errors[k] << '\n';
+    out << "sum\t" << result.Sum << '\t' << result.SumError << '\n';
+    out << "dimension\t" << result.Dimension << '\t' << result.DimensionError << '\n';
+    out << "time\t" << result.Time << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
@@ -43,8 +93,17 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
         {"--time", TNumberKind::Positive, &time},
         {"--every", TNumberKind::Positive, &every},
     }};
+    // --spectrum is a switch; every other option takes a number.
+    Args rest;
+    bool spectrum = false;
+    for (const std::string& arg : args) {
+        if (arg == "--spectrum")
+            spectrum = true;
+        else
+            rest.push_back(arg);
+    }
     std::vector<std::string> files;
-    if (const std::string problem = ParseNumberOptions(args, options, files); !problem.empty())
+    if (const std::string problem = ParseNumberOptions(rest, options, files); !problem.empty())
         return Usage(err, "lyapunov: " + problem);
     if (files.size() != 1)
         return Usage(err, "lyapunov needs one FILE");
@@ -86,23 +145,19 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     lyapunov.Distance = settings.Distance;
     lyapunov.Integrator.Method = defaults.Method;
     lyapunov.Integrator.RelTol = std::min(defaults.RelTol, settings.RelTol);
+    if (spectrum) {
+        TSpectrumOptions spectral;
+        spectral.X0 = sys.X0;
+        spectral.Skip = skipped;
+        spectral.Every = settings.Every;
+        spectral.Intervals = steps;
+        spectral.Integrator = lyapunov.Integrator;
+        return RunSpectrum(file, sys, *compiled, spectral, out, err);
+    }
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
     const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
-    switch (result.Kind) {
-    case TLyapunovResult::Done:
-        break;
-    case TLyapunovResult::Failed:
-    case TLyapunovResult::Stopped:
-        err << "dovev-cli: " << file << ": " << SolveMessage(result.Outcome, TranslateMsg) << "\n";
-        return 1;
-    case TLyapunovResult::BelowRounding:
-        err << "dovev-cli: " << file << ": --every is below the resolution of X at " << result.X
-            << "\n";
-        return 1;
-    case TLyapunovResult::Degenerate:
-        err << "dovev-cli: " << file << ": the two trajectories met or parted for good\n";
-        return 1;
-    }
+    if (result.Kind != TLyapunovResult::Done)
+        return Unfinished(file, result, "the two trajectories met or parted for good", err);
     out.precision(6);
     out << file << '\t' << result.Exponent << '\t' << result.Time << '\n';
     return 0;

@@ -462,7 +462,7 @@ TAdvance TIntegrator::Reset(double x0, std::span<const double> y0)
     const int n = s.N();
     const TIntegratorOptions& o = s.Options;
     std::string_view bad;
-    if (n < 1 || n > MaxEquations || y0.size() < std::size_t(n))
+    if (n < 1 || n > MaxIntegratorEquations || y0.size() < std::size_t(n))
         bad = "неверное число уравнений";
     else if (!std::isfinite(x0))
         bad = "неверный интервал";

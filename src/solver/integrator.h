@@ -41,6 +41,12 @@ TRhs RhsOf(TCompiledSystem& sys);
 // equation whose derivative left the reals.
 using TJacobianFn = std::function<int(double x, const double* y, double* dfdy)>;
 
+// The most equations an integrator takes: a catalogue system's orbit with its
+// n tangent vectors (the variational equations of the Lyapunov spectrum,
+// n + n*n of them), which a plain right-hand side may carry. A compiled
+// system never has more than MaxEquations.
+constexpr int MaxIntegratorEquations = MaxEquations * (MaxEquations + 1);
+
 struct TIntegratorOptions {
     TMethod Method = TMethod::Erk;
     double RelTol = 1e-8;       // the absolute tolerance is RelTol * 1e-3

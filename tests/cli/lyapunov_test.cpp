@@ -110,3 +110,102 @@ TEST_F(LyapunovCli, ChecksTheRangeOfEveryNumber)
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("файл не найден"), std::string::npos) << missing.err;
 }
+
+namespace {
+
+// The lines of `lyapunov --spectrum`: K, exponent, error; then sum, dimension, time.
+struct TSpectrumLines {
+    std::vector<double> Exponents, Errors;
+    double Sum = 0, Dimension = 0, Time = 0;
+};
+
+TSpectrumLines ReadSpectrum(const std::string& out)
+{
+    TSpectrumLines lines;
+    std::istringstream in(out);
+    std::string key;
+    while (std::getline(in, key, '\t')) {
+        double value = 0, error = 0;
+        in >> value;
+        if (key != "time")
+            in >> error;
+        in.ignore(1);  // the line's end
+        if (key == "sum")
+            lines.Sum = value;
+        else if (key == "dimension")
+            lines.Dimension = value;
+        else if (key == "time")
+            lines.Time = value;
+        else {
+            EXPECT_EQ(key, std::to_string(lines.Exponents.size() + 1));
+            lines.Exponents.push_back(value);
+            lines.Errors.push_back(error);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(LyapunovCli, PrintsTheSpectrumItsSumAndDimension)
+{
+    // A damped oscillator (-0.1 ± 0.995i) beside an unstable direction 0.2: exponents 0.2,
+    // -0.1, -0.1 (sum 0, dimension 3), found from the tangent vectors of the orbit.
+    const std::string file = Put("linear", {"Y2", "-Y1-0.2*Y2", "0.2*Y3"}, {1, 0, 0}, 1000);
+    const CliRun run =
+        RunCli("lyapunov", {file, "--spectrum", "--skip", "0", "--time", "400", "--every", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const TSpectrumLines lines = ReadSpectrum(run.out);
+    ASSERT_EQ(lines.Exponents.size(), 3u) << run.out;
+    const double expected[] = {0.2, -0.1, -0.1};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lines.Exponents[k], expected[k], 0.01) << k;
+        EXPECT_GE(lines.Errors[k], 0) << k;
+    }
+    EXPECT_NEAR(lines.Sum, 0, 1e-5);
+    EXPECT_NEAR(lines.Dimension, 3, 1e-3);
+    EXPECT_EQ(lines.Time, 400);
+
+    // The switch may stand anywhere; without it the largest exponent alone, as before.
+    const CliRun largest = RunCli("lyapunov", {file, "--skip", "0", "--time", "400"});
+    ASSERT_EQ(largest.status, 0) << largest.err;
+    EXPECT_EQ(largest.out.substr(0, file.size() + 1), file + "\t");
+}
+
+TEST_F(LyapunovCli, TheSpectrumOfLorenzSumsToItsDivergence)
+{
+    const std::string file = Put("lorenz", {"C1*(Y2-Y1)", "Y1*(C2-Y3)-Y2", "Y1*Y2-C3*Y3"},
+                                 {0, 1, 0}, 1000, {10, 28, 8.0 / 3.0});
+    const CliRun run = RunCli("lyapunov", {"--spectrum", file, "--skip", "20", "--time", "100"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const TSpectrumLines lines = ReadSpectrum(run.out);
+    ASSERT_EQ(lines.Exponents.size(), 3u) << run.out;
+    // Printed to six digits: -13.6667.
+    EXPECT_NEAR(lines.Sum, -(10 + 1 + 8.0 / 3.0), 1e-4);
+    EXPECT_NEAR(lines.Exponents[0], 0.9056, 0.1);
+    EXPECT_NEAR(lines.Exponents[2], -14.5723, 0.1);
+    EXPECT_NEAR(lines.Dimension, 2.062, 0.01);
+}
+
+TEST_F(LyapunovCli, TheSpectrumFailsWithTheSolversMessageAndPrintsNoNumber)
+{
+    const struct {
+        const char* Name;
+        std::string File;
+        const char* Message;
+    } cases[] = {
+        // Y2 = LN(1 - X) leaves the reals at X = 1.
+        {"domain", Put("domain", {"-1", "LN(Y1)"}, {1, 0}, 10), "Y2'"},
+        {"blow-up", Put("blowup", {"Y1*Y1"}, {1}, 10), "Y1'"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run =
+            RunCli("lyapunov", {c.File, "--spectrum", "--skip", "0", "--every", "0.25"});
+        EXPECT_EQ(run.status, 1) << c.Name;
+        EXPECT_EQ(run.out, "") << c.Name;
+        EXPECT_NE(run.err.find(c.Message), std::string::npos) << c.Name << run.err;
+    }
+    const std::string file = Put("decay", {"-Y1"}, {1}, 100);
+    EXPECT_EQ(RunCli("lyapunov", {file, "--spectrum", "--every", "0"}).status, cli::UsageError);
+    EXPECT_EQ(RunCli("lyapunov", {file, "--spectrum", "--time", "0.5"}).status, 1);
+}

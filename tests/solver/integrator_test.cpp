@@ -95,6 +95,31 @@ TEST(Integrator, ReportsTheSolversFaultsWithItsMessages)
               "интегрирование невозможно: неверный метод, X = 0");
 }
 
+// A plain right-hand side may carry a catalogue system's orbit with its tangent vectors,
+// n + n*n equations for n up to 25, and no more.
+TEST(Integrator, TakesAnOrbitWithItsTangentVectorsAndNoMore)
+{
+    const auto decay = [](void*, double, const double* y, double* dy) {
+        for (int i = 0; i < MaxIntegratorEquations + 1; ++i)
+            dy[i] = -y[i];
+        return 0;
+    };
+    for (const int n : {MaxIntegratorEquations, MaxIntegratorEquations + 1}) {
+        const std::vector<double> y0(std::size_t(MaxIntegratorEquations + 1), 1.0);
+        TIntegrator integ(TRhs{n, decay, nullptr}, {});
+        TAdvance r = integ.Reset(0, y0);
+        if (n > MaxIntegratorEquations) {
+            EXPECT_EQ(r.Outcome.Message,
+                      "интегрирование невозможно: неверное число уравнений, X = 0");
+            continue;
+        }
+        ASSERT_EQ(r.Kind, TAdvance::Reached) << r.Outcome.Message;
+        r = integ.AdvanceTo(1);
+        ASSERT_EQ(r.Kind, TAdvance::Reached) << r.Outcome.Message;
+        EXPECT_NEAR(integ.Y()[std::size_t(n - 1)], std::exp(-1.0), 1e-6);
+    }
+}
+
 TEST(Integrator, AParameterChangesTheRightHandSideFromWhereItIs)
 {
     const TCompiledSystem decay = Compile(test::MakeSystem({"-C1*Y1"}, 0, 1, {1}, {0.5}));

@@ -1,0 +1,353 @@
+#include "solver/lyapunovspectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <utility>
+
+namespace dovev {
+
+namespace {
+
+// The orbit and its tangent vectors as one state of n + n*n numbers: Y at
+// [0, n), vector k at [n + k*n, n + (k+1)*n), so that each vector is
+// contiguous for Gram-Schmidt.
+class TVariational {
+public:
+    explicit TVariational(const TCompiledJacobian& jacobian)
+        : jacobian_(jacobian), n_(jacobian.EqCount()), rows_(std::size_t(n_) * std::size_t(n_))
+    {}
+    TVariational(const TVariational&) = delete;
+    TVariational& operator=(const TVariational&) = delete;
+
+    int Size() const { return n_ + n_ * n_; }
+    TRhs Rhs() { return {Size(), &Evaluate, this}; }
+
+    // For the implicit methods: the block diagonal of the whole system's
+    // Jacobian, J for the orbit and for each vector. The blocks that couple
+    // the vectors to the orbit, ∂(J V)/∂Y, hold second derivatives and are
+    // left out: Newton's iteration needs only an approximation of the
+    // matrix, and the error test, not the matrix, holds the solution to the
+    // tolerance.
+    TJacobianFn JacobianFn()
+    {
+        return [this](double x, const double* y, double* dfdy) {
+            if (const int bad = jacobian_.Run(x, y, rows_.data()); bad != 0)
+                return bad;
+            const std::size_t n = std::size_t(n_), size = std::size_t(Size());
+            std::fill_n(dfdy, size * size, 0.0);
+            for (std::size_t block = 0; block <= n; ++block)
+                for (std::size_t i = 0; i < n; ++i)
+                    std::copy_n(&rows_[i * n], n, &dfdy[(block * n + i) * size + block * n]);
+            return 0;
+        };
+    }
+
+    // Whether a tangent vector's derivative left the reals since the last
+    // call: the vectors outgrew the numbers, which is no fault of the
+    // system's equations.
+    bool TakeOverflow() { return std::exchange(overflowed_, false); }
+
+private:
+    static int Evaluate(void* context, double x, const double* y, double* dy)
+    {
+        auto& self = *static_cast<TVariational*>(context);
+        const int n = self.n_;
+        if (const int bad = self.jacobian_.Run(x, y, self.rows_.data(), dy); bad != 0)
+            return bad;
+        const double* rows = self.rows_.data();
+        for (int k = 0; k < n; ++k) {
+            const double* v = y + n + k * n;
+            double* dv = dy + n + k * n;
+            for (int i = 0; i < n; ++i) {
+                const double* row = rows + i * n;
+                double sum = 0;
+                for (int j = 0; j < n; ++j)
+                    sum += row[j] * v[j];
+                if (!std::isfinite(sum)) {
+                    self.overflowed_ = true;
+                    return i + 1;
+                }
+                dv[i] = sum;
+            }
+        }
+        return 0;
+    }
+
+    TCompiledJacobian jacobian_;  // our own copy: it keeps scratch registers
+    int n_;
+    std::vector<double> rows_;  // J, row-major
+    bool overflowed_ = false;
+};
+
+// What is left of a tangent vector once the others are taken out of it must
+// stand clear of the rounding of the vector as a whole, or ln R(k,k) measures
+// that rounding rather than the flow. The integration error matters less
+// here: the error of each component of a solution of the linear variational
+// equations goes with that component, whereas the rounding of a step's large
+// components lands on the small ones. On Lorenz's attractor (sum of the
+// exponents -13.6667) vectors cancelling down to 1e-11 kept the sum to 1e-5
+// even at tolerance 1e-6; down to 1e-17 (every 2 units of X) it was off by
+// 6e-3 at any tolerance. A hundred-millionth keeps R(k,k) to about a
+// millionth.
+constexpr double MinShare = 1e-8;
+
+// Nor may a vector shrink to where the absolute tolerance (RelTol * 1e-3)
+// lets go of its relative accuracy: with exponents 1 and -40 and h = 1 the
+// second vector ended near 4e-18, all of it integration error, and the
+// second exponent came out as -39.3. A vector kept above 100 * RelTol, a
+// hundred thousand times the absolute tolerance, keeps R(k,k) to about that
+// share. Over h = 1 Lorenz's third vector (-14.57) ends near 5e-7.
+constexpr double MinSizePerRelTol = 100;
+
+// An interval is taken again in halves, quarters ... while its vectors cancel
+// further than that or outgrow the numbers; past this many halvings the flow
+// is beyond the method.
+constexpr int MaxHalvings = 20;
+
+// The vectors of `state` := Q of their QR factorisation (modified
+// Gram-Schmidt, each projection taken twice so that rounding leaves the
+// columns orthogonal however much cancels), logR[k] := ln R(k,k). False when
+// a vector is not finite, too nearly dependent on those before it, or what is
+// left of it smaller than `minSize`.
+bool Orthonormalise(std::vector<double>& state, int n, double minSize, std::vector<double>& logR)
+{
+    const auto column = [&](int k) { return state.data() + n + k * n; };
+    const auto norm = [n](const double* v) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += v[i] * v[i];
+        return std::sqrt(sum);
+    };
+    for (int k = 0; k < n; ++k) {
+        double* v = column(k);
+        const double whole = norm(v);
+        if (!std::isfinite(whole))
+            return false;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int j = 0; j < k; ++j) {
+                const double* q = column(j);
+                double dot = 0;
+                for (int i = 0; i < n; ++i)
+                    dot += q[i] * v[i];
+                for (int i = 0; i < n; ++i)
+                    v[i] -= dot * q[i];
+            }
+        const double r = norm(v);
+        if (!(r >= minSize) || !(r >= MinShare * whole))
+            return false;
+        for (int i = 0; i < n; ++i)
+            v[i] /= r;
+        logR[std::size_t(k)] = std::log(r);
+    }
+    return true;
+}
+
+// The tangent vectors to start from: an orthonormal frame in general
+// position. The unit vectors will not do: a coordinate axis that the flow
+// keeps (Y1' = -Y1 + 2*Y2, Y2' = -0.3*Y2 keeps the Y1 axis) holds the first
+// vector to its own rate for good, and the exponents came out as -1, -0.3.
+void StartFrame(std::vector<double>& state, int n)
+{
+    // A fixed matrix with no structure, the same on every run and platform.
+    std::uint32_t seed = 12345;
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            state[std::size_t(n + k * n + i)] = double(seed >> 8) / double(1u << 24) - 0.5;
+        }
+    std::vector<double> unused(static_cast<std::size_t>(n));
+    Orthonormalise(state, n, 0, unused);
+}
+
+// A plot needs no more running estimates than this to show the convergence.
+constexpr std::size_t HistoryRows = 4096;
+
+// The smallest and largest running value over the tail of the run.
+struct TRange {
+    double Low = std::numeric_limits<double>::infinity();
+    double High = -std::numeric_limits<double>::infinity();
+    void Add(double v)
+    {
+        Low = std::min(Low, v);
+        High = std::max(High, v);
+    }
+    // The largest distance of a running value from the final one; infinite
+    // from a single value, which shows no spread at all.
+    double ErrorOf(double final, bool single) const
+    {
+        return single ? std::numeric_limits<double>::infinity()
+                      : std::max(High - final, final - Low);
+    }
+};
+
+}  // namespace
+
+double KaplanYorkeDimension(std::span<const double> exponents)
+{
+    std::vector<double> sorted(exponents.begin(), exponents.end());
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    double sum = 0;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        if (sum + sorted[k] < 0)
+            return double(k) + sum / std::abs(sorted[k]);
+        sum += sorted[k];
+    }
+    return double(sorted.size());
+}
+
+TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJacobian& jacobian,
+                                   std::span<const double> y0, const TSpectrumOptions& options,
+                                   std::stop_token stop)
+{
+    TLyapunovSpectrum result;
+    double x = options.X0;
+    const auto ended = [&result](const TAdvance& advance) {
+        result.Kind = advance.Kind == TAdvance::Stopped ? TLyapunovSpectrum::Stopped
+                                                        : TLyapunovSpectrum::Failed;
+        result.X = advance.X;
+        result.Outcome = advance.Outcome;
+        return result;
+    };
+    const auto badInput = [&](std::string_view why) {
+        result.Kind = TLyapunovSpectrum::Failed;
+        result.X = x;
+        result.Outcome = MakeSolveOutcome(TSolveOutcome::soBadInput, 0, x, why);
+        return result;
+    };
+
+    const int n = sys.EqCount();
+    const std::size_t count = std::size_t(n);
+    if (n < 1 || jacobian.EqCount() != n || y0.size() < std::size_t(n))
+        return badInput("неверное число уравнений");
+    if (!std::isfinite(options.X0) || !(options.Skip >= 0) || !std::isfinite(options.Skip) ||
+        !(options.Every > 0) || !std::isfinite(options.Every) || options.Intervals < 1 ||
+        !(options.Tail > 0 && options.Tail <= 1))
+        return badInput("неверный интервал");
+
+    // The orbit alone through the transient: n equations rather than n + n*n.
+    TCompiledJacobian orbitJacobian = jacobian;
+    TIntegratorOptions orbitOptions = options.Integrator;
+    orbitOptions.Jacobian = [&orbitJacobian](double at, const double* y, double* dfdy) {
+        return orbitJacobian.Run(at, y, dfdy);
+    };
+    TVariational variational(jacobian);
+    const std::size_t size = std::size_t(variational.Size());
+    std::vector<double> state(size, 0.0);
+    std::copy_n(y0.begin(), n, state.begin());
+    TIntegrator orbit(sys, orbitOptions);
+    if (options.Skip > 0) {
+        if (const TAdvance r = orbit.Reset(x, y0); r.Kind != TAdvance::Reached)
+            return ended(r);
+        const TAdvance settled = orbit.AdvanceTo(x + options.Skip, stop);
+        if (settled.Kind != TAdvance::Reached)
+            return ended(settled);
+        x = settled.X;
+        std::copy_n(orbit.Y().begin(), n, state.begin());
+    }
+    StartFrame(state, n);
+
+    TIntegratorOptions tangentOptions = options.Integrator;
+    tangentOptions.Jacobian = variational.JacobianFn();
+    TIntegrator integ(variational.Rhs(), tangentOptions);
+    const double minSize = MinSizePerRelTol * options.Integrator.RelTol;
+
+    std::vector<double> sums(count, 0.0), logR(count), pieceLogR(count), running(count);
+    std::vector<double> trial(size);
+    // The tail: the estimate just before it and every one within it.
+    const long tailFrom =
+        std::max(1L, options.Intervals - long(std::ceil(double(options.Intervals) * options.Tail)));
+    const bool single = tailFrom == options.Intervals;
+    std::vector<TRange> ranges(count);
+    TRange sumRange, dimensionRange;
+    long stride = 1;  // the history keeps every stride-th interval
+    for (long m = 1; m <= options.Intervals; ++m) {
+        const double next = x + options.Every;
+        if (!(next > x)) {
+            result.Kind = TLyapunovSpectrum::BelowRounding;
+            result.X = x;
+            return result;
+        }
+        std::fill(logR.begin(), logR.end(), 0.0);
+        double piece = options.Every;
+        int halvings = 0;
+        while (x < next) {
+            const double to = std::min(x + piece, next);
+            // Gram-Schmidt moved the vectors: the steps taken before say
+            // nothing of the new state, so the integration starts afresh.
+            TAdvance r = integ.Reset(x, state);
+            if (r.Kind == TAdvance::Reached)
+                r = integ.AdvanceTo(to, stop);
+            bool fine = r.Kind == TAdvance::Reached;
+            if (!fine && !variational.TakeOverflow())
+                return ended(r);
+            if (!fine) {
+                // The vectors outgrew the numbers: a shorter piece helps, unless the orbit
+                // itself breaks down on the way (a blow-up), whose message is the one to give.
+                r = orbit.Reset(x, std::span<const double>(state).first(count));
+                if (r.Kind == TAdvance::Reached)
+                    r = orbit.AdvanceTo(to, stop);
+                if (r.Kind != TAdvance::Reached)
+                    return ended(r);
+            }
+            if (fine) {
+                std::copy_n(integ.Y().begin(), size, trial.begin());
+                fine = Orthonormalise(trial, n, minSize, pieceLogR);
+            }
+            if (!fine) {
+                piece /= 2;
+                if (++halvings > MaxHalvings || !(x + piece > x)) {
+                    result.Kind = TLyapunovSpectrum::Degenerate;
+                    result.X = x;
+                    return result;
+                }
+                continue;
+            }
+            state.swap(trial);
+            for (std::size_t k = 0; k < count; ++k)
+                logR[k] += pieceLogR[k];
+            x = to;
+        }
+        const double time = double(m) * options.Every;
+        double sum = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            sums[k] += logR[k];
+            running[k] = sums[k] / time;
+            sum += running[k];
+        }
+        if (m >= tailFrom) {
+            for (std::size_t k = 0; k < count; ++k)
+                ranges[k].Add(running[k]);
+            sumRange.Add(sum);
+            dimensionRange.Add(KaplanYorkeDimension(running));
+        }
+        if (m % stride == 0 || m == options.Intervals) {
+            result.History.push_back({x, running});
+            if (result.History.size() > HistoryRows && m != options.Intervals) {
+                // Every second row goes, those of the odd multiples of the stride.
+                std::vector<TSpectrumSample> kept;
+                kept.reserve(HistoryRows / 2 + 1);
+                for (std::size_t i = 1; i < result.History.size(); i += 2)
+                    kept.push_back(std::move(result.History[i]));
+                result.History = std::move(kept);
+                stride *= 2;
+            }
+        }
+    }
+    result.X = x;
+    result.Time = double(options.Intervals) * options.Every;
+    result.Exponents = running;
+    result.Errors.resize(count);
+    for (std::size_t k = 0; k < count; ++k)
+        result.Errors[k] = ranges[k].ErrorOf(running[k], single);
+    for (const double v : running)
+        result.Sum += v;
+    result.SumError = sumRange.ErrorOf(result.Sum, single);
+    result.Dimension = KaplanYorkeDimension(running);
+    result.DimensionError = dimensionRange.ErrorOf(result.Dimension, single);
+    return result;
+}
+
+}  // namespace dovev

@@ -1,0 +1,88 @@
+#pragma once
+// All n Lyapunov exponents of a system and its Kaplan-Yorke dimension, by the
+// discrete QR method. The orbit and n tangent vectors are integrated together
+// as one system of n + n*n equations, Y' = f(X, Y) and V' = J(X, Y) V for each
+// vector V, with the exact Jacobian J; after every interval h the vectors are
+// orthonormalised again by Gram-Schmidt (V = QR), ln R(k,k) is added to the
+// k-th sum, and the integration starts again from the orbit's point and Q.
+// The k-th exponent is the k-th sum over the time measured. An interval over
+// which the vectors grow so far apart in size that what is left of one, once
+// the others are taken out, lies near the rounding of the whole (a strongly
+// contracting direction beside an expanding one) is taken again in halves,
+// quarters ... as far as needed. The first vector
+// follows the most expanding direction, the first two the most expanding
+// plane, and so on: once converged the exponents come out in descending
+// order, and their sum is the mean divergence of the flow along the orbit.
+//
+// The largest exponent alone is lyapunov.h's (two trajectories, no
+// derivatives); this one needs the Jacobian and n times the equations.
+
+#include <span>
+#include <stop_token>
+#include <vector>
+
+#include "solver/compiledsys.h"
+#include "solver/integrator.h"
+#include "solver/jacobian.h"
+
+namespace dovev {
+
+struct TSpectrumOptions {
+    double X0 = 0;
+    double Skip = 0;     // the transient: the orbit alone, before measuring
+    double Every = 1;    // h, the longest interval between orthonormalisations, > 0
+    long Intervals = 1;  // how many of them are measured, > 0
+    // The last part of the run (a fraction of the intervals, 0 < Tail <= 1)
+    // over which the spread of the running estimates gives each error.
+    double Tail = 0.5;
+    // Method, tolerance, step limits. Its Jacobian is not used: the exact
+    // one given to LyapunovSpectrum serves the orbit and the tangent vectors.
+    TIntegratorOptions Integrator;
+};
+
+// The running estimates after one interval: X, and the estimate of each
+// exponent (in the order of the vectors) from the time measured up to X.
+struct TSpectrumSample {
+    double X = 0;
+    std::vector<double> Exponents;
+};
+
+struct TLyapunovSpectrum {
+    enum TKind {
+        Done,
+        Failed,         // the integration failed: Outcome says why, at X
+        Stopped,        // the stop token was raised: History holds what was measured
+        BelowRounding,  // X so large that X + h rounds to X: at X
+        // At X the tangent vectors outgrew the numbers, or cancelled into the
+        // rounding, even over a millionth of h: a flow beyond the method.
+        Degenerate,
+    };
+    TKind Kind = Done;
+    // Done only. In the order of the vectors: descending once converged.
+    std::vector<double> Exponents;
+    // Of each exponent: the largest distance of its running estimate over the
+    // tail from the final one; infinite when the tail holds one estimate.
+    std::vector<double> Errors;
+    double Sum = 0, SumError = 0;              // the same for the sum
+    double Dimension = 0, DimensionError = 0;  // and for the Kaplan-Yorke dimension
+    double Time = 0;                           // the time measured: Intervals * Every
+    double X = 0;                              // where the run ended
+    // The running estimates, oldest first, for a plot of the convergence. A
+    // long run keeps every interval's up to a few thousand, then every second
+    // one, every fourth ..., and always the last.
+    std::vector<TSpectrumSample> History;
+    TSolveOutcome Outcome;  // Failed and Stopped
+};
+
+// k + (λ1 + ... + λk) / |λ(k+1)| for the largest k whose partial sum is not
+// negative, over the exponents sorted in descending order: 0 when the largest
+// is negative, n when the whole sum is not negative.
+double KaplanYorkeDimension(std::span<const double> exponents);
+
+// From `y0` at options.X0. `jacobian` is that of `sys` (CompileJacobian of the
+// same system, with the same parameter values).
+TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJacobian& jacobian,
+                                   std::span<const double> y0, const TSpectrumOptions& options,
+                                   std::stop_token stop = {});
+
+}  // namespace dovev
