@@ -28,6 +28,7 @@ class QTimer;
 
 namespace dovev {
 
+class TPhasePanel;
 class TPlotView;
 
 class TGraphForm : public QMainWindow {
@@ -42,8 +43,12 @@ public:
     void StopClick();
     // Takes the two axis expressions of the panel; false (after a message) when one is wrong.
     bool ApplyAxesClick();
-    // Starts one more trajectory from a point of a phase plane.
+    // On a marker of an equilibrium shows its data; elsewhere on a phase plane starts one
+    // more trajectory from the point (and one backward when the panel asks for it).
     void PlotClicked(double x, double y);
+    void StartTrajectory(double x, double y);
+    // Takes one trajectory off the plot (an index into Data().Trajectories()).
+    void RemoveTrajectory(int index);
     void ClearClick();
     void SavePictureClick();
     void SaveDataClick();
@@ -60,6 +65,11 @@ public:
     using TSolveFactory = std::function<TSolveRun(const TDynSys& sys)>;
     void SetSolveFactory(TSolveFactory factory) { solveFactory_ = std::move(factory); }
 
+public slots:
+    // Computes the layers of the phase plane anew from the panel's current parameters and
+    // initial values (a change of a parameter from outside the panel calls this).
+    void RefreshAnalysis();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -75,6 +85,7 @@ private:
     std::vector<int> params_;         // the parameter numbers listed in the panel
     QTimer* revealTimer_;
     TSolveFactory solveFactory_;
+    std::optional<TDynSys> backward_;       // the backward run to start once this one ends
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     TBackgroundJob<double> run_;            // after what its worker writes: joined before it goes
 
@@ -94,6 +105,7 @@ private:
     QPushButton* StopButton;
     QPushButton* ClearButton;
     QLabel* CursorLabel;
+    TPhasePanel* Phase;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;
@@ -103,6 +115,7 @@ private:
     QWidget* MakeSystemPage();
     void MakeMenus();
     void FillPanel();
+    std::optional<TDynSys> PanelSystem(std::string& error) const;
     void StartRun(const TDynSys& sys, bool fromClick);
     void TakeRows(const std::vector<double>& rows);
     void RevealMore();
