@@ -322,6 +322,7 @@ void TGraphForm::MakeMenus()
             ShowGraphPage();
         });
     item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
+    Phase->FillMenu(AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ"));
 }
 
 void TGraphForm::FillPanel()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -104,7 +105,7 @@ TPhasePanel::TPhasePanel(QWidget* parent)
     FieldCheck = MakeCaptioned<QCheckBox>("FieldCheck", "&Поле направлений");
     SpeedCheck = MakeCaptioned<QCheckBox>("SpeedCheck", "Длина по &скорости");
     NullclineCheck = MakeCaptioned<QCheckBox>("NullclineCheck", "&Нуль-изоклины");
-    EquilibriumCheck = MakeCaptioned<QCheckBox>("EquilibriumCheck", "Р&авновесия");
+    EquilibriumCheck = MakeCaptioned<QCheckBox>("EquilibriumCheck", "&Равновесия");
     SeparatrixCheck = MakeCaptioned<QCheckBox>("SeparatrixCheck", "Сепара&трисы");
     for (QCheckBox* check :
          {FieldCheck, SpeedCheck, NullclineCheck, EquilibriumCheck, SeparatrixCheck}) {
@@ -118,8 +119,8 @@ TPhasePanel::TPhasePanel(QWidget* parent)
     }
     auto* xRow = new QFormLayout;
     FieldXEdit = MakeNamed<QLineEdit>("FieldXEdit", this);
-    FieldXEdit->setToolTip(QString::fromUtf8("Для неавтономной системы: X, при котором "
-                                             "строятся поле и равновесия (пусто: X0)"));
+    FieldXEdit->setToolTip(
+        QString::fromUtf8("X поля и равновесий неавтономной системы (пусто: X0)"));
     xRow->addRow(MakeCaptioned<QLabel>("FieldXLabel", "X слоёв"), FieldXEdit);
     column->addLayout(xRow);
     connect(FieldXEdit, &QLineEdit::returnPressed, this, Guarded([this] { Refresh(); }));
@@ -134,8 +135,9 @@ TPhasePanel::TPhasePanel(QWidget* parent)
     EquilibriumTable->setSelectionMode(QAbstractItemView::SingleSelection);
     EquilibriumTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EquilibriumTable->setMinimumHeight(90);
-    EquilibriumTable->setColumnWidth(0, 70);
-    EquilibriumTable->setColumnWidth(1, 70);
+    // The coordinates as wide as their numbers, the kind in what is left.
+    EquilibriumTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    EquilibriumTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(EquilibriumTable);
     connect(EquilibriumTable, &QTableWidget::currentCellChanged, this,
             Guarded([this](int row, int, int, int) {
@@ -162,7 +164,7 @@ TPhasePanel::TPhasePanel(QWidget* parent)
     auto* startRow = new QHBoxLayout;
     StartIEdit = MakeNamed<QLineEdit>("StartIEdit", this);
     StartJEdit = MakeNamed<QLineEdit>("StartJEdit", this);
-    StartButton = MakeCaptioned<QPushButton>("StartButton", "&Начать");
+    StartButton = MakeCaptioned<QPushButton>("StartButton", "Начат&ь");
     startRow->addWidget(StartIEdit);
     startRow->addWidget(StartJEdit);
     startRow->addWidget(StartButton);
@@ -200,6 +202,33 @@ TPhasePanel::TPhasePanel(QWidget* parent)
 TPhasePanel::~TPhasePanel()
 {
     job_.Abandon();
+}
+
+void TPhasePanel::FillMenu(QMenu* menu)
+{
+    const struct {
+        const char* Name;
+        const char* Text;
+        QCheckBox* Check;
+        Qt::Key Key;
+    } items[] = {
+        {"FieldAction", "&Поле направлений", FieldCheck, Qt::Key_1},
+        {"NullclineAction", "&Нуль-изоклины", NullclineCheck, Qt::Key_2},
+        {"EquilibriumAction", "&Равновесия", EquilibriumCheck, Qt::Key_3},
+        {"SeparatrixAction", "Сепара&трисы", SeparatrixCheck, Qt::Key_4},
+    };
+    for (const auto& item : items) {
+        QAction* action = AddNamedAction(menu, item.Name, item.Text);
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(Qt::CTRL | item.Key));
+        QCheckBox* check = item.Check;
+        connect(action, &QAction::toggled, check, &QCheckBox::setChecked);
+        connect(check, &QCheckBox::toggled, action, &QAction::setChecked);
+    }
+    menu->addSeparator();
+    QAction* refresh = AddNamedAction(menu, "RefreshLayersAction", "Пере&считать слои");
+    refresh->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(refresh, &QAction::triggered, this, Guarded([this] { Refresh(); }));
 }
 
 bool TPhasePanel::AnyLayer() const
@@ -379,7 +408,7 @@ QColor TPhasePanel::NullclineColour(int which)
 
 QColor TPhasePanel::SeparatrixColour(bool stable)
 {
-    return stable ? QColor(80, 120, 255) : QColor(255, 60, 60);
+    return stable ? QColor(255, 0, 255) : QColor(255, 60, 60);
 }
 
 void TPhasePanel::SetTrajectories(const std::vector<TTrajectory>& trajectories, int i, int j,

@@ -20,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPainter;
 class QPushButton;
 class QTableWidget;
@@ -42,6 +43,10 @@ public:
         QSizeF Pixels;  // of the plot area: sets the density of the grids
     };
     std::function<std::optional<TPlaneSource>()> Source;
+
+    // Fills a menu with the layers as checked items with shortcuts (Ctrl+1 .. Ctrl+4), which
+    // follow the check boxes and the other way round, and the recomputation (F6).
+    void FillMenu(QMenu* menu);
 
     // Computes the layers now, dropping a computation in progress.
     void Refresh();
