@@ -240,11 +240,11 @@ bool TPhasePanel::AnyLayer() const
 void TPhasePanel::Refresh()
 {
     refreshTimer_->stop();
-    ++generation_;
     std::optional<TPlaneSource> source;
     if (AnyLayer() && Source)
         source = Source();
     if (!source) {
+        ++generation_;  // whatever is on its way is for nothing now
         pending_.reset();
         job_.Stop();
         const bool had = layers_.has_value();
@@ -268,6 +268,8 @@ void TPhasePanel::Refresh()
         PhaseStatus->setText(ToQString(TranslateMsg("Неверное число") + ": X = \"" + xText + "\""));
         return;
     }
+    // A wrong X above leaves a computation in progress to end and show.
+    ++generation_;
     request.Field = FieldCheck->isChecked();
     request.Nullclines = NullclineCheck->isChecked();
     request.Equilibria = EquilibriumCheck->isChecked();

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -32,6 +33,8 @@ constexpr char DoubleWell[] = "Double well\r\n2\r\nY2\r\nC1*Y1-C2*Y1^3-C3*Y2\r\n
                               "0\r\n3\r\n1\r\n1\r\n0.25\r\n";
 // Y' = A Y, A = [[1, 2], [2, 1]]: a saddle whose unstable manifold is Y2 = Y1 (eigenvalue 3)
 // and whose stable one is Y2 = -Y1 (eigenvalue -1).
+// Forced: Y2' depends on X.
+constexpr char Forced[] = "Forced\r\n2\r\nY2\r\nCOS(X)-Y1\r\n0.5\r\n10\r\n0\r\n0\r\n";
 constexpr char LinearSaddle[] = "Saddle\r\n2\r\nY1+2*Y2\r\n2*Y1+Y2\r\n0\r\n1\r\n0.1\r\n0\r\n0\r\n";
 
 class PhaseFixture : public ::testing::Test {
@@ -279,6 +282,32 @@ TEST_F(PhaseFixture, ClicksStartForwardAndBackwardCurvesWithALegendAndOneIsRemov
     EXPECT_EQ(curves[0].Serial, serials[0]);
     EXPECT_EQ(curves[1].Serial, serials[1]);
     EXPECT_EQ(legend->count(), 2);
+}
+
+TEST_F(PhaseFixture, TheFieldOfANonAutonomousSystemIsTakenAtTheChosenX)
+{
+    Open(Forced);
+    Check("FieldCheck");
+    Check("NullclineCheck");
+    auto* xEdit = form_->findChild<QLineEdit*>("FieldXEdit");
+    for (const double x : {0.5, 2.0}) {  // empty: X0 = 0.5; then a typed one
+        xEdit->setText(x == 0.5 ? "" : "2");
+        const TPhaseLayers& layers = LayersOf({-2, 2, -2, 2});
+        ASSERT_FALSE(layers.Field.empty());
+        for (const TFieldVector& v : layers.Field)
+            EXPECT_NEAR(v.Dj, std::cos(x) - v.At.Yi, 1e-12) << x;
+        // Y2' = 0 is the vertical line Y1 = cos(X).
+        ASSERT_EQ(layers.Nullclines[1].Branches.size(), 1u);
+        for (const TPlanePoint& p : layers.Nullclines[1].Branches[0].Points)
+            EXPECT_NEAR(p.Yi, std::cos(x), 1e-9) << x;
+    }
+    // A text that is no number is named, and the layers stay those of X = 2.
+    xEdit->setText("2,5");
+    form_->RefreshAnalysis();
+    phase_->WaitForLayers();
+    EXPECT_TRUE(form_->findChild<QLabel*>("PhaseStatus")->text().contains("2,5"));
+    EXPECT_NEAR(phase_->Layers()->Field[0].Dj, std::cos(2.0) - phase_->Layers()->Field[0].At.Yi,
+                1e-12);
 }
 
 }  // namespace
