@@ -176,8 +176,12 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     connect(PlotView, &TPlotView::CursorAt, this,
             Guarded([this](double x, double y) { ShowCursor(x, y); }));
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
-    PlotView->SetOverlay(
-        [this](QPainter& painter, const TPlotMap& map) { Phase->Draw(painter, map); });
+    PlotView->SetOverlay([this](QPainter& painter, const TPlotMap& map, bool above) {
+        if (above)
+            Phase->DrawMarkers(painter, map);
+        else
+            Phase->Draw(painter, map);
+    });
     Phase->Source = [this]() -> std::optional<TPhasePanel::TPlaneSource> {
         if (!axes_ || axes_->PhaseY1() == 0)
             return std::nullopt;

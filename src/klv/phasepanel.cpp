@@ -487,6 +487,13 @@ void TPhasePanel::Draw(QPainter& p, const TPlotMap& map) const
             p.setPen(QPen(SeparatrixColour(branch.Stable), 1.5, Qt::DashLine));
             p.drawPolyline(Pixels(branch.Points, false, map));
         }
+}
+
+void TPhasePanel::DrawMarkers(QPainter& p, const TPlotMap& map) const
+{
+    if (!layers_)
+        return;
+    p.setRenderHint(QPainter::Antialiasing, true);
     const bool markers = shown_.Equilibria && EquilibriumCheck->isChecked();
     const bool saddles = shown_.Separatrices && SeparatrixCheck->isChecked();
     if (markers || saddles)

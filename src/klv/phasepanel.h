@@ -60,7 +60,10 @@ public:
     bool AnyLayer() const;
     // The layers drawn now; empty when none is asked for or the axes are no phase plane.
     const std::optional<TPhaseLayers>& Layers() const { return layers_; }
+    // The field, nullclines and separatrices, drawn under the trajectories; the markers of the
+    // equilibria, drawn over them.
     void Draw(QPainter& painter, const TPlotMap& map) const;
+    void DrawMarkers(QPainter& painter, const TPlotMap& map) const;
     // The equilibrium whose marker is under `pixel`, if any.
     std::optional<std::size_t> MarkerAt(const TPlotMap& map, QPointF pixel) const;
     // Chooses an equilibrium in the table and shows its data.

@@ -167,13 +167,17 @@ void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, con
     const TAxisTicks xTicks = AxisTicks(view.XMin, view.XMax, MaxTicksX);
     const TAxisTicks yTicks = AxisTicks(view.YMin, view.YMax, MaxTicksY);
     DrawGridAndMarks(painter, map, style, xTicks, yTicks);
-    if (overlay) {
+    const auto drawOverlay = [&](bool above) {
+        if (!overlay)
+            return;
         painter.save();
         painter.setClipRect(area);
-        overlay(painter, map);
+        overlay(painter, map, above);
         painter.restore();
-    }
+    };
+    drawOverlay(false);
     DrawCurves(painter, map, style, curves, scratch);
+    drawOverlay(true);
     painter.setPen(QPen(style.Frame, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);

@@ -35,8 +35,10 @@ struct TPlotCurve {
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
 
-// What a window draws under the curves, clipped to the plot area (the layers of a phase plane).
-using TPlotOverlay = std::function<void(QPainter& painter, const TPlotMap& map)>;
+// What a window draws with the curves, clipped to the plot area (the layers of a phase plane):
+// called once under them (`above` false) and once over them (`above` true), so that lines lie
+// beneath the trajectories and marks stay visible on top.
+using TPlotOverlay = std::function<void(QPainter& painter, const TPlotMap& map, bool above)>;
 
 // `scratch` is reused between calls so that a redraw allocates nothing.
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
