@@ -431,6 +431,12 @@ void TPhasePanel::SetTrajectories(const std::vector<TTrajectory>& trajectories, 
             text += " (" + Tr("назад") + ")";
         QPixmap swatch(12, 12);
         swatch.fill(TrajectoryColour(trajectory, line));
+        {
+            // A rim, so that a white or pale curve shows on the list's light background too.
+            QPainter rim(&swatch);
+            rim.setPen(Qt::darkGray);
+            rim.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+        }
         TrajectoryList->addItem(new QListWidgetItem(QIcon(swatch), text));
     }
     TrajectoryList->setCurrentRow(std::min(current, TrajectoryList->count() - 1));
