@@ -26,6 +26,7 @@
 #include "graphcfg/grfsettings.h"
 #include "klv/klvpanel.h"
 #include "klv/paramsliders.h"
+#include "klv/phasepanel.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"
 #include "localisation/qtranslate.h"
@@ -188,6 +189,27 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     connect(PlotView, &TPlotView::CursorAt, this,
             Guarded([this](double x, double y) { ShowCursor(x, y); }));
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
+    PlotView->SetOverlay([this](QPainter& painter, const TPlotMap& map, bool above) {
+        if (above)
+            Phase->DrawMarkers(painter, map);
+        else
+            Phase->Draw(painter, map);
+    });
+    Phase->Source = [this]() -> std::optional<TPhasePanel::TPlaneSource> {
+        if (!axes_ || axes_->PhaseY1() == 0)
+            return std::nullopt;
+        std::string error;
+        const std::optional<TDynSys> panel = PanelSystem(error);
+        return TPhasePanel::TPlaneSource{panel.value_or(current_), axes_->PhaseY1() - 1,
+                                         axes_->PhaseY2() - 1, PlotView->View(),
+                                         PlotView->Area().size()};
+    };
+    connect(PlotView, &TPlotView::ViewChanged, Phase, Guarded([this] { Phase->RefreshLater(); }));
+    connect(Phase, &TPhasePanel::LayersChanged, PlotView, qOverload<>(&QWidget::update));
+    connect(Phase, &TPhasePanel::RemoveRequested, this,
+            Guarded([this](int index) { RemoveTrajectory(index); }));
+    connect(Phase, &TPhasePanel::StartRequested, this,
+            Guarded([this](double x, double y) { StartTrajectory(x, y); }));
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -258,6 +280,8 @@ QWidget* TGraphForm::MakePanel()
 
     Sliders = new TParamSliders(sys_, fileName_, fields);
     connect(Sliders, &TParamSliders::ValuesChanged, this, Guarded([this] { LiveChange(); }));
+    // The phase-plane layers follow every change of the parameters and initial values.
+    connect(this, &TGraphForm::ParametersChanged, Phase, Guarded([this] { Phase->Refresh(); }));
 
     auto* hint = MakeNamed<QLabel>(
         "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
@@ -269,6 +293,8 @@ QWidget* TGraphForm::MakePanel()
     column->addWidget(values, 1);
     column->addWidget(params, 1);
     column->addWidget(Sliders);
+    Phase = new TPhasePanel(fields);
+    column->addWidget(Phase);
     column->addWidget(hint);
     column->addStretch(0);
     scroll->setWidget(fields);
@@ -319,6 +345,7 @@ void TGraphForm::MakeMenus()
             ShowGraphPage();
         });
     item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
+    Phase->FillMenu(AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ"));
 }
 
 void TGraphForm::FillPanel()
@@ -434,10 +461,26 @@ bool TGraphForm::ApplyAxesClick()
     PlotView->SetStyle(style);
     PlotView->FitToData();
     ShowCurves();
+    Phase->Refresh();
     return true;
 }
 
+void TGraphForm::RefreshAnalysis()
+{
+    Phase->Refresh();
+}
+
 void TGraphForm::PlotClicked(double x, double y)
+{
+    const TPlotMap map = PlotView->Map();
+    if (const auto marker = Phase->MarkerAt(map, map.ToPixel(x, y))) {
+        Phase->ShowEquilibrium(*marker);
+        return;
+    }
+    StartTrajectory(x, y);
+}
+
+void TGraphForm::StartTrajectory(double x, double y)
 {
     if (!axes_ || axes_->PhaseY1() == 0) {
         statusBar()->showMessage(
@@ -449,11 +492,27 @@ void TGraphForm::PlotClicked(double x, double y)
     sys.Y0[std::size_t(axes_->PhaseY2())] = y;
     StopClick();
     StartRun(sys, true);
+    if (Phase->Backward()) {
+        // The same start, integrated over as long an interval the other way.
+        sys.X1 = sys.X0 - (sys.X1 - sys.X0);
+        backward_ = sys;
+    }
+}
+
+void TGraphForm::RemoveTrajectory(int index)
+{
+    StopClick();
+    backward_.reset();
+    running_ = nullptr;
+    data_.Remove(std::size_t(index));
+    ShowCurves();
+    UpdateButtons();
 }
 
 void TGraphForm::ClearClick()
 {
     StopClick();
+    backward_.reset();
     data_.Clear();
     running_ = nullptr;
     ShowCurves();
@@ -557,17 +616,28 @@ void TGraphForm::ShowCurves()
         std::span<const TPointD> points(trajectory.Plot);
         if (&trajectory == running_ && reveal_)
             points = points.first(std::min(shown_, points.size()));
-        curves.push_back({points, trajectory.FromClick});
+        curves.push_back({points, trajectory.FromClick,
+                          TPhasePanel::TrajectoryColour(trajectory, PlotView->Style().Line)});
     }
     if (running_ != nullptr && running_->Plot.empty() && !previous_.empty())
         curves.push_back({previous_, false});
     else
         previous_.clear();
     PlotView->SetCurves(std::move(curves));
+    const int across = axes_ ? axes_->PhaseY1() - 1 : -1, up = axes_ ? axes_->PhaseY2() - 1 : -1;
+    Phase->SetTrajectories(data_.Trajectories(), across, up, PlotView->Style().Line);
 }
 
 void TGraphForm::EndRun(const TSolveOutcome& outcome)
 {
+    // The backward half of a click follows a forward half that ran to its end; after a stop
+    // or a failure the message about it is what the user needs.
+    if (backward_ && outcome.Kind == TSolveOutcome::soDone) {
+        StartRun(*std::exchange(backward_, std::nullopt), true);
+        running_->Backward = true;
+        return;
+    }
+    backward_.reset();
     UpdateButtons();
     const std::size_t points = running_ != nullptr ? running_->Plot.size() : 0;
     QString status = Tr("Точек") + ": " + QString::number(points);
@@ -660,6 +730,7 @@ void TGraphForm::SaveDataClick()
 void TGraphForm::closeEvent(QCloseEvent* event)
 {
     run_.Abandon();
+    Phase->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

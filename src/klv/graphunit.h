@@ -29,6 +29,7 @@ class QTimer;
 namespace dovev {
 
 class TParamSliders;
+class TPhasePanel;
 class TPlotView;
 
 class TGraphForm : public QMainWindow {
@@ -43,8 +44,12 @@ public:
     void StopClick();
     // Takes the two axis expressions of the panel; false (after a message) when one is wrong.
     bool ApplyAxesClick();
-    // Starts one more trajectory from a point of a phase plane.
+    // On a marker of an equilibrium shows its data; elsewhere on a phase plane starts one
+    // more trajectory from the point (and one backward when the panel asks for it).
     void PlotClicked(double x, double y);
+    void StartTrajectory(double x, double y);
+    // Takes one trajectory off the plot (an index into Data().Trajectories()).
+    void RemoveTrajectory(int index);
     void ClearClick();
     void SavePictureClick();
     void SaveDataClick();
@@ -72,6 +77,11 @@ signals:
     // drawn from them is computed again.
     void ParametersChanged(const dovev::TDynSys& sys);
 
+public slots:
+    // Computes the layers of the phase plane anew from the panel's current parameters and
+    // initial values (a change of a parameter from outside the panel calls this).
+    void RefreshAnalysis();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -87,6 +97,7 @@ private:
     std::vector<int> params_;         // the parameter numbers listed in the panel
     QTimer* revealTimer_;
     TSolveFactory solveFactory_;
+    std::optional<TDynSys> backward_;       // the backward run to start once this one ends
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
     bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it
@@ -112,6 +123,7 @@ private:
     QPushButton* StopButton;
     QPushButton* ClearButton;
     QLabel* CursorLabel;
+    TPhasePanel* Phase;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;

@@ -73,8 +73,16 @@ TTrajectory& TPlotData::Add(bool fromClick)
 {
     if (trajectories_.size() >= MaxTrajectories)
         trajectories_.erase(trajectories_.begin());
-    trajectories_.emplace_back().FromClick = fromClick;
-    return trajectories_.back();
+    TTrajectory& added = trajectories_.emplace_back();
+    added.FromClick = fromClick;
+    added.Serial = serial_++;
+    return added;
+}
+
+void TPlotData::Remove(std::size_t index)
+{
+    if (index < trajectories_.size())
+        trajectories_.erase(trajectories_.begin() + std::ptrdiff_t(index));
 }
 
 void TPlotData::Append(TTrajectory& trajectory, std::span<const double> rows, TAxes& axes)

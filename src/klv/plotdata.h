@@ -55,6 +55,8 @@ struct TTrajectory {
     std::vector<double> Rows;  // X, Y1..Yn for each point
     std::vector<TPointD> Plot;
     bool FromClick = false;
+    bool Backward = false;  // integrated from X0 back in X
+    int Serial = 0;         // the how-manieth since the last Clear: picks its colour
 };
 
 class TPlotData {
@@ -71,7 +73,13 @@ public:
     void Truncate(TTrajectory& trajectory, std::size_t points) const;
     // The axes changed: every point again on the new ones.
     void Reproject(TAxes& axes);
-    void Clear() { trajectories_.clear(); }
+    void Clear()
+    {
+        trajectories_.clear();
+        serial_ = 0;
+    }
+    // Takes one trajectory away (an index into Trajectories()); others keep their places.
+    void Remove(std::size_t index);
 
     const std::vector<TTrajectory>& Trajectories() const { return trajectories_; }
     TTrajectory& Last() { return trajectories_.back(); }
@@ -83,6 +91,7 @@ public:
 private:
     int width_;
     std::vector<TTrajectory> trajectories_;
+    int serial_ = 0;
 };
 
 }  // namespace dovev

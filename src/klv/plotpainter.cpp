@@ -117,8 +117,9 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     pen.setCosmetic(false);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
     for (const TPlotCurve& curve : curves) {
+        pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
+        p.setPen(pen);
         PixelPath(curve.Points, map, path);
         for (std::size_t i = 0; i < path.Starts.size(); ++i) {
             const int begin = path.Starts[i];
@@ -156,7 +157,7 @@ QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view)
 }
 
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
-              std::span<const TPlotCurve> curves, TPixelPath& scratch)
+              std::span<const TPlotCurve> curves, TPixelPath& scratch, const TPlotOverlay& overlay)
 {
     painter.fillRect(rect, style.Background);
     const QRectF area = PlotArea(rect, style, view);
@@ -166,7 +167,17 @@ void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, con
     const TAxisTicks xTicks = AxisTicks(view.XMin, view.XMax, MaxTicksX);
     const TAxisTicks yTicks = AxisTicks(view.YMin, view.YMax, MaxTicksY);
     DrawGridAndMarks(painter, map, style, xTicks, yTicks);
+    const auto drawOverlay = [&](bool above) {
+        if (!overlay)
+            return;
+        painter.save();
+        painter.setClipRect(area);
+        overlay(painter, map, above);
+        painter.restore();
+    };
+    drawOverlay(false);
     DrawCurves(painter, map, style, curves, scratch);
+    drawOverlay(true);
     painter.setPen(QPen(style.Frame, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -28,13 +29,20 @@ struct TPlotStyle {
 struct TPlotCurve {
     std::span<const TPointD> Points;
     bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
+    QColor Colour;           // invalid: the style's line colour
 };
 
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
 
+// What a window draws with the curves, clipped to the plot area (the layers of a phase plane):
+// called once under them (`above` false) and once over them (`above` true), so that lines lie
+// beneath the trajectories and marks stay visible on top.
+using TPlotOverlay = std::function<void(QPainter& painter, const TPlotMap& map, bool above)>;
+
 // `scratch` is reused between calls so that a redraw allocates nothing.
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
-              std::span<const TPlotCurve> curves, TPixelPath& scratch);
+              std::span<const TPlotCurve> curves, TPixelPath& scratch,
+              const TPlotOverlay& overlay = {});
 
 }  // namespace dovev

@@ -43,7 +43,11 @@ void TPlotView::SetCurves(std::vector<TPlotCurve> curves)
         std::vector<std::span<const TPointD>> all;
         for (const TPlotCurve& curve : curves_)
             all.push_back(curve.Points);
-        view_ = FitView(all);
+        const TView fitted = FitView(all);
+        if (!(fitted == view_)) {
+            view_ = fitted;
+            emit ViewChanged();
+        }
     }
     update();
 }
@@ -56,7 +60,16 @@ void TPlotView::FitToData()
 
 void TPlotView::SetView(const TView& view)
 {
+    const bool changed = !(view == view_);
     view_ = view;
+    update();
+    if (changed)
+        emit ViewChanged();
+}
+
+void TPlotView::SetOverlay(TPlotOverlay overlay)
+{
+    overlay_ = std::move(overlay);
     update();
 }
 
@@ -73,7 +86,7 @@ QRectF TPlotView::Area() const
 
 void TPlotView::Render(QPainter& painter, const QRect& rect)
 {
-    DrawPlot(painter, rect, style_, view_, curves_, scratch_);
+    DrawPlot(painter, rect, style_, view_, curves_, scratch_, overlay_);
 }
 
 void TPlotView::paintEvent(QPaintEvent*)

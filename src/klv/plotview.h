@@ -30,6 +30,9 @@ public:
     const TView& View() const { return view_; }
     void SetView(const TView& view);
     QRectF Area() const;
+    TPlotMap Map() const { return TPlotMap(view_, Area()); }
+    // Drawn under the curves; empty: nothing.
+    void SetOverlay(TPlotOverlay overlay);
 
     // The same picture on any painter (a PNG image, an SVG file).
     void Render(QPainter& painter, const QRect& rect);
@@ -38,6 +41,7 @@ signals:
     void Clicked(double x, double y);   // in axis units
     void CursorAt(double x, double y);  // in axis units, inside the plot area
     void CursorLeft();
+    void ViewChanged();  // the ranges shown changed (zoom, pan, fitting to the data)
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +66,8 @@ private:
     QTimer* clickTimer_;  // runs while a click may still become a double click
     TPointD clickAt_;
 
-    TPlotMap Map() const { return TPlotMap(view_, Area()); }
+    TPlotOverlay overlay_;
+
     void UserView(const TView& view);
 };
 
