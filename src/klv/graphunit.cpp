@@ -27,6 +27,7 @@
 #include "klv/klvpanel.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"
+#include "klv/view3d.h"
 #include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
@@ -157,6 +158,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     PlotView->SetStyle(StyleOf(cfg));
     Pages->addTab(MakeSystemPage(), "Система");
     Pages->addTab(PlotView, "График");
+    View3D = MakeNamed<TPlot3DView>("View3D", Pages);
+    View3D->SetStyle(PlotView->Style());
+    Pages->addTab(View3D, "График 3D");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -175,6 +179,11 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     connect(PlotView, &TPlotView::CursorAt, this,
             Guarded([this](double x, double y) { ShowCursor(x, y); }));
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
+
+    connect(Axes3DPanel, &TAxes3DPanel::Changed, this, Guarded([this] { ShowCurves(); }));
+    connect(Pages, &QTabWidget::currentChanged, this,
+            Guarded([this] { Axes3DPanel->setVisible(Pages->currentWidget() == View3D); }));
+    Axes3DPanel->setVisible(false);
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -253,6 +262,7 @@ QWidget* TGraphForm::MakePanel()
     column->addWidget(values, 1);
     column->addWidget(params, 1);
     column->addWidget(hint);
+    column->addWidget(Axes3DPanel = MakeNamed<TAxes3DPanel>("Axes3DPanel", sys_.EqCount, fields));
     column->addStretch(0);
     scroll->setWidget(fields);
 
@@ -298,7 +308,10 @@ void TGraphForm::MakeMenus()
         item(graph, "StopAction", "&Стоп", QKeySequence(Qt::Key_Escape), [this] { StopClick(); });
     FitAction =
         item(graph, "FitAction", "&Вписать в окно", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] {
-            PlotView->FitToData();
+            if (Pages->currentWidget() == View3D)
+                View3D->ResetView();
+            else
+                PlotView->FitToData();
             ShowGraphPage();
         });
     item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
@@ -325,8 +338,9 @@ void TGraphForm::FillPanel()
 
 void TGraphForm::ShowGraphPage()
 {
-    Pages->setCurrentWidget(PlotView);
-    PlotView->setFocus();
+    if (Pages->currentWidget() != View3D)
+        Pages->setCurrentWidget(PlotView);
+    Pages->currentWidget()->setFocus();
 }
 
 void TGraphForm::RunClick()
@@ -472,13 +486,18 @@ void TGraphForm::RevealMore()
 void TGraphForm::ShowCurves()
 {
     std::vector<TPlotCurve> curves;
+    std::vector<TCurve3D> curves3D;
     for (const TTrajectory& trajectory : data_.Trajectories()) {
         std::span<const TPointD> points(trajectory.Plot);
         if (&trajectory == running_ && cfg_.Grf.GrfDelay > 0)
             points = points.first(std::min(shown_, points.size()));
         curves.push_back({points, trajectory.FromClick});
+        curves3D.push_back({std::span(trajectory.Rows).first(points.size() * data_.Width()),
+                            data_.Width(), Axes3DPanel->Columns(), trajectory.FromClick});
     }
     PlotView->SetCurves(std::move(curves));
+    View3D->SetCurves(std::move(curves3D));
+    View3D->SetAxisTitles(Axes3DPanel->Titles());
 }
 
 void TGraphForm::EndRun(const TSolveOutcome& outcome)
@@ -531,7 +550,15 @@ void TGraphForm::SavePictureClick()
     if (!DialogSeam().ChooseFile(choice))
         return;
     const QString path = choice.FileName;
-    const QSize size = PlotView->size();
+    // The picture shown: the 3-D view, or else the 2-D plot.
+    const bool view3D = Pages->currentWidget() == View3D;
+    const QSize size = view3D ? View3D->size() : PlotView->size();
+    const auto render = [this, view3D](QPainter& painter, const QRect& rect) {
+        if (view3D)
+            View3D->Render(painter, rect);
+        else
+            PlotView->Render(painter, rect);
+    };
     bool written = false;
     if (path.endsWith(".svg", Qt::CaseInsensitive)) {
         QSvgGenerator svg;
@@ -542,13 +569,13 @@ void TGraphForm::SavePictureClick()
         QPainter painter;
         written = painter.begin(&svg);
         if (written) {
-            PlotView->Render(painter, QRect(QPoint(0, 0), size));
+            render(painter, QRect(QPoint(0, 0), size));
             written = painter.end();
         }
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
-        PlotView->Render(painter, image.rect());
+        render(painter, image.rect());
         painter.end();
         written = image.save(path, "PNG");
     }

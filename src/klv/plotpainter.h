@@ -33,6 +33,9 @@ struct TPlotCurve {
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
 
+// The polylines of a path with the painter's pen; a wide pen draws them as single segments.
+void DrawPixelPath(QPainter& painter, const TPixelPath& path, int lineWidth);
+
 // `scratch` is reused between calls so that a redraw allocates nothing.
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
               std::span<const TPlotCurve> curves, TPixelPath& scratch);
