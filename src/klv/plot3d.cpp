@@ -223,7 +223,7 @@ public:
     // on in another layer starts there again at `p`.
     void Add(QPointF p, int layer)
     {
-        if (decimate_ && std::floor(p.x()) == pixelX_ && std::floor(p.y()) == pixelY_) {
+        if (decimate_ && PixelOf(p.x()) == pixelX_ && PixelOf(p.y()) == pixelY_) {
             pending_ = p;
             hasPending_ = true;
         } else {
@@ -249,10 +249,12 @@ private:
     QPointF pending_;                 // the last point seen in that pixel, not yet written
     bool hasPending_ = false;
 
+    // The pixel a painter lights for a point: its centre lies half a pixel further on.
+    static double PixelOf(double x) { return std::floor(x); }
     void Remember(QPointF p)
     {
-        pixelX_ = std::floor(p.x());
-        pixelY_ = std::floor(p.y());
+        pixelX_ = PixelOf(p.x());
+        pixelY_ = PixelOf(p.y());
     }
     void Flush()
     {
@@ -276,8 +278,20 @@ void DepthPath(std::span<const TCurve3D> curves, const TProjection3D& projection
 {
     out.Clear();
     const QRectF& area = projection.Area();
-    const double nearDepth = projection.NearDepth();
-    const double perLayer = DepthLayers / (projection.FarDepth() - projection.NearDepth());
+    // The layers share out the depths the curves reach, so that the shading runs from near to
+    // far whatever part of the box they fill.
+    double nearDepth = std::numeric_limits<double>::infinity(), farDepth = -nearDepth;
+    for (const TCurve3D& curve : curves)
+        for (std::size_t i = 0; i < curve.Count(); ++i) {
+            const double depth = projection.Depth(curve.At(i));
+            nearDepth = depth < nearDepth ? depth : nearDepth;  // not a number stays out
+            farDepth = depth > farDepth ? depth : farDepth;
+        }
+    if (!(farDepth > nearDepth)) {
+        nearDepth = projection.NearDepth();
+        farDepth = projection.FarDepth();
+    }
+    const double perLayer = DepthLayers / (farDepth - nearDepth);
     const auto layerOf = [&](double depth) {
         return std::clamp(static_cast<int>((depth - nearDepth) * perLayer), 0, DepthLayers - 1);
     };

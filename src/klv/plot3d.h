@@ -125,8 +125,9 @@ struct TTickEdge {
 };
 std::optional<TTickEdge> TickEdge(const TProjection3D& projection, int axis);
 
-// The curves as polylines in pixels, sorted into layers by depth: layer 0 holds the parts
-// nearest to the viewer. A segment goes to the layer of its first point. With `decimate`, of
+// The curves as polylines in pixels, sorted into layers by depth: the layers divide the depths
+// the curves reach evenly, layer 0 holding the parts nearest to the viewer. A segment goes to
+// the layer of its first point. With `decimate`, of
 // the points that follow each other within one pixel only the first and the last are kept,
 // which draws the same line. A point that is not finite breaks the line; a segment that lies
 // wholly beyond one side of the area is left out.
