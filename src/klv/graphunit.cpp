@@ -181,8 +181,12 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     connect(PlotView, &TPlotView::CursorLeft, CursorLabel, &QLabel::clear);
 
     connect(Axes3DPanel, &TAxes3DPanel::Changed, this, Guarded([this] { ShowCurves(); }));
-    connect(Pages, &QTabWidget::currentChanged, this,
-            Guarded([this] { Axes3DPanel->setVisible(Pages->currentWidget() == View3D); }));
+    // The panel offers the axes of the page shown.
+    connect(Pages, &QTabWidget::currentChanged, this, Guarded([this] {
+                const bool view3D = Pages->currentWidget() == View3D;
+                Axes3DPanel->setVisible(view3D);
+                AxisXEdit->parentWidget()->setVisible(!view3D);
+            }));
     Axes3DPanel->setVisible(false);
 
     FillPanel();
@@ -258,11 +262,11 @@ QWidget* TGraphForm::MakePanel()
     hint->setWordWrap(true);
 
     column->addWidget(axes);
+    column->addWidget(Axes3DPanel = MakeNamed<TAxes3DPanel>("Axes3DPanel", sys_.EqCount, fields));
     column->addWidget(integration);
     column->addWidget(values, 1);
     column->addWidget(params, 1);
     column->addWidget(hint);
-    column->addWidget(Axes3DPanel = MakeNamed<TAxes3DPanel>("Axes3DPanel", sys_.EqCount, fields));
     column->addStretch(0);
     scroll->setWidget(fields);
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double MarkLength = 5;
 constexpr double Gap = 4;
-constexpr double PixelsPerTick = 70;  // marks at most this close along an edge
+constexpr double PixelsPerTick = 50;  // marks at most this close along an edge
 constexpr int MaxTicks = 8;
 constexpr double FarShade = 0.7;  // the farthest layer is 70 % background
 

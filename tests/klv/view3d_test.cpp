@@ -95,9 +95,11 @@ TEST_F(View3DFixture, TheViewIsAPageAndItsVariablesAreChosenInThePanel)
     auto* panel = form_->findChild<TAxes3DPanel*>("Axes3DPanel");
     auto* plot = form_->findChild<TPlotView*>("PlotView");
     ASSERT_NE(panel, nullptr);
+    QWidget* axes2D = form_->findChild<QWidget*>("AxisXEdit")->parentWidget();
     EXPECT_FALSE(panel->isVisible());  // the 2-D plot's page has no use for it
     pages_->setCurrentWidget(view_);
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(axes2D->isVisible());
     EXPECT_EQ(view_->AxisTitles(), (std::array<QString, 3>{"Y1", "Y2", "Y3"}));
 
     // A run started on this page stays on it, and the box holds the whole attractor.
@@ -124,6 +126,7 @@ TEST_F(View3DFixture, TheViewIsAPageAndItsVariablesAreChosenInThePanel)
     // Back to the 2-D plot: the panel hides the choice, and a run shows the plot.
     pages_->setCurrentWidget(plot);
     EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(axes2D->isVisible());
     pages_->setCurrentIndex(0);
     Run();
     EXPECT_EQ(pages_->currentWidget(), plot);
