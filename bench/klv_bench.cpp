@@ -66,7 +66,7 @@ void Redraw(benchmark::State& state, const std::vector<TPointD>& points, int lin
     style.Title = "Title";
     style.TitleX = "X";
     style.TitleY = "Y";
-    const TPlotCurve curve{points, false};
+    const TPlotCurve curve{points, false, {}};
     const std::span<const TPointD> all(points);
     const TView view = FitView(std::span<const std::span<const TPointD>>(&all, 1));
     TPixelPath scratch;

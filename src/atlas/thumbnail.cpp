@@ -27,7 +27,7 @@ bool WritePortraitPng(const TPortrait& portrait, int width, int height, const st
         QFont font = painter.font();
         font.setPixelSize(9);
         painter.setFont(font);
-        const std::array<TPlotCurve, 1> curves{TPlotCurve{points}};
+        const std::array<TPlotCurve, 1> curves{TPlotCurve{points, false, {}}};
         TPixelPath scratch;
         DrawPlot(painter, image.rect(), style, view, curves, scratch);
     }

@@ -29,6 +29,7 @@
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
 #include "klv/solverun.h"
+#include "klv/view3d.h"
 #include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "platform/atomicfile.h"
@@ -171,6 +172,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     PlotView->SetStyle(StyleOf(cfg));
     Pages->addTab(MakeSystemPage(), "Система");
     Pages->addTab(PlotView, "График");
+    View3D = MakeNamed<TPlot3DView>("View3D", Pages);
+    View3D->SetStyle(PlotView->Style());
+    Pages->addTab(View3D, "График 3D");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -210,6 +214,15 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
             Guarded([this](int index) { RemoveTrajectory(index); }));
     connect(Phase, &TPhasePanel::StartRequested, this,
             Guarded([this](double x, double y) { StartTrajectory(x, y); }));
+
+    connect(Axes3DPanel, &TAxes3DPanel::Changed, this, Guarded([this] { ShowCurves(); }));
+    // The panel offers the axes of the page shown.
+    connect(Pages, &QTabWidget::currentChanged, this, Guarded([this] {
+                const bool view3D = Pages->currentWidget() == View3D;
+                Axes3DPanel->setVisible(view3D);
+                AxisXEdit->parentWidget()->setVisible(!view3D);
+            }));
+    Axes3DPanel->setVisible(false);
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -289,6 +302,7 @@ QWidget* TGraphForm::MakePanel()
     hint->setWordWrap(true);
 
     column->addWidget(axes);
+    column->addWidget(Axes3DPanel = MakeNamed<TAxes3DPanel>("Axes3DPanel", sys_.EqCount, fields));
     column->addWidget(integration);
     column->addWidget(values, 1);
     column->addWidget(params, 1);
@@ -341,7 +355,10 @@ void TGraphForm::MakeMenus()
         item(graph, "StopAction", "&Стоп", QKeySequence(Qt::Key_Escape), [this] { StopClick(); });
     FitAction =
         item(graph, "FitAction", "&Вписать в окно", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] {
-            PlotView->FitToData();
+            if (Pages->currentWidget() == View3D)
+                View3D->ResetView();
+            else
+                PlotView->FitToData();
             ShowGraphPage();
         });
     item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
@@ -369,8 +386,9 @@ void TGraphForm::FillPanel()
 
 void TGraphForm::ShowGraphPage()
 {
-    Pages->setCurrentWidget(PlotView);
-    PlotView->setFocus();
+    if (Pages->currentWidget() != View3D)
+        Pages->setCurrentWidget(PlotView);
+    Pages->currentWidget()->setFocus();
 }
 
 std::optional<TDynSys> TGraphForm::PanelSystem(std::string& error) const
@@ -612,20 +630,25 @@ void TGraphForm::RevealMore()
 void TGraphForm::ShowCurves()
 {
     std::vector<TPlotCurve> curves;
+    std::vector<TCurve3D> curves3D;
     for (const TTrajectory& trajectory : data_.Trajectories()) {
         std::span<const TPointD> points(trajectory.Plot);
         if (&trajectory == running_ && reveal_)
             points = points.first(std::min(shown_, points.size()));
         curves.push_back({points, trajectory.FromClick,
                           TPhasePanel::TrajectoryColour(trajectory, PlotView->Style().Line)});
+        curves3D.push_back({std::span(trajectory.Rows).first(points.size() * data_.Width()),
+                            data_.Width(), Axes3DPanel->Columns(), trajectory.FromClick});
     }
     if (running_ != nullptr && running_->Plot.empty() && !previous_.empty())
-        curves.push_back({previous_, false});
+        curves.push_back({previous_, false, {}});
     else
         previous_.clear();
     PlotView->SetCurves(std::move(curves));
     const int across = axes_ ? axes_->PhaseY1() - 1 : -1, up = axes_ ? axes_->PhaseY2() - 1 : -1;
     Phase->SetTrajectories(data_.Trajectories(), across, up, PlotView->Style().Line);
+    View3D->SetCurves(std::move(curves3D));
+    View3D->SetAxisTitles(Axes3DPanel->Titles());
 }
 
 void TGraphForm::EndRun(const TSolveOutcome& outcome)
@@ -688,7 +711,15 @@ void TGraphForm::SavePictureClick()
     if (!DialogSeam().ChooseFile(choice))
         return;
     const QString path = choice.FileName;
-    const QSize size = PlotView->size();
+    // The picture shown: the 3-D view, or else the 2-D plot.
+    const bool view3D = Pages->currentWidget() == View3D;
+    const QSize size = view3D ? View3D->size() : PlotView->size();
+    const auto render = [this, view3D](QPainter& painter, const QRect& rect) {
+        if (view3D)
+            View3D->Render(painter, rect);
+        else
+            PlotView->Render(painter, rect);
+    };
     bool written = false;
     if (path.endsWith(".svg", Qt::CaseInsensitive)) {
         QSvgGenerator svg;
@@ -699,13 +730,13 @@ void TGraphForm::SavePictureClick()
         QPainter painter;
         written = painter.begin(&svg);
         if (written) {
-            PlotView->Render(painter, QRect(QPoint(0, 0), size));
+            render(painter, QRect(QPoint(0, 0), size));
             written = painter.end();
         }
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
-        PlotView->Render(painter, image.rect());
+        render(painter, image.rect());
         painter.end();
         written = image.save(path, "PNG");
     }

@@ -30,6 +30,8 @@ namespace dovev {
 
 class TParamSliders;
 class TPhasePanel;
+class TAxes3DPanel;
+class TPlot3DView;
 class TPlotView;
 
 class TGraphForm : public QMainWindow {
@@ -53,7 +55,7 @@ public:
     void ClearClick();
     void SavePictureClick();
     void SaveDataClick();
-    // Shows the graph page (the /NW start).
+    // Shows the graph page (the /NW start); the 3-D view stays when it is shown.
     void ShowGraphPage();
 
     bool Running() const { return run_.Running(); }
@@ -108,6 +110,8 @@ private:
 
     QTabWidget* Pages;
     TPlotView* PlotView;
+    TPlot3DView* View3D;
+    TAxes3DPanel* Axes3DPanel;
     QTextEdit* SystemText;
     QLineEdit* AxisXEdit;
     QLineEdit* AxisYEdit;

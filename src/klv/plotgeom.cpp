@@ -13,8 +13,9 @@ namespace {
 
 constexpr double FitMargin = 0.05;
 
-// A range of no width (or none at all) made visible.
-void Widen(double& lo, double& hi)
+}  // namespace
+
+void WidenRange(double& lo, double& hi)
 {
     if (lo > hi) {
         lo = 0;
@@ -30,8 +31,6 @@ void Widen(double& lo, double& hi)
     }
 }
 
-}  // namespace
-
 TView FitView(std::span<const std::span<const TPointD>> curves)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -45,8 +44,8 @@ TView FitView(std::span<const std::span<const TPointD>> curves)
             view.YMin = std::min(view.YMin, p.Y);
             view.YMax = std::max(view.YMax, p.Y);
         }
-    Widen(view.XMin, view.XMax);
-    Widen(view.YMin, view.YMax);
+    WidenRange(view.XMin, view.XMax);
+    WidenRange(view.YMin, view.YMax);
     return view;
 }
 

@@ -24,6 +24,8 @@ struct TView {
 // The ranges of every finite point with a margin of 5 % on each side; a range of no width
 // grows to a visible one; no finite point at all gives 0..1.
 TView FitView(std::span<const std::span<const TPointD>> curves);
+// One range of data made into a range to plot in the same way: lo > hi (no point) gives 0..1.
+void WidenRange(double& lo, double& hi);
 
 // Tick values at 1, 2 or 5 times a power of ten, at most about `maxCount` of them, inside
 // [min, max]. Values within a hair of 0 are 0.

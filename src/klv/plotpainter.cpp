@@ -121,15 +121,7 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
         pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
         p.setPen(pen);
         PixelPath(curve.Points, map, path);
-        for (std::size_t i = 0; i < path.Starts.size(); ++i) {
-            const int begin = path.Starts[i];
-            const int end = i + 1 < path.Starts.size() ? path.Starts[i + 1]
-                                                       : static_cast<int>(path.Points.size());
-            if (end - begin == 1)
-                p.drawPoint(path.Points[std::size_t(begin)]);
-            else
-                DrawPolyline(p, path.Points.data() + begin, end - begin, style.LineWidth);
-        }
+        DrawPixelPath(p, path, style.LineWidth);
         if (curve.MarkStart && !curve.Points.empty())
             p.drawEllipse(map.ToPixel(curve.Points[0].X, curve.Points[0].Y), 3.0, 3.0);
     }
@@ -137,6 +129,19 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
 }
 
 }  // namespace
+
+void DrawPixelPath(QPainter& painter, const TPixelPath& path, int lineWidth)
+{
+    for (std::size_t i = 0; i < path.Starts.size(); ++i) {
+        const int begin = path.Starts[i];
+        const int end =
+            i + 1 < path.Starts.size() ? path.Starts[i + 1] : static_cast<int>(path.Points.size());
+        if (end - begin == 1)
+            painter.drawPoint(path.Points[std::size_t(begin)]);
+        else
+            DrawPolyline(painter, path.Points.data() + begin, end - begin, lineWidth);
+    }
+}
 
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view)
 {

@@ -40,6 +40,9 @@ QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);
 // beneath the trajectories and marks stay visible on top.
 using TPlotOverlay = std::function<void(QPainter& painter, const TPlotMap& map, bool above)>;
 
+// The polylines of a path with the painter's pen; a wide pen draws them as single segments.
+void DrawPixelPath(QPainter& painter, const TPixelPath& path, int lineWidth);
+
 // `scratch` is reused between calls so that a redraw allocates nothing.
 void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, const TView& view,
               std::span<const TPlotCurve> curves, TPixelPath& scratch,

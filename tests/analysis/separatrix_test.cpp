@@ -43,8 +43,9 @@ TEST(Separatrices, TheLinearSaddlesBranchesLieOnItsEigenvectorLinesAndEndAtTheBo
         for (std::size_t p = 0; p < points; ++p) {
             const double y1 = branch.States[2 * p], y2 = branch.States[2 * p + 1];
             EXPECT_NEAR(y2 - sign * y1, 0, 1e-7 * (1 + std::abs(y1))) << p;
-            if (p > 0)  // each side keeps its side of the saddle
+            if (p > 0) {  // each side keeps its side of the saddle
                 EXPECT_GT(y1 * branch.Side * branch.Direction[0], 0) << p;
+            }
         }
         // It runs until the first point past |Y1| = 2 (the box of Y2 is wider).
         EXPECT_GT(std::abs(branch.States[2 * (points - 1)]), 2);
