@@ -293,8 +293,6 @@ QWidget* TGraphForm::MakePanel()
 
     Sliders = new TParamSliders(sys_, fileName_, fields);
     connect(Sliders, &TParamSliders::ValuesChanged, this, Guarded([this] { LiveChange(); }));
-    // The phase-plane layers follow every change of the parameters and initial values.
-    connect(this, &TGraphForm::ParametersChanged, Phase, Guarded([this] { Phase->Refresh(); }));
 
     auto* hint = MakeNamed<QLabel>(
         "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
@@ -308,6 +306,8 @@ QWidget* TGraphForm::MakePanel()
     column->addWidget(params, 1);
     column->addWidget(Sliders);
     Phase = new TPhasePanel(fields);
+    // The phase-plane layers follow every change of the parameters and initial values.
+    connect(this, &TGraphForm::ParametersChanged, Phase, Guarded([this] { Phase->Refresh(); }));
     column->addWidget(Phase);
     column->addWidget(hint);
     column->addStretch(0);
