@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,50 @@ void BM_JacobianDifferences(benchmark::State& state, const std::string& name)
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Lorenz, std::string("Lorenz"));
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Robertson, std::string("ROBERTSN"));
 BENCHMARK_CAPTURE(BM_JacobianDifferences, Hires, std::string("HIRES"));
+
+// A stiff run from X0 to X1 of the file with an implicit method (range 0: 1 BDF, 2 DIRK) at
+// tolerance 1e-8, its Newton matrices from the exact Jacobian (range 1 = 1) or from difference
+// quotients (0). Counter Rhs: evaluations of the right-hand side, those of the quotients included.
+void BM_StiffRun(benchmark::State& state, const std::string& name)
+{
+    const TDynSys sys = JacobianSystem(name);
+    const auto rhs = TCompiledSystem::Compile(sys);
+    const auto compiled = CompileJacobian(sys);
+    if (!rhs || !compiled) {
+        bench::Fail(state, "the system does not compile");
+        return;
+    }
+    TIntegratorOptions options;
+    options.Method = static_cast<TMethod>(state.range(0));
+    options.RelTol = 1e-8;
+    options.MaxSteps = 1'000'000;
+    if (state.range(1) == 1) {
+        auto jacobian = std::make_shared<std::decay_t<decltype(*compiled)>>(*compiled);
+        options.Jacobian = [jacobian](double x, const double* y, double* dfdy) {
+            return jacobian->Run(x, y, dfdy);
+        };
+    }
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
+    long evaluations = 0;
+    for (auto _ : state) {
+        TIntegrator integrator(*rhs, options);
+        integrator.Reset(sys.X0, y0);
+        const TAdvance end = integrator.AdvanceTo(sys.X1);
+        if (end.Kind != TAdvance::Reached) {
+            bench::Fail(state, end.Outcome.Message.c_str());
+            return;
+        }
+        evaluations = integrator.RhsEvaluations();
+        benchmark::DoNotOptimize(integrator.Y().data());
+    }
+    state.counters["Rhs"] = double(evaluations);
+}
+BENCHMARK_CAPTURE(BM_StiffRun, Robertson, std::string("ROBERTSN"))
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StiffRun, Hires, std::string("HIRES"))
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // 1000 runs of the Lorenz system over 0.05 from points along its attractor
 // (argument: the method); each run either restarts one integrator with
