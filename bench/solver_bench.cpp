@@ -12,8 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "failing.h"
