@@ -7,8 +7,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -38,6 +42,7 @@ struct TStop {
     QString Window;                       // the window's object name
     std::function<void()> Open;           // nothing: it opens as the stop before is left
     std::function<void(QWidget*)> Leave;  // nothing: the window is cancelled
+    int SettleMs = 700;                   // how long it is given to lay itself out and draw
 };
 
 QWidget* VisibleWindow(const QString& name)
@@ -81,8 +86,8 @@ private:
             return;
         const TStop& stop = stops_[next_];
         QWidget* window = VisibleWindow(stop.Window);
-        if (window == nullptr || clock_.elapsed() < 700) {  // let it lay itself out
-            if (clock_.elapsed() > 10000) {
+        if (window == nullptr || clock_.elapsed() < stop.SettleMs) {
+            if (clock_.elapsed() > 10000 + stop.SettleMs) {
                 std::fprintf(stderr, "dovev-tour: %s did not open\n", stop.Picture.c_str());
                 ++failures_;
                 ++next_;
@@ -130,6 +135,20 @@ std::function<void()> Trigger(TForm1& main, const char* action)
     };
 }
 
+// The file of a system of the catalogue by its file name, wherever it lies.
+std::string FindSystemFile(const std::string& catalogue, const QString& fileName)
+{
+    QDirIterator files(platform::ToQString(catalogue), {fileName}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    return files.hasNext() ? platform::ToUtf8(files.next()) : std::string();
+}
+
+void Check(QWidget* window, const char* name)
+{
+    if (auto* box = window->findChild<QCheckBox*>(name))
+        box->setChecked(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,18 +191,69 @@ int main(int argc, char** argv)
             klv->RunClick();
         }
     };
-    TTour tour({{"main-window", "Form1", {}, [](QWidget*) {}},
-                {"editor", "Form2", button("BitBtn1"), {}},
-                {"details", "Form6", button("BitBtn6"), {}},
-                {"settings", "Form4", Trigger(main, "MenuItem12"), {}},
-                {"search-conditions", "Form8", Trigger(main, "MenuItem25"),
-                 [](QWidget* window) { Click(window, "BitBtn1"); }},
-                {"search-results", "Form9", {}, {}},
-                {"exchange", "Form5", Trigger(main, "MenuItem9"), {}},
-                {"textview", "Form10", Trigger(main, "MenuItem30"), {}},
-                {"about", "Form7", Trigger(main, "MenuItem14"), {}},
-                {"klv", "GraphForm", openKlv, [](QWidget* window) { window->close(); }}},
-               outDir);
+    // The solver's window on another system of the catalogue, made ready by `prepare`.
+    const auto openKlvOn = [&klv, &catalogue](QString fileName,
+                                              std::function<void(TGraphForm&)> prepare) {
+        return [&klv, &catalogue, fileName, prepare] {
+            bool noWelcome = false;
+            klv = OpenKlvWindow({"/NW", FindSystemFile(catalogue, fileName)}, PrimaryScreenSize(),
+                                noWelcome);
+            if (klv) {
+                klv->show();
+                prepare(*klv);
+                klv->RunClick();
+            }
+        };
+    };
+    const auto phaseLayers = [](std::vector<const char*> checks) {
+        return [checks](TGraphForm& form) {
+            for (const char* name : checks)
+                Check(&form, name);
+        };
+    };
+    const auto closeWindow = [](QWidget* window) { window->close(); };
+    TTour tour(
+        {{"main-window", "Form1", {}, [](QWidget*) {}},
+         {"editor", "Form2", button("BitBtn1"), {}},
+         {"details", "Form6", button("BitBtn6"), {}},
+         {"settings", "Form4", Trigger(main, "MenuItem12"), {}},
+         {"search-conditions", "Form8", Trigger(main, "MenuItem25"),
+          [](QWidget* window) { Click(window, "BitBtn1"); }},
+         {"search-results", "Form9", {}, {}},
+         {"exchange", "Form5", Trigger(main, "MenuItem9"), {}},
+         {"textview", "Form10", Trigger(main, "MenuItem30"), {}},
+         {"about", "Form7", Trigger(main, "MenuItem14"), {}},
+         {"klv", "GraphForm", openKlv, closeWindow},
+         {"klv-phase-plane", "GraphForm",
+          openKlvOn("VDPOL.EQN", phaseLayers({"FieldCheck", "NullclineCheck", "EquilibriumCheck"})),
+          closeWindow, 2500},
+         {"klv-separatrices", "GraphForm",
+          openKlvOn("DBLWELL.EQN",
+                    phaseLayers({"NullclineCheck", "EquilibriumCheck", "SeparatrixCheck"})),
+          closeWindow, 2500},
+         {"klv-equilibria", "GraphForm",
+          openKlvOn("LORENZ.EQN",
+                    [&phaseLayers](TGraphForm& form) {
+                        phaseLayers({"EquilibriumCheck"})(form);
+                        // The side panel scrolled down to the table of equilibria.
+                        QTimer::singleShot(300, &form, [&form] {
+                            auto* scroll = form.findChild<QScrollArea*>();
+                            auto* table = form.findChild<QWidget*>("EquilibriumTable");
+                            if (scroll && table)
+                                scroll->ensureWidgetVisible(table);
+                        });
+                    }),
+          closeWindow, 2500},
+         {"klv-3d", "GraphForm",
+          openKlvOn("LORENZ.EQN",
+                    [](TGraphForm& form) {
+                        auto* pages = form.findChild<QTabWidget*>();
+                        auto* view = form.findChild<QWidget*>("View3D");
+                        if (pages && view)
+                            pages->setCurrentWidget(view);
+                    }),
+          closeWindow, 2500}},
+        outDir);
     const int status = QApplication::exec();
     return status;
 }
