@@ -99,14 +99,15 @@ TEST(Integrator, ReportsTheSolversFaultsWithItsMessages)
 // n + n*n equations for n up to 25, and no more.
 TEST(Integrator, TakesAnOrbitWithItsTangentVectorsAndNoMore)
 {
-    const auto decay = [](void*, double, const double* y, double* dy) {
-        for (int i = 0; i < MaxIntegratorEquations + 1; ++i)
+    // Each equation of its own count, which it is handed.
+    const auto decay = [](void* count, double, const double* y, double* dy) {
+        for (int i = 0; i < *static_cast<int*>(count); ++i)
             dy[i] = -y[i];
         return 0;
     };
-    for (const int n : {MaxIntegratorEquations, MaxIntegratorEquations + 1}) {
+    for (int n : {MaxIntegratorEquations, MaxIntegratorEquations + 1}) {
         const std::vector<double> y0(std::size_t(MaxIntegratorEquations + 1), 1.0);
-        TIntegrator integ(TRhs{n, decay, nullptr}, {});
+        TIntegrator integ(TRhs{n, decay, &n}, {});
         TAdvance r = integ.Reset(0, y0);
         if (n > MaxIntegratorEquations) {
             EXPECT_EQ(r.Outcome.Message,
