@@ -513,14 +513,14 @@ void TGraphForm::StartTrajectory(double x, double y)
     if (Phase->Backward()) {
         // The same start, integrated over as long an interval the other way.
         sys.X1 = sys.X0 - (sys.X1 - sys.X0);
-        backward_ = sys;
+        queued_.push_back({sys, true, false});
     }
 }
 
 void TGraphForm::RemoveTrajectory(int index)
 {
     StopClick();
-    backward_.reset();
+    queued_.clear();
     running_ = nullptr;
     data_.Remove(std::size_t(index));
     ShowCurves();
@@ -530,7 +530,7 @@ void TGraphForm::RemoveTrajectory(int index)
 void TGraphForm::ClearClick()
 {
     StopClick();
-    backward_.reset();
+    queued_.clear();
     data_.Clear();
     running_ = nullptr;
     ShowCurves();
@@ -583,10 +583,37 @@ void TGraphForm::StartLive()
             axes_ = std::move(axes);
     if (!data_.Empty() && !data_.Trajectories().back().Plot.empty())
         previous_ = data_.Trajectories().back().Plot;
+    QueueClickedCurvesAgain();
     data_.Clear();
     running_ = nullptr;
     StartRun(current_, false, true);
     ShowCurves();  // the view lets go of the curves just cleared, and shows the last one
+}
+
+// Every curve started by a click, from the same start with the new values, after the file's
+// own curve: those drawn, and those still waiting for their turn.
+void TGraphForm::QueueClickedCurvesAgain()
+{
+    std::deque<TQueuedRun> again;
+    const auto queue = [this, &again](const auto& y0, bool backward) {
+        TDynSys sys = current_;
+        sys.Y0 = y0;
+        if (backward)  // as long an interval the other way
+            sys.X1 = sys.X0 - (sys.X1 - sys.X0);
+        again.push_back({sys, backward, true});
+    };
+    const std::size_t width = std::size_t(data_.Width());
+    for (const TTrajectory& trajectory : data_.Trajectories()) {
+        if (!trajectory.FromClick || trajectory.Rows.size() < width)
+            continue;
+        auto y0 = current_.Y0;
+        for (std::size_t i = 1; i < width; ++i)
+            y0[i] = trajectory.Rows[i];
+        queue(y0, trajectory.Backward);
+    }
+    for (const TQueuedRun& waiting : queued_)
+        queue(waiting.Sys.Y0, waiting.Backward);
+    queued_ = std::move(again);
 }
 
 void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
@@ -655,12 +682,14 @@ void TGraphForm::EndRun(const TSolveOutcome& outcome)
 {
     // The backward half of a click follows a forward half that ran to its end; after a stop
     // or a failure the message about it is what the user needs.
-    if (backward_ && outcome.Kind == TSolveOutcome::soDone) {
-        StartRun(*std::exchange(backward_, std::nullopt), true);
-        running_->Backward = true;
+    if (!queued_.empty() && outcome.Kind == TSolveOutcome::soDone) {
+        const TQueuedRun next = queued_.front();
+        queued_.pop_front();
+        StartRun(next.Sys, true, next.Live);
+        running_->Backward = next.Backward;
         return;
     }
-    backward_.reset();
+    queued_.clear();
     UpdateButtons();
     const std::size_t points = running_ != nullptr ? running_->Plot.size() : 0;
     QString status = Tr("Точек") + ": " + QString::number(points);

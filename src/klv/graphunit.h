@@ -5,6 +5,7 @@
 // delay; "Стоп" ends both.
 
 #include <QMainWindow>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,7 +100,15 @@ private:
     std::vector<int> params_;         // the parameter numbers listed in the panel
     QTimer* revealTimer_;
     TSolveFactory solveFactory_;
-    std::optional<TDynSys> backward_;       // the backward run to start once this one ends
+    // Runs that start one after another as each ends: the backward half of a click, and the
+    // clicked curves integrated again after a parameter moved.
+    struct TQueuedRun {
+        TDynSys Sys;
+        bool Backward = false;
+        bool Live = false;
+    };
+    std::deque<TQueuedRun> queued_;
+    void QueueClickedCurvesAgain();
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
     bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it

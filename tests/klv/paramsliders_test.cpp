@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,42 @@ TEST_F(ParamSlidersFixture, AMoveIntegratesAgainWithTheNewValue)
     form_->WaitForRun();
     EXPECT_EQ(Find<QLineEdit>("SliderValueC1")->text(), "0.75");
     EXPECT_EQ(c1->value(), SliderPosition(range, 0.75));
+}
+
+// A curve started by a click (and its backward half) is integrated again with the new value,
+// from the same start, after the file's own curve.
+TEST_F(ParamSlidersFixture, AMoveIntegratesTheClickedCurvesAgainToo)
+{
+    form_->show();
+    form_->RunClick();
+    form_->WaitForRun();
+    form_->findChild<QCheckBox*>("BackwardCheck")->setChecked(true);
+    form_->StartTrajectory(0.5, 0);
+    form_->WaitForRun();
+    ASSERT_EQ(form_->Data().Trajectories().size(), 3u);
+
+    Find<QSlider>("SliderC1")->setValue(900);
+    form_->WaitForRun();
+    const double c = SliderValue(DefaultRange(1), 900), w = std::sqrt(c);
+    const auto& curves = form_->Data().Trajectories();
+    ASSERT_EQ(curves.size(), 3u);
+    struct Expected {
+        double amplitude;
+        bool fromClick, backward;
+    };
+    const Expected expected[] = {{1, false, false}, {0.5, true, false}, {0.5, true, true}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(curves[k].FromClick, expected[k].fromClick) << k;
+        EXPECT_EQ(curves[k].Backward, expected[k].backward) << k;
+        const std::vector<double>& rows = curves[k].Rows;
+        ASSERT_GT(rows.size(), 300u) << k;
+        EXPECT_NEAR(std::fabs(rows[rows.size() - 3]), 2 * std::acos(-1.0), 1e-9) << k;
+        double worst = 0;
+        for (std::size_t at = 0; at + 2 < rows.size(); at += 3)
+            worst = std::max(
+                worst, std::fabs(rows[at + 1] - expected[k].amplitude * std::cos(w * rows[at])));
+        EXPECT_LT(worst, 1e-6) << k;
+    }
 }
 
 // The wheel that scrolls the panel passes over sliders: only one with the focus takes it.
