@@ -5,7 +5,7 @@
 // (Dormand-Prince 5(4), absolute tolerance a thousandth of the relative
 // one): the orbit alone through the transient, then the orbit and three
 // tangent vectors, orthonormalised by Gram-Schmidt after every interval and
-// started again from there.
+// started again from there with the step size reached.
 
 #include <arkode/arkode_erkstep.h>
 #include <nvector/nvector_serial.h>
@@ -79,8 +79,12 @@ inline TLorenzSpectrumCpp LorenzSpectrumCpp(TLorenzParams params, const std::arr
         ok = setUp(memory);
         for (long m = 0; ok && m < intervals; ++m) {
             const double next = x + every;
-            ok = ERKStepReInit(memory, LorenzTangentCpp, x, state) == 0 &&
-                 ERKStepSetStopTime(memory, next) == 0 &&
+            // Started again from the orthonormalised vectors with the step
+            // the run before had reached, as the library's Restart does.
+            sunrealtype step = 0;
+            ok = (m == 0 || ERKStepGetCurrentStep(memory, &step) == 0) &&
+                 ERKStepReInit(memory, LorenzTangentCpp, x, state) == 0 &&
+                 ERKStepSetInitStep(memory, step) == 0 && ERKStepSetStopTime(memory, next) == 0 &&
                  ERKStepEvolve(memory, next, state, &x, ARK_NORMAL) >= 0;
             // Modified Gram-Schmidt.
             for (int k = 0; ok && k < 3; ++k) {

@@ -1,8 +1,20 @@
 #include "analysis/region.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovev {
+
+TBox BoxAround(std::span<const double> values)
+{
+    TBox box;
+    box.reserve(values.size());
+    for (const double v : values) {
+        const double half = 10 * std::max(1.0, std::abs(v));
+        box.push_back({v - half, v + half});
+    }
+    return box;
+}
 
 std::string IntervalProblem(const TInterval& range)
 {

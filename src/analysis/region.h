@@ -3,6 +3,7 @@
 // per Y variable) and a rectangle of the plane of two Y variables, with the
 // values the other variables keep there.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct TInterval {
 
 // One interval per Y variable, Y1 first.
 using TBox = std::vector<TInterval>;
+
+// Around the values of a state, one interval for each: v ± 10·max(1, |v|),
+// a start that finds what lies round the state on the scale of its values
+// (where nothing else says how far an analysis should look).
+TBox BoxAround(std::span<const double> values);
 
 // "" when the interval is finite with Lo < Hi and a finite width, else what is wrong.
 std::string IntervalProblem(const TInterval& range);

@@ -13,6 +13,7 @@
 #include "analysis/dirfield.h"
 #include "analysis/equilibria.h"
 #include "analysis/nullclines.h"
+#include "analysis/region.h"
 #include "commands.h"
 #include "solver/compiledsys.h"
 #include "sysdesc/dynsys.h"
@@ -107,17 +108,10 @@ bool LoadSystem(const std::string& file, TDynSys& sys, std::optional<TCompiledSy
     return true;
 }
 
-// Without --box a variable ranges over Y0 ± 10 max(1, |Y0|): a start that
-// finds what lies around the initial state on the scale of its values.
+// Without --box a variable ranges over the box around its initial value.
 TBox DefaultBox(const TDynSys& sys)
 {
-    TBox box;
-    for (int k = 1; k <= sys.EqCount; ++k) {
-        const double y0 = sys.Y0[static_cast<std::size_t>(k)];
-        const double half = 10 * std::max(1.0, std::abs(y0));
-        box.push_back({y0 - half, y0 + half});
-    }
-    return box;
+    return BoxAround(std::span<const double>(sys.Y0.begin(), std::size_t(sys.EqCount)));
 }
 
 // Each "Yk:a:b" onto the box; the problem, or "".

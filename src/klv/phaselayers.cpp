@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "analysis/diffjacobian.h"
+#include "analysis/region.h"
 #include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "sysdesc/exprprint.h"
@@ -55,12 +57,8 @@ TPlane PlaneOf(const TPhaseRequest& request)
 
 TBox EquilibriumBox(const TPhaseRequest& request)
 {
-    TBox box;
-    for (int k = 0; k < request.Sys.EqCount; ++k) {
-        const double y0 = request.Sys.Y0[std::size_t(k + 1)];
-        const double half = 10 * std::max(1.0, std::abs(y0));
-        box.push_back({y0 - half, y0 + half});
-    }
+    TBox box = BoxAround(
+        std::span<const double>(request.Sys.Y0.begin(), std::size_t(request.Sys.EqCount)));
     box[std::size_t(request.I)] = request.RangeI;
     box[std::size_t(request.J)] = request.RangeJ;
     return box;

@@ -95,6 +95,9 @@ struct TIntegrator::TImpl {
     // reported a crossing at X = 0 with the state of X = 2.
     bool Advanced = false;
     bool ParameterChanged = false;  // restart from where it is before going on
+    // The size of the first step after a Restart, 0 when SUNDIALS estimates it.
+    double CarriedStep = 0;
+    bool FirstStepSet = false;  // SUNDIALS holds a first step of ours
     double X = 0;
 
     // Set by the callbacks during one AdvanceTo.
@@ -346,6 +349,20 @@ struct TIntegrator::TImpl {
         return false;
     }
 
+    // The size of the step a Runge-Kutta method would take next; 0 when it
+    // has none, and for BDF, which starts again at order one: the step it had
+    // reached at a higher order is too long for that: the harmonic oscillator
+    // took more evaluations from it than from an estimate.
+    double NextStep() const
+    {
+        if (!Memory || Options.Method == TMethod::Bdf)
+            return 0;
+        sunrealtype h = 0;
+        const int flag = Options.Method == TMethod::Erk ? ERKStepGetCurrentStep(Memory, &h)
+                                                        : ARKStepGetCurrentStep(Memory, &h);
+        return flag == 0 && std::isfinite(h) ? std::abs(h) : 0;
+    }
+
     // The X up to which SUNDIALS has integrated (beyond X after a root).
     double CurrentX() const
     {
@@ -491,12 +508,23 @@ TAdvance TIntegrator::Reset(double x0, std::span<const double> y0)
     const bool started = s.Memory ? s.ReInit(x0) : s.Create(x0);
     if (!started)
         return s.Failed(TSolveOutcome::soIntegratorFailure, 0, x0, "");
+    s.CarriedStep = 0;
     s.DirectionKnown = false;
     s.ParameterChanged = false;
     s.Advanced = false;
     s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     s.Ready = true;
     return s.Fine(TAdvance::Reached);
+}
+
+TAdvance TIntegrator::Restart(double x0, std::span<const double> y0)
+{
+    TImpl& s = *impl_;
+    const double step = s.Ready && s.Advanced ? s.NextStep() : 0;
+    TAdvance result = Reset(x0, y0);
+    if (result.Kind == TAdvance::Reached)
+        s.CarriedStep = step;
+    return result;
 }
 
 void TIntegrator::SetRoots(std::vector<TRoot> roots)
@@ -537,16 +565,21 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
         if (s.Options.Method != TMethod::Bdf && s.Stepped && s.SteppedForward != s.Forward) {
             s.FreeMemory();
             s.TrackingSteps = false;
+            s.FirstStepSet = false;
             if (!s.Create(s.X))
                 return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
             s.Advanced = false;
         }
         s.Stepped = true;
         s.SteppedForward = s.Forward;
-        // SUNDIALS wants the first step signed like the way it goes.
-        if (s.Options.InitialStep > 0 &&
-            !s.SetInitialStep(s.Forward ? s.Options.InitialStep : -s.Options.InitialStep))
+        // SUNDIALS wants the first step signed like the way it goes; it keeps
+        // one given before through a re-initialisation, so a run that wants
+        // its own estimate again says so.
+        const double first = s.CarriedStep > 0 ? s.CarriedStep : s.Options.InitialStep;
+        s.CarriedStep = 0;
+        if ((first > 0 || s.FirstStepSet) && !s.SetInitialStep(s.Forward ? first : -first))
             return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
+        s.FirstStepSet = first > 0;
         // The roots' directions depend on the way it goes.
         s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     }

@@ -94,6 +94,15 @@ public:
     // range, SUNDIALS refusing), and AdvanceTo then fails until a good Reset.
     TAdvance Reset(double x0, std::span<const double> y0);
 
+    // As Reset, but the first step is as long as the one the run before would
+    // have taken next, rather than estimated afresh and grown from there:
+    // for a run that starts again on the same flow from a state the caller
+    // moved (the tangent vectors orthonormalised between two pieces of the
+    // Lyapunov spectrum). The error test still holds every step to the
+    // tolerance. Without a good run before, and for BDF (which starts again
+    // at order one), it is Reset.
+    TAdvance Restart(double x0, std::span<const double> y0);
+
     // Events located by the integrator from now on; an empty list removes them.
     // Set after the run has stepped, they restart it from where it is (as a
     // parameter change does).

@@ -275,9 +275,10 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
         int halvings = 0;
         while (x < next) {
             const double to = std::min(x + piece, next);
-            // Gram-Schmidt moved the vectors: the steps taken before say
-            // nothing of the new state, so the integration starts afresh.
-            TAdvance r = integ.Reset(x, state);
+            // Gram-Schmidt moved the vectors: the integration starts afresh
+            // from the new state, but on the same flow, so with the step it
+            // had reached rather than one grown again from an estimate.
+            TAdvance r = integ.Restart(x, state);
             if (r.Kind == TAdvance::Reached)
                 r = integ.AdvanceTo(to, stop);
             bool fine = r.Kind == TAdvance::Reached;

@@ -9,6 +9,7 @@
 
 #include "analysis/dirfield.h"
 #include "analysis/nullclines.h"
+#include "analysis/region.h"
 #include "analysis_systems.h"
 
 // Nullcline points are crossings of grid edges placed by 30 halvings, so
@@ -226,6 +227,21 @@ TEST(PlaneAnalyses, RejectPlanesThatDoNotFit)
     EXPECT_THROW(Nullclines(two, good, 0, 10), std::invalid_argument);
     EXPECT_THROW(DirectionField(two, good, 10, 0), std::invalid_argument);
     EXPECT_NO_THROW(Nullclines(two, good, 1, 1));
+}
+
+// Ten times the value's size on each side, but never less than ten: a zero
+// or a small value still gets a box of width 20.
+TEST(Region, BoxAroundAState)
+{
+    const std::vector<double> state = {0, 0.5, -3, 200};
+    const TBox box = BoxAround(state);
+    const TBox expected = {{-10, 10}, {-9.5, 10.5}, {-33, 27}, {-1800, 2200}};
+    ASSERT_EQ(box.size(), expected.size());
+    for (std::size_t k = 0; k < box.size(); ++k) {
+        EXPECT_DOUBLE_EQ(box[k].Lo, expected[k].Lo) << k;
+        EXPECT_DOUBLE_EQ(box[k].Hi, expected[k].Hi) << k;
+    }
+    EXPECT_TRUE(BoxAround({}).empty());
 }
 
 }  // namespace

@@ -67,6 +67,41 @@ TEST(Integrator, ResetStartsAnewFromAnyPointWithTheSameObject)
     }
 }
 
+// A Restart of a Runge-Kutta method goes on with the step the run before
+// reached: fewer evaluations than a Reset over the same piece, the same solution to the tolerance,
+// the other way too; a Reset after it estimates its first step afresh again, as a new integrator
+// does.
+TEST(Integrator, RestartKeepsTheStepAndResetForgetsIt)
+{
+    const TCompiledSystem oscillator = Compile(Oscillator());
+    for (const TMethod method : AllMethods) {
+        const TIntegratorOptions options{.Method = method, .RelTol = 1e-9};
+        const auto evaluationsOver = [&](TIntegrator& integ, bool restart, double from, double to) {
+            const std::vector<double> y0 = {std::cos(from), -std::sin(from)};
+            const long before = integ.RhsEvaluations();
+            const TAdvance start = restart ? integ.Restart(from, y0) : integ.Reset(from, y0);
+            EXPECT_EQ(start.Kind, TAdvance::Reached) << Name(method);
+            const TAdvance r = integ.AdvanceTo(to);
+            EXPECT_EQ(r.Kind, TAdvance::Reached) << Name(method) << r.Outcome.Message;
+            EXPECT_NEAR(integ.Y()[0], std::cos(to), 1e-6) << Name(method);
+            EXPECT_NEAR(integ.Y()[1], -std::sin(to), 1e-6) << Name(method);
+            return integ.RhsEvaluations() - before;
+        };
+        TIntegrator fresh(oscillator, options);
+        const long estimated = evaluationsOver(fresh, false, 5, 5.5);
+        TIntegrator integ(oscillator, options);
+        evaluationsOver(integ, false, 0, 5);
+        const long restarted = evaluationsOver(integ, true, 5, 5.5);
+        if (method == TMethod::Bdf)
+            EXPECT_EQ(restarted, estimated) << Name(method);  // back at order one: estimated
+        else
+            EXPECT_LT(restarted, estimated) << Name(method);
+        EXPECT_EQ(evaluationsOver(integ, false, 5, 5.5), estimated) << Name(method);
+        // Backwards after a restart forwards: the size carried, not its sign.
+        evaluationsOver(integ, true, 5, 4.5);
+    }
+}
+
 TEST(Integrator, ReportsTheSolversFaultsWithItsMessages)
 {
     const TCompiledSystem log = Compile(test::MakeSystem({"LN(1-X)"}, 0, 1, {0}));
