@@ -29,7 +29,6 @@
 #include "klv/paramsliders.h"
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
-#include "klv/sectionpage.h"
 #include "klv/solverun.h"
 #include "klv/view3d.h"
 #include "localisation/qtranslate.h"
@@ -180,10 +179,6 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     SpectrumView = MakeNamed<TSpectrumPage>("SpectrumView", Pages);
     SpectrumView->SetStyle(PlotView->Style());
     Pages->addTab(SpectrumView, "Спектр Ляпунова");
-    Sections = MakeNamed<TSectionPage>("SectionPage", sys_, Pages);
-    Sections->SectionView()->SetStyle(PlotView->Style());
-    Sections->ReturnView()->SetStyle(PlotView->Style());
-    Pages->addTab(Sections, "Сечение Пуанкаре");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -234,16 +229,13 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     Axes3DPanel->setVisible(false);
     Chaos->Page = SpectrumView;
     Chaos->ShowPage = [this] { Pages->setCurrentWidget(SpectrumView); };
-    // The analyses take the panel's values as a run would.
-    const auto panelSystem = [this]() -> std::optional<TDynSys> {
+    Chaos->Source = [this]() -> std::optional<TDynSys> {
         std::string error;
         std::optional<TDynSys> sys = PanelSystem(error);
         if (!sys)
             ShowErrMsg(error);
         return sys;
     };
-    Chaos->Source = panelSystem;
-    Sections->Source = panelSystem;
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -388,15 +380,6 @@ void TGraphForm::MakeMenus()
     QMenu* analysis = AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ");
     Phase->FillMenu(analysis);
     Chaos->FillMenu(analysis);
-    item(analysis, "SectionAction", "Се&чение Пуанкаре...", QKeySequence(Qt::Key_F9), [this] {
-        Pages->setCurrentWidget(Sections);
-        Sections->FocusSection();
-    });
-    item(analysis, "AnalysisStopAction", "Ост&ановить анализ",
-         QKeySequence(Qt::SHIFT | Qt::Key_Escape), [this] {
-             Chaos->StopClick();
-             Sections->StopClick();
-         });
 }
 
 void TGraphForm::FillPanel()
@@ -754,8 +737,6 @@ void TGraphForm::SavePictureClick()
     // The picture shown: the 3-D view, a plot of an analysis, or else the 2-D plot.
     const bool view3D = Pages->currentWidget() == View3D;
     auto* plot = qobject_cast<TPlotView*>(Pages->currentWidget());
-    if (Pages->currentWidget() == Sections)
-        plot = Sections->SectionView();
     if (plot == nullptr)
         plot = PlotView;
     const QSize size = view3D ? View3D->size() : plot->size();
@@ -808,7 +789,6 @@ void TGraphForm::closeEvent(QCloseEvent* event)
     run_.Abandon();
     Phase->Abandon();
     Chaos->Abandon();
-    Sections->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

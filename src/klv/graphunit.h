@@ -30,7 +30,6 @@ namespace dovev {
 
 class TChaosPanel;
 class TParamSliders;
-class TSectionPage;
 class TSpectrumPage;
 class TPhasePanel;
 class TAxes3DPanel;
@@ -134,7 +133,6 @@ private:
     TPhasePanel* Phase;
     TChaosPanel* Chaos;
     TSpectrumPage* SpectrumView;
-    TSectionPage* Sections;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;

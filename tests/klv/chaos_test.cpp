@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 #include <numbers>
@@ -14,7 +12,6 @@
 #include "klv/chaospanel.h"
 #include "klv/chaosrun.h"
 #include "klv/graphunit.h"
-#include "klv/sectionpage.h"
 #include "solver/jacobian.h"
 #include "ui/scripteddialogs.h"
 
@@ -142,93 +139,6 @@ TEST_F(ChaosFixture, StopEndsALongSpectrum)
     EXPECT_EQ(chaos_->Spectrum()->Kind, TLyapunovSpectrum::Stopped);
     EXPECT_LT(chaos_->Spectrum()->X, 1e5);
     EXPECT_FALSE(stop->isEnabled());
-}
-
-}  // namespace
-
-namespace {
-
-// Y1'' = -Y1 from (1, 0): Y2 = -sin X rises through 0 at X = π, 3π, ... where Y1 = -1.
-constexpr char Harmonic[] = "Harmonic\r\n2\r\nY2\r\n-Y1\r\n0\r\n40\r\n1\r\n0\r\n";
-
-class SectionFixture : public ChaosFixture {
-protected:
-    TSectionPage* page_ = nullptr;
-    void OpenPage(const char* bytes)
-    {
-        Open(bytes);
-        page_ = form_->findChild<TSectionPage*>("SectionPage");
-        ASSERT_NE(page_, nullptr);
-    }
-    void Set(const char* name, const char* text)
-    {
-        form_->findChild<QLineEdit*>(name)->setText(QString::fromUtf8(text));
-    }
-};
-
-TEST_F(SectionFixture, HarmonicOscillatorCrossesAtExactPlaces)
-{
-    OpenPage(Harmonic);
-    Set("SectionEdit", "Y2=0");
-    form_->findChild<QComboBox*>("DirectionBox")->setCurrentIndex(0);  // up
-    form_->findChild<QComboBox*>("AcrossBox")->setCurrentIndex(0);
-    form_->findChild<QComboBox*>("UpBox")->setCurrentIndex(1);
-    form_->findChild<QPushButton*>("SectionStartButton")->click();
-    page_->WaitForRun();
-    ASSERT_TRUE(page_->Result().has_value());
-    EXPECT_EQ(page_->Result()->Kind, TSectionRun::Done);
-    // X = π, 3π, ..., 11π below 40.
-    const std::vector<TSectionPoint>& points = page_->Points();
-    ASSERT_EQ(points.size(), 6u);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        EXPECT_NEAR(points[k].X, double(2 * k + 1) * std::numbers::pi, 1e-5);
-        EXPECT_NEAR(points[k].Y[0], -1, 1e-5);
-        EXPECT_NEAR(points[k].Y[1], 0, 1e-9);
-        EXPECT_EQ(page_->Drawn()[k].X, points[k].Y[0]);
-        EXPECT_EQ(page_->Drawn()[k].Y, points[k].Y[1]);
-    }
-    // The return map of Y1: the pairs of successive crossings.
-    ASSERT_EQ(page_->ReturnPoints().size(), 5u);
-    for (const TPointD& pair : page_->ReturnPoints()) {
-        EXPECT_NEAR(pair.X, -1, 1e-5);
-        EXPECT_NEAR(pair.Y, -1, 1e-5);
-    }
-
-    // The same as the library called here with the panel's integration.
-    TIntegrator integ(*TCompiledSystem::Compile(sys_), PanelIntegratorOptions(sys_));
-    TSectionOptions options;
-    options.Span = 40;
-    options.Count = 10000;
-    const TSectionRun direct =
-        PoincareSection(integ, Y0(), *ParseSection("Y2=0", sys_, TCrossing::Up).Root, options);
-    ASSERT_EQ(direct.Points.size(), points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        EXPECT_EQ(direct.Points[k].X, points[k].X);
-        EXPECT_EQ(direct.Points[k].Y, points[k].Y);
-    }
-}
-
-TEST_F(SectionFixture, BadTextsAreRefusedAndStopEndsARun)
-{
-    OpenPage(Lorenz);
-    Set("SectionEdit", "Y3");  // no "=": no section
-    form_->findChild<QPushButton*>("SectionStartButton")->click();
-    EXPECT_FALSE(page_->Running());
-    EXPECT_FALSE(form_->findChild<QLabel*>("SectionStatus")->text().isEmpty());
-    Set("SectionEdit", "Y3=27");
-    Set("CountEdit", "0");
-    form_->findChild<QPushButton*>("SectionStartButton")->click();
-    EXPECT_FALSE(page_->Running());
-
-    Set("CountEdit", "1000000");
-    form_->findChild<QPushButton*>("SectionStartButton")->click();
-    ASSERT_TRUE(page_->Running());
-    form_->findChild<QPushButton*>("SectionStopButton")->click();
-    page_->WaitForRun();
-    ASSERT_TRUE(page_->Result().has_value());
-    EXPECT_EQ(page_->Result()->Kind, TSectionRun::Stopped);
-    EXPECT_LT(page_->Result()->XReached, 1e5);
-    EXPECT_EQ(page_->Points().size(), page_->Drawn().size());
 }
 
 }  // namespace
