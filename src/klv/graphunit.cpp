@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "graphcfg/grfsettings.h"
+#include "klv/chaospanel.h"
 #include "klv/klvpanel.h"
 #include "klv/paramsliders.h"
 #include "klv/phasepanel.h"
@@ -175,6 +176,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     View3D = MakeNamed<TPlot3DView>("View3D", Pages);
     View3D->SetStyle(PlotView->Style());
     Pages->addTab(View3D, "График 3D");
+    SpectrumView = MakeNamed<TSpectrumPage>("SpectrumView", Pages);
+    SpectrumView->SetStyle(PlotView->Style());
+    Pages->addTab(SpectrumView, "Спектр Ляпунова");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -223,6 +227,15 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
                 AxisXEdit->parentWidget()->setVisible(!view3D);
             }));
     Axes3DPanel->setVisible(false);
+    Chaos->Page = SpectrumView;
+    Chaos->ShowPage = [this] { Pages->setCurrentWidget(SpectrumView); };
+    Chaos->Source = [this]() -> std::optional<TDynSys> {
+        std::string error;
+        std::optional<TDynSys> sys = PanelSystem(error);
+        if (!sys)
+            ShowErrMsg(error);
+        return sys;
+    };
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -309,6 +322,8 @@ QWidget* TGraphForm::MakePanel()
     // The phase-plane layers follow every change of the parameters and initial values.
     connect(this, &TGraphForm::ParametersChanged, Phase, Guarded([this] { Phase->Refresh(); }));
     column->addWidget(Phase);
+    Chaos = new TChaosPanel(fields);
+    column->addWidget(Chaos);
     column->addWidget(hint);
     column->addStretch(0);
     scroll->setWidget(fields);
@@ -362,7 +377,9 @@ void TGraphForm::MakeMenus()
             ShowGraphPage();
         });
     item(graph, "ClearAction", "&Очистить", QKeySequence(), [this] { ClearClick(); });
-    Phase->FillMenu(AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ"));
+    QMenu* analysis = AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ");
+    Phase->FillMenu(analysis);
+    Chaos->FillMenu(analysis);
 }
 
 void TGraphForm::FillPanel()
@@ -620,6 +637,7 @@ void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
 {
     running_ = &data_.Add(fromClick);
     shown_ = 0;
+    live_ = live;
     // A curve that follows a slider is drawn as it comes: the delay would lag behind the hand.
     reveal_ = cfg_.Grf.GrfDelay > 0 && !live;
     if (!live)
@@ -696,8 +714,13 @@ void TGraphForm::EndRun(const TSolveOutcome& outcome)
     if (outcome.OutputStepEnlarged)
         status += ". " + ToQString(OutputStepNotice(outcome, TranslateMsg));
     statusBar()->showMessage(status);
-    if (outcome.Kind == TSolveOutcome::soDone)
+    if (outcome.Kind == TSolveOutcome::soDone) {
+        // What the trajectory settles on, for the values of a run of the panel (a slider run
+        // follows the hand, a click starts from elsewhere).
+        if (!live_ && running_ != nullptr && !running_->FromClick)
+            Chaos->FindAttractor();
         return;
+    }
     if (outcome.Kind == TSolveOutcome::soStopped) {
         statusBar()->showMessage(ToQString(TranslatedSolveMessage(outcome)));
         return;
@@ -740,14 +763,17 @@ void TGraphForm::SavePictureClick()
     if (!DialogSeam().ChooseFile(choice))
         return;
     const QString path = choice.FileName;
-    // The picture shown: the 3-D view, or else the 2-D plot.
+    // The picture shown: the 3-D view, a plot of an analysis, or else the 2-D plot.
     const bool view3D = Pages->currentWidget() == View3D;
-    const QSize size = view3D ? View3D->size() : PlotView->size();
-    const auto render = [this, view3D](QPainter& painter, const QRect& rect) {
+    auto* plot = qobject_cast<TPlotView*>(Pages->currentWidget());
+    if (plot == nullptr)
+        plot = PlotView;
+    const QSize size = view3D ? View3D->size() : plot->size();
+    const auto render = [this, view3D, plot](QPainter& painter, const QRect& rect) {
         if (view3D)
             View3D->Render(painter, rect);
         else
-            PlotView->Render(painter, rect);
+            plot->Render(painter, rect);
     };
     bool written = false;
     if (path.endsWith(".svg", Qt::CaseInsensitive)) {
@@ -791,6 +817,7 @@ void TGraphForm::closeEvent(QCloseEvent* event)
 {
     run_.Abandon();
     Phase->Abandon();
+    Chaos->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

@@ -29,7 +29,9 @@ class QTimer;
 
 namespace dovev {
 
+class TChaosPanel;
 class TParamSliders;
+class TSpectrumPage;
 class TPhasePanel;
 class TAxes3DPanel;
 class TPlot3DView;
@@ -111,6 +113,7 @@ private:
     void QueueClickedCurvesAgain();
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     bool reveal_ = false;                   // the run in progress is drawn under the drawing delay
+    bool live_ = false;                     // the run in progress follows a slider
     bool pendingLive_ = false;  // the run in progress is stale: the newest values run after it
     // The curve a slider run replaces, drawn until the first points of the new one come, so
     // that a drag shows no empty plot between runs.
@@ -137,6 +140,8 @@ private:
     QPushButton* ClearButton;
     QLabel* CursorLabel;
     TPhasePanel* Phase;
+    TChaosPanel* Chaos;
+    TSpectrumPage* SpectrumView;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;
