@@ -208,12 +208,14 @@ double LargestSize(std::span<const double> y)
     return size;
 }
 
-// A solution is taken as unbounded when it grew beyond BlowUpGrowth times the size of its
-// initial values (at least 1): over the default orbit either the run broke down out there
-// (the solver gave up or a value overflowed as it ran away), or it ended still beyond a tenth
-// of that size. Attractors of the catalogue lie within a few thousand of their start; a run
-// away grows past any such bound long before the integrator gives up.
+// A solution is taken as unbounded when it ran away from the size of its initial values (at
+// least 1): either the default orbit broke down (the solver gave up or a value overflowed)
+// at its largest so far and beyond BreakdownGrowth times that size (the points seen stop
+// short of the blow-up itself, Y' = Y^2 shows 1000 at the last output point before it), or
+// the orbit ended beyond BlowUpGrowth times that size and still beyond a tenth of its largest.
+// The attractors of the catalogue lie within a few thousand times their start.
 constexpr double BlowUpGrowth = 1e6;
+constexpr double BreakdownGrowth = 100;
 
 bool RanAway(const TDynSys& sys, const TOrbit& orbit)
 {
@@ -223,11 +225,12 @@ bool RanAway(const TDynSys& sys, const TOrbit& orbit)
     for (std::size_t k = 0; k < orbit.Min.size(); ++k)
         if (std::isfinite(orbit.Min[k]) && std::isfinite(orbit.Max[k]))
             reached = std::max({reached, std::fabs(orbit.Min[k]), std::fabs(orbit.Max[k])});
-    if (!(reached > BlowUpGrowth * start))
-        return false;
-    if (orbit.Outcome.Kind != TSolveOutcome::soDone)
-        return true;
-    return LargestSize(orbit.Last) > 0.1 * reached;
+    const double last = LargestSize(orbit.Last);
+    if (orbit.Outcome.Kind == TSolveOutcome::soDomainError ||
+        orbit.Outcome.Kind == TSolveOutcome::soIntegratorFailure)
+        return last >= reached && last > BreakdownGrowth * start;
+    return orbit.Outcome.Kind == TSolveOutcome::soDone && reached > BlowUpGrowth * start &&
+           last > 0.1 * reached;
 }
 
 // How far an exponent must be from zero to count as not zero: its error estimate (the largest
@@ -356,7 +359,8 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
 {
     row.Period.reset();
     row.KindMethod.clear();
-    const std::string growth = "growth>" + Number(BlowUpGrowth);
+    const std::string growth =
+        "growth>" + Number(BlowUpGrowth) + " breakdown>" + Number(BreakdownGrowth);
     if (RanAway(sys, orbit)) {
         row.Kind = TAttractorKind::akUnbounded;
         row.KindMethod =
