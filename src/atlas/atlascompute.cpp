@@ -248,7 +248,10 @@ TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
     double scale = 0;
     for (const double value : spectrum.Exponents)
         scale = std::max(scale, std::fabs(value));
-    const double margin = ErrorsApart * spectrum.Errors[k] + ScaleResolution * scale;
+    // A neutral direction's finite-time estimate is off by about 1/T (the log of a bounded
+    // ratio over the time measured), which matters where every exponent is near zero.
+    const double margin =
+        ErrorsApart * spectrum.Errors[k] + std::max(ScaleResolution * scale, 1 / spectrum.Time);
     const double value = spectrum.Exponents[k];
     return value > margin ? TSign::Positive : value < -margin ? TSign::Negative : TSign::Zero;
 }
@@ -259,7 +262,7 @@ std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 3;
+    constexpr int Revision = 4;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
@@ -326,6 +329,7 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
         return result.Exponents[a] > result.Exponents[b];
     });
     TSpectrumFinding found;
+    found.Time = result.Time;
     std::string errors;
     for (const std::size_t k : order) {
         found.Exponents.push_back(result.Exponents[k]);

@@ -63,6 +63,7 @@ struct TOrbit {
 // decision of the kind. Empty when the spectrum was not computed.
 struct TSpectrumFinding {
     std::vector<double> Exponents, Errors;  // largest first
+    double Time = 0;                        // measured
 };
 
 // The whole Lyapunov spectrum by QR over the variational equations (needs the exact
