@@ -112,8 +112,13 @@ def write_edition(fields, lang, root, cli, scratch):
                                  % (sys_.file, lang, run.stdout.replace("\n", " ")))
 
 
+# The atlas beside the catalogue (dovev-cli atlas) is derived from the files, not from the data:
+# it is neither compared nor removed when the catalogue is written again.
+ATLAS = (".atlas.tsv", ".atlas")
+
+
 def trees_equal(a, b):
-    cmp = filecmp.dircmp(a, b)
+    cmp = filecmp.dircmp(a, b, ignore=list(filecmp.DEFAULT_IGNORES) + list(ATLAS))
     if cmp.left_only or cmp.right_only or cmp.funny_files:
         return False
     _, mismatch, errors = filecmp.cmpfiles(a, b, cmp.common_files, shallow=False)
@@ -154,6 +159,9 @@ def main():
                     print("%s differs from what the data gives" % TARGETS[lang])
                     differ = True
             else:
+                for name in ATLAS:
+                    if os.path.lexists(os.path.join(target, name)):
+                        shutil.move(os.path.join(target, name), os.path.join(fresh, name))
                 shutil.rmtree(target, ignore_errors=True)
                 shutil.copytree(fresh, target)
         for fld in fields:

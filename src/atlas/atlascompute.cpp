@@ -11,12 +11,15 @@
 
 #include "analysis/diffjacobian.h"
 #include "analysis/equilibria.h"
+#include "analysis/period.h"
 #include "klv/plotdata.h"
 #include "platform/codepage866.h"
 #include "platform/files.h"
 #include "platform/fspath.h"
 #include "solver/compiledsys.h"
+#include "solver/jacobian.h"
 #include "solver/lyapunov.h"
+#include "solver/lyapunovspectrum.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/pathtext.h"
 
@@ -127,30 +130,59 @@ void FindRowEquilibria(const TDynSys& sys, const TCompiledSystem& compiled, cons
     }
 }
 
+// The run over which the exponents are measured: a tenth of the file's interval as transient,
+// then a fixed number of renormalisations a hundredth of the rest apart, or one unit of X when
+// that is less. The time measured is thus not tied to the file's interval, which is often
+// too short for an error estimate that tells a small positive exponent from zero.
+struct TExponentRun {
+    double Skip = 0, Every = 0;
+    long Intervals = 0;
+    TIntegratorOptions Integrator;
+    bool Empty() const { return Intervals < 1; }
+};
+
+TExponentRun ExponentRun(const TDynSys& sys, const TAtlasOptions& options)
+{
+    TExponentRun run;
+    const double span = sys.X1 - sys.X0;
+    run.Skip = span / 10;
+    run.Every = std::min(1.0, (span - run.Skip) / 100);
+    if (span > 0 && std::isfinite(span))
+        run.Intervals = options.LyapunovIntervals;
+    const TSolveOptions defaults = DefaultSolveOptions(sys);
+    run.Integrator.Method = defaults.Method;
+    run.Integrator.RelTol = std::min(defaults.RelTol, options.LyapunovRelTol);
+    return run;
+}
+
+std::string RunText(const TExponentRun& run)
+{
+    return "rtol=" + Number(run.Integrator.RelTol) +
+           " method=" + std::to_string(static_cast<int>(run.Integrator.Method)) +
+           " transient=" + Number(run.Skip) +
+           " time=" + Number(static_cast<double>(run.Intervals) * run.Every) +
+           " every=" + Number(run.Every);
+}
+
+// An error estimate may be infinite (a tail of one estimate); the row's texts say "inf".
+std::string ErrorText(double error)
+{
+    return std::isfinite(error) ? Number(error) : std::string("inf");
+}
+
 void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
                      const TAtlasOptions& options, TAtlasRow& row, std::stop_token stop)
 {
-    const double span = sys.X1 - sys.X0;
-    const double skip = span / 10;
-    const double measured = span - skip;
-    // One unit of X between renormalisations, fewer when the interval is short or long.
-    double every = std::min(1.0, measured / 100);
-    if (measured / every > static_cast<double>(options.LyapunovIntervals))
-        every = measured / static_cast<double>(options.LyapunovIntervals);
-    const long intervals = static_cast<long>(std::floor(measured / every));
-    const TSolveOptions defaults = DefaultSolveOptions(sys);
+    const TExponentRun run = ExponentRun(sys, options);
     TLyapunovOptions lyapunov;
     lyapunov.X0 = sys.X0;
-    lyapunov.Skip = skip;
-    lyapunov.Every = every;
-    lyapunov.Intervals = intervals;
-    lyapunov.Integrator.Method = defaults.Method;
-    lyapunov.Integrator.RelTol = std::min(defaults.RelTol, options.LyapunovRelTol);
-    row.Lambda1Method = "benettin two-trajectory rtol=" + Number(lyapunov.Integrator.RelTol) +
-                        " method=" + std::to_string(static_cast<int>(defaults.Method)) +
-                        " transient=" + Number(skip) + " time=" + Number(intervals * every) +
-                        " every=" + Number(every) + " d0=" + Number(lyapunov.Distance);
-    if (!(span > 0) || !std::isfinite(span) || intervals < 1) {
+    lyapunov.Skip = run.Skip;
+    lyapunov.Every = run.Every;
+    lyapunov.Intervals = run.Intervals;
+    lyapunov.Integrator = run.Integrator;
+    row.Lambda1Method =
+        "benettin two-trajectory " + RunText(run) + " d0=" + Number(lyapunov.Distance);
+    if (run.Empty()) {
         row.Lambda1Method += " not computed: no interval to measure";
         return;
     }
@@ -167,18 +199,76 @@ void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
                              : " not computed: " + result.Outcome.Message;
 }
 
+// The largest |Yk| of a state, and of the orbit's box.
+double LargestSize(std::span<const double> y)
+{
+    double size = 0;
+    for (const double v : y)
+        size = std::max(size, std::fabs(v));
+    return size;
+}
+
+// A solution is taken as unbounded when it ran away from the size of its initial values (at
+// least 1): either the default orbit broke down (the solver gave up or a value overflowed)
+// at its largest so far and beyond BreakdownGrowth times that size (the points seen stop
+// short of the blow-up itself, Y' = Y^2 shows 1000 at the last output point before it), or
+// the orbit ended beyond BlowUpGrowth times that size and still beyond a tenth of its largest.
+// The attractors of the catalogue lie within a few thousand times their start.
+constexpr double BlowUpGrowth = 1e6;
+constexpr double BreakdownGrowth = 100;
+
+bool RanAway(const TDynSys& sys, const TOrbit& orbit)
+{
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
+    const double start = std::max(1.0, LargestSize(y0));
+    double reached = 0;
+    for (std::size_t k = 0; k < orbit.Min.size(); ++k)
+        if (std::isfinite(orbit.Min[k]) && std::isfinite(orbit.Max[k]))
+            reached = std::max({reached, std::fabs(orbit.Min[k]), std::fabs(orbit.Max[k])});
+    const double last = LargestSize(orbit.Last);
+    if (orbit.Outcome.Kind == TSolveOutcome::soDomainError ||
+        orbit.Outcome.Kind == TSolveOutcome::soIntegratorFailure)
+        return last >= reached && last > BreakdownGrowth * start;
+    return orbit.Outcome.Kind == TSolveOutcome::soDone && reached > BlowUpGrowth * start &&
+           last > 0.1 * reached;
+}
+
+// How far an exponent must be from zero to count as not zero: its error estimate (the largest
+// distance of its running estimate over the last half of the run from the final one, a bound
+// rather than a standard deviation) and a thousandth of the
+// largest |exponent| of the spectrum, which is the resolution the run length gives (the
+// neutral exponent of a flow settles to about that within the runs the atlas can afford).
+constexpr double ErrorsApart = 1;
+constexpr double ScaleResolution = 1e-3;
+
+enum class TSign { Negative, Zero, Positive };
+
+TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
+{
+    double scale = 0;
+    for (const double value : spectrum.Exponents)
+        scale = std::max(scale, std::fabs(value));
+    // A neutral direction's finite-time estimate is off by about 1/T (the log of a bounded
+    // ratio over the time measured), which matters where every exponent is near zero.
+    const double margin =
+        ErrorsApart * spectrum.Errors[k] + std::max(ScaleResolution * scale, 1 / spectrum.Time);
+    const double value = spectrum.Exponents[k];
+    return value > margin ? TSign::Positive : value < -margin ? TSign::Negative : TSign::Zero;
+}
+
 }  // namespace
 
 std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 2;
+    constexpr int Revision = 4;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
            " lyap-rtol=" + Number(options.LyapunovRelTol) +
-           " lyap-intervals=" + std::to_string(options.LyapunovIntervals);
+           " lyap-intervals=" + std::to_string(options.LyapunovIntervals) +
+           " period-window=" + Number(options.PeriodWindow);
 }
 
 std::string AtlasProgramVersion()
@@ -186,21 +276,175 @@ std::string AtlasProgramVersion()
     return DOVEV_VERSION;
 }
 
-void ClassifyAttractingSet(const TDynSys&, const TOrbit&, TAtlasRow& row, std::stop_token)
+TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSystem& compiled,
+                                         const TAtlasOptions& options, TAtlasRow& row,
+                                         std::stop_token stop)
 {
-    // The analysis of the attracting set (sections and periods) comes from its own work; until
-    // then the row says plainly that the kind was not computed.
-    row.Kind = TAttractorKind::akNotComputed;
-    row.Period.reset();
-    row.KindMethod.clear();
-}
-
-void ComputeLyapunovSpectrum(const TDynSys&, const TOrbit&, TAtlasRow& row, std::stop_token)
-{
-    // Likewise the whole spectrum and the Kaplan-Yorke dimension.
+    const TExponentRun run = ExponentRun(sys, options);
     row.Spectrum.reset();
     row.Dimension.reset();
-    row.SpectrumMethod.clear();
+    row.SpectrumMethod = "qr variational " + RunText(run);
+    const auto without = [&](const std::string& why) {
+        row.SpectrumMethod += " not computed: " + why;
+        LargestExponent(sys, compiled, options, row, stop);
+        return TSpectrumFinding{};
+    };
+    if (run.Empty())
+        return without("no interval to measure");
+    // A stiff system (one whose file asks for an implicit method) is left to the two
+    // trajectories: its n tangent vectors at the atlas's tolerance take minutes where the rest of
+    // the catalogue takes seconds, and a budget in seconds would make the atlas depend on the
+    // machine.
+    if (run.Integrator.Method != TMethod::Erk)
+        return without("a stiff system (implicit method)");
+    const std::optional<TCompiledJacobian> jacobian = CompileJacobian(sys);
+    if (!jacobian)
+        return without("the equations have no exact derivatives");
+    TSpectrumOptions spectral;
+    spectral.X0 = sys.X0;
+    spectral.Skip = run.Skip;
+    spectral.Every = run.Every;
+    spectral.Intervals = run.Intervals;
+    spectral.Integrator = run.Integrator;
+    const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
+    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, spectral, stop);
+    if (result.Kind == TLyapunovSpectrum::Stopped)
+        return {};
+    const bool finite = std::all_of(result.Exponents.begin(), result.Exponents.end(),
+                                    [](double value) { return std::isfinite(value); }) &&
+                        std::isfinite(result.Dimension);
+    if (result.Kind != TLyapunovSpectrum::Done || !finite || result.Exponents.empty())
+        return without(
+            result.Kind == TLyapunovSpectrum::Failed ? result.Outcome.Message
+            : result.Kind == TLyapunovSpectrum::BelowRounding
+                ? std::string("the interval is below the resolution of X")
+                : std::string("the tangent vectors outgrew the numbers or fell into their "
+                              "rounding"));
+
+    // Largest first, each with its own error, even where the run has not quite sorted them.
+    std::vector<std::size_t> order(result.Exponents.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return result.Exponents[a] > result.Exponents[b];
+    });
+    TSpectrumFinding found;
+    found.Time = result.Time;
+    std::string errors;
+    for (const std::size_t k : order) {
+        found.Exponents.push_back(result.Exponents[k]);
+        found.Errors.push_back(result.Errors[k]);
+        errors += (errors.empty() ? "" : ",") + ErrorText(result.Errors[k]);
+    }
+    row.Spectrum = found.Exponents;
+    row.Dimension = result.Dimension;
+    row.SpectrumMethod += " errors=" + errors +
+                          " dimension-error=" + ErrorText(result.DimensionError) +
+                          " tail=" + Number(spectral.Tail);
+    row.Lambda1 = found.Exponents.front();
+    row.Lambda1Method = "qr spectrum " + RunText(run) + " error=" + ErrorText(found.Errors.front());
+    return found;
+}
+
+// The kind, decided in this order:
+// - the default orbit broke down: unbounded when it ran away first (RanAway), otherwise failed
+//   with the solver's message; a completed orbit that ran away is unbounded too;
+// - from the end of the default orbit (so that the file's whole interval is the transient) the
+//   returns to a section over PeriodWindow intervals (analysis/period.h, its own thresholds):
+//   a fixed point, or a limit cycle with the period found;
+// - neither: by the spectrum, each exponent's sign told by SignOf: the largest positive is
+//   chaos; the largest and the second zero is a quasi-periodic torus (of order 3 or more); the
+//   largest alone zero a limit cycle whose returns had not settled within the window (no period
+//   given); the largest negative a fixed point not yet reached. Without a spectrum the kind stays
+//   not computed, with the reason.
+void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, const TOrbit& orbit,
+                           const TSpectrumFinding& spectrum, const TAtlasOptions& options,
+                           TAtlasRow& row, std::stop_token stop)
+{
+    row.Period.reset();
+    row.KindMethod.clear();
+    const std::string growth =
+        "growth>" + Number(BlowUpGrowth) + " breakdown>" + Number(BreakdownGrowth);
+    if (RanAway(sys, orbit)) {
+        row.Kind = TAttractorKind::akUnbounded;
+        row.KindMethod =
+            "default orbit " + growth +
+            (orbit.Outcome.Kind == TSolveOutcome::soDone ? std::string()
+                                                         : ": " + orbit.Outcome.Message);
+        return;
+    }
+    if (orbit.Outcome.Kind != TSolveOutcome::soDone) {
+        Fail(row, orbit.Outcome.Message);
+        return;
+    }
+    const double span = sys.X1 - sys.X0;
+    const TExponentRun run = ExponentRun(sys, options);
+    TPeriodOptions period;
+    period.X0 = sys.X1;
+    period.Skip = 0;
+    period.Window = options.PeriodWindow * span;
+    period.Integrator = run.Integrator;
+    row.KindMethod = "sections rtol=" + Number(period.Integrator.RelTol) +
+                     " transient=" + Number(span) + " window=" + Number(period.Window) +
+                     " state-tol=" + Number(period.StateTol) +
+                     " period-tol=" + Number(period.PeriodTol) +
+                     " cycles=" + std::to_string(period.Cycles) + " " + growth;
+    if (!(period.Window > 0) || !std::isfinite(period.Window) ||
+        orbit.Last.size() != static_cast<std::size_t>(sys.EqCount)) {
+        row.Kind = TAttractorKind::akNotComputed;
+        row.KindMethod += " not computed: no interval to look at";
+        return;
+    }
+    const TAttractor found = AttractingSet(compiled, orbit.Last, period, {}, stop);
+    switch (found.Kind) {
+    case TAttractor::Stopped:
+        row.Kind = TAttractorKind::akNotComputed;
+        return;
+    case TAttractor::Failed:
+        // The default orbit itself went well: a system defined only up to its X1 (a singular
+        // point just beyond) is still told by its spectrum.
+        row.KindMethod += " (sections beyond the interval failed: " +
+                          (found.Problem.empty() ? found.Outcome.Message : found.Problem) + ")";
+        break;
+    case TAttractor::FixedPoint:
+        row.Kind = TAttractorKind::akFixedPoint;
+        return;
+    case TAttractor::Periodic:
+        row.Kind = TAttractorKind::akLimitCycle;
+        row.Period = found.Period;
+        row.KindMethod +=
+            " period-error=" + Number(found.PeriodError) + " loops=" + std::to_string(found.Loops);
+        return;
+    case TAttractor::Neither:
+        break;
+    }
+    if (spectrum.Exponents.empty()) {
+        row.Kind = TAttractorKind::akNotComputed;
+        row.KindMethod += " not computed: neither fixed nor periodic, and no spectrum to tell";
+        return;
+    }
+    const std::string signs = " by spectrum errors-apart=" + Number(ErrorsApart) +
+                              " scale-resolution=" + Number(ScaleResolution);
+    row.KindMethod += signs;
+    switch (SignOf(spectrum, 0)) {
+    case TSign::Positive:
+        row.Kind = TAttractorKind::akChaotic;
+        return;
+    case TSign::Negative:
+        row.Kind = TAttractorKind::akFixedPoint;
+        row.KindMethod += " (not settled within the window)";
+        return;
+    case TSign::Zero:
+        break;
+    }
+    // A torus needs a third dimension: in the plane two zero exponents are a closed orbit of a
+    // conservative system.
+    if (spectrum.Exponents.size() >= 3 && SignOf(spectrum, 1) == TSign::Zero) {
+        row.Kind = TAttractorKind::akQuasiPeriodic;
+    } else {
+        row.Kind = TAttractorKind::akLimitCycle;
+        row.KindMethod += " (returns not settled within the window: no period)";
+    }
 }
 
 TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
@@ -244,13 +488,15 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
         }
         FindRowEquilibria(sys, *compiled, orbit, options, row, stop);
         if (orbit.Outcome.Kind != TSolveOutcome::soDone) {
-            Fail(row, orbit.Outcome.Message);
+            ClassifyAttractingSet(sys, *compiled, orbit, {}, options, row, stop);
             row.Lambda1Method = "not computed: the default orbit failed";
             return row;
         }
-        ClassifyAttractingSet(sys, orbit, row, stop);
-        LargestExponent(sys, *compiled, options, row, stop);
-        ComputeLyapunovSpectrum(sys, orbit, row, stop);
+        const TSpectrumFinding spectrum =
+            ComputeLyapunovSpectrum(sys, *compiled, options, row, stop);
+        if (stop.stop_requested())
+            return row;
+        ClassifyAttractingSet(sys, *compiled, orbit, spectrum, options, row, stop);
     } catch (const std::exception& error) {
         Fail(row, error.what());
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atlas/atlasrow.h"
+#include "solver/compiledsys.h"
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"
 
@@ -24,10 +25,15 @@ struct TAtlasOptions {
     // this part of its width, and by at least 1.
     double BoxGrowth = 0.5;
     int EquilibriumSeeds = 0;  // 0: the analysis's own choice for the order
-    // The largest exponent meanwhile: Benettin's method over the file's interval, a tenth of
-    // it as transient, at this tolerance, with at most this many renormalisations.
+    // The Lyapunov exponents after a tenth of the file's interval as transient, at this
+    // tolerance, over this many renormalisations, each min(1, 0.009 * the interval) of X
+    // apart: all of them by QR when the derivatives are known, otherwise the largest by
+    // Benettin's two trajectories.
     double LyapunovRelTol = 1e-10;
-    long LyapunovIntervals = 20000;
+    long LyapunovIntervals = 2000;
+    // The returns to a section are looked for from the end of the default orbit over this many
+    // times the file's interval.
+    double PeriodWindow = 1;
 };
 
 // The options as the text a row keeps: a row computed otherwise is stale.
@@ -45,18 +51,35 @@ struct TPortrait {
 using TThumbnailWriter =
     std::function<bool(const TPortrait& portrait, int width, int height, const std::string& path)>;
 
-// What the analyses that are not yet here will give: each fills its own fields of `row`
-// and leaves the others alone. Until they come, both record "not computed".
+// The default orbit: the run over the file's interval from its initial values.
 struct TOrbit {
     TSolveOutcome Outcome;         // how the run over the file's interval ended
     std::vector<double> Last;      // Y1..Yn at its last point
     std::vector<double> Min, Max;  // of each Yk over the run
     long Points = 0;
 };
-void ClassifyAttractingSet(const TDynSys& sys, const TOrbit& orbit, TAtlasRow& row,
-                           std::stop_token stop);
-void ComputeLyapunovSpectrum(const TDynSys& sys, const TOrbit& orbit, TAtlasRow& row,
-                             std::stop_token stop);
+
+// What the spectrum gave besides the row's fields: the error estimate of each exponent, for the
+// decision of the kind. Empty when the spectrum was not computed.
+struct TSpectrumFinding {
+    std::vector<double> Exponents, Errors;  // largest first
+    double Time = 0;                        // measured
+};
+
+// The whole Lyapunov spectrum by QR over the variational equations (needs the exact
+// derivatives of the right-hand sides): Spectrum, Dimension, Lambda1 and their provenance with
+// the error estimates in SpectrumMethod. When it cannot be computed, Lambda1 comes from the two
+// trajectories instead and the spectrum stays empty with the reason in SpectrumMethod.
+TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSystem& compiled,
+                                         const TAtlasOptions& options, TAtlasRow& row,
+                                         std::stop_token stop);
+
+// The kind of the attracting set (Kind, Period, KindMethod, and Note when failed) from the
+// returns to a section after the default orbit and from the spectrum; the thresholds are
+// described at the definition.
+void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, const TOrbit& orbit,
+                           const TSpectrumFinding& spectrum, const TAtlasOptions& options,
+                           TAtlasRow& row, std::stop_token stop);
 
 // One system, `root` + `relPath` ("/" between folders). Every failure ends as a row of the
 // kind "failed" with the reason in its Note: nothing is thrown for a bad system. `thumbDir`

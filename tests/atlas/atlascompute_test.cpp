@@ -105,15 +105,19 @@ TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
     const TAtlasUpdate update = Update();
     ASSERT_TRUE(update.Written) << update.Error;
     EXPECT_EQ(update.Computed, 4);
-    EXPECT_EQ(update.Failed, 2);
+    EXPECT_EQ(update.Failed, 1);
     ASSERT_EQ(update.Rows.size(), 4u);
 
     const TAtlasRow& focus = RowOf(update, "FOCUS.EQN");
     EXPECT_EQ(focus.Title, "Затухающий осциллятор");
     EXPECT_EQ(focus.Order, 2);
-    EXPECT_EQ(focus.Kind, TAttractorKind::akNotComputed);  // until that analysis comes
-    EXPECT_FALSE(focus.Spectrum);
-    EXPECT_FALSE(focus.Dimension);
+    EXPECT_EQ(focus.Kind, TAttractorKind::akFixedPoint) << focus.KindMethod;
+    ASSERT_TRUE(focus.Spectrum) << focus.SpectrumMethod;
+    ASSERT_EQ(focus.Spectrum->size(), 2u);
+    for (const double exponent : *focus.Spectrum)
+        EXPECT_NEAR(exponent, -0.25, 0.01);  // both the real part of the eigenvalues
+    ASSERT_TRUE(focus.Dimension);
+    EXPECT_EQ(*focus.Dimension, 0.0);
     ASSERT_TRUE(focus.EquilibriumCount);
     EXPECT_EQ(*focus.EquilibriumCount, 1);
     EXPECT_EQ(focus.EquilibriumTypes, std::vector<std::string>{"stable focus"});
@@ -128,9 +132,13 @@ TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
     ASSERT_TRUE(saddle.Lambda1);
     EXPECT_NEAR(*saddle.Lambda1, 1.0, 0.02);
 
+    // It grows as e^X from 1e-3 to 1e10: it runs away.
+    EXPECT_EQ(saddle.Kind, TAttractorKind::akUnbounded) << saddle.KindMethod;
+
+    // A run that breaks down as the solution runs away is unbounded, not failed.
     const TAtlasRow& blowUp = RowOf(update, "Седла/BLOWUP.EQN");
-    EXPECT_EQ(blowUp.Kind, TAttractorKind::akFailed);
-    EXPECT_FALSE(blowUp.Note.empty());
+    EXPECT_EQ(blowUp.Kind, TAttractorKind::akUnbounded);
+    EXPECT_FALSE(blowUp.KindMethod.empty());
     EXPECT_FALSE(blowUp.Lambda1);
     const TAtlasRow& broken = RowOf(update, "BROKEN.EQN");
     EXPECT_EQ(broken.Kind, TAttractorKind::akFailed);
@@ -162,6 +170,46 @@ TEST_F(AtlasCompute, TheExponentStartsFromTheFilesInitialValues)
     const TAtlasRow row = AnalyseSystem(root_, "BISTABLE.EQN", options_, "", nullptr);
     ASSERT_TRUE(row.Lambda1) << row.Lambda1Method;
     EXPECT_NEAR(*row.Lambda1, -2.0, 0.01);
+}
+
+// The kind against systems whose answer is known exactly or published.
+TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
+{
+    struct TCase {
+        const char* Name;
+        TDynSys Sys;
+        TAttractorKind Kind;
+        double Period;   // > 0: the period expected, within 1e-6 of it
+        double Lambda1;  // the largest exponent expected, within Within
+        double Within;
+    };
+    const TCase cases[] = {
+        // Van der Pol with mu = 1: period 6.6632868593 (published to many digits).
+        {"VDP", test::MakeSystem({"Y2", "(1-Y1^2)*Y2-Y1"}, 0, 100, {2, 0}),
+         TAttractorKind::akLimitCycle, 6.663286859323, 0, 0.02},
+        // Lorenz at the classic values: lambda1 = 0.9056 (published).
+        {"LORENZ",
+         test::MakeSystem({"10*(Y2-Y1)", "28*Y1-Y2-Y1*Y3", "Y1*Y2-8/3*Y3"}, 0, 300, {1, 1, 1}),
+         TAttractorKind::akChaotic, 0, 0.9056, 0.1},
+        // Two oscillators of frequencies 1 and sqrt(2): a torus, every exponent 0.
+        {"TORUS", test::MakeSystem({"Y2", "-Y1", "Y4", "-2*Y3"}, 0, 100, {1, 0, 1, 0}),
+         TAttractorKind::akQuasiPeriodic, 0, 0, 0.02},
+    };
+    for (const TCase& c : cases) {
+        const std::string name = std::string(c.Name) + ".EQN";
+        WriteSystem(root_ + "/" + name, c.Sys);
+        const TAtlasRow row = AnalyseSystem(root_, name, options_, "", nullptr);
+        EXPECT_EQ(row.Kind, c.Kind) << c.Name << ": " << row.KindMethod << " / " << row.Note;
+        if (c.Period > 0) {
+            ASSERT_TRUE(row.Period) << c.Name;
+            EXPECT_NEAR(*row.Period, c.Period, 1e-6) << c.Name;
+        } else {
+            EXPECT_FALSE(row.Period) << c.Name;
+        }
+        ASSERT_TRUE(row.Lambda1) << c.Name << ": " << row.Lambda1Method;
+        EXPECT_NEAR(*row.Lambda1, c.Lambda1, c.Within) << c.Name;
+        EXPECT_NE(row.SpectrumMethod.find("errors="), std::string::npos) << row.SpectrumMethod;
+    }
 }
 
 TEST_F(AtlasCompute, AnExceptionOfOneSystemIsItsFailure)

@@ -163,7 +163,7 @@ TEST_F(AtlasForm, OffersToComputeAStaleAtlas)
     ASSERT_EQ(shown.size(), 3u);
     for (const TAtlasRow* row : shown)
         if (row->Path == "VDP.EQN") {
-            EXPECT_EQ(row->Kind, TAttractorKind::akNotComputed);  // computed afresh
+            EXPECT_EQ(row->Kind, TAttractorKind::akLimitCycle);  // computed afresh
             EXPECT_EQ(row->EquilibriumTypes, std::vector<std::string>{"centre"});
         } else {
             EXPECT_EQ(row->Kind, TAttractorKind::akChaotic);  // kept: unchanged
