@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -212,6 +214,19 @@ int main(int argc, char** argv)
         };
     };
     const auto closeWindow = [](QWidget* window) { window->close(); };
+    // The atlas window, filtered to the chaotic systems and sorted by the largest exponent.
+    const auto openAtlas = [&main] {
+        QTimer::singleShot(300, [] {
+            QWidget* atlas = VisibleWindow("FormAtlas");
+            if (atlas == nullptr)
+                return;
+            if (auto* filter = atlas->findChild<QLineEdit*>("EditFilter"))
+                filter->setText("kind = chaotic");
+            if (auto* grid = atlas->findChild<QTableView*>("GridAtlas"))
+                grid->sortByColumn(5, Qt::DescendingOrder);  // the largest exponent
+        });
+        Trigger(main, "MenuItem31")();
+    };
     TTour tour(
         {{"main-window", "Form1", {}, [](QWidget*) {}},
          {"editor", "Form2", button("BitBtn1"), {}},
@@ -252,7 +267,15 @@ int main(int argc, char** argv)
                         if (pages && view)
                             pages->setCurrentWidget(view);
                     }),
-          closeWindow, 2500}},
+          closeWindow, 2500},
+         {"klv-spectrum", "GraphForm",
+          openKlvOn("LORENZ.EQN",
+                    [](TGraphForm& form) {
+                        QTimer::singleShot(1500, &form,
+                                           [&form] { Click(&form, "SpectrumButton"); });
+                    }),
+          closeWindow, 5000},
+         {"atlas", "FormAtlas", openAtlas, {}, 1500}},
         outDir);
     const int status = QApplication::exec();
     return status;
