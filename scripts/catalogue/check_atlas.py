@@ -43,8 +43,6 @@ OTHER_RUN = ("c", "y0", "x1")  # a claim with one of these is about another run
 # counted; one that no longer occurs fails the check, so that this list is kept true. Every
 # other disagreement fails it.
 OPEN = {
-    # The spectrum's integration stops ("cannot continue") on the way: no kind at all.
-    ("LORENZ", "chaotic"), ("LU", "chaotic"), ("LIU", "chaotic"),
     # Slow settling or a run past a boundary-value interval, read as a cycle or worse.
     ("FALLDRAG", "settles"), ("SIRS", "settles"), ("BLASIUS", "settles"),
     ("HIEMENZ", "settles"),
