@@ -103,7 +103,10 @@ TChaosPanel::TChaosPanel(QWidget* parent) : QGroupBox(QString::fromUtf8("Атт�
     UpdateButtons();
 }
 
-TChaosPanel::~TChaosPanel() = default;
+TChaosPanel::~TChaosPanel()
+{
+    Abandon();
+}
 
 void TChaosPanel::FillMenu(QMenu* menu)
 {

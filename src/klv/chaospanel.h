@@ -69,11 +69,13 @@ private:
     QLabel* AttractorLabel;
     QLabel* SpectrumLabel;
 
-    // Each job hands over how far it got; what it found its worker writes, read once it ended.
-    TBackgroundJob<double> attractorJob_;
-    TBackgroundJob<double> spectrumJob_;
+    // What a job found its worker writes here, read once it ended. Declared before the jobs, so
+    // that a job still running when the panel goes is stopped and joined before they go.
     std::optional<TAttractor> found_;
     std::optional<TLyapunovSpectrum> measured_;
+    // Each job hands over how far it got.
+    TBackgroundJob<double> attractorJob_;
+    TBackgroundJob<double> spectrumJob_;
     std::optional<TAttractor> attractor_;
     std::optional<TLyapunovSpectrum> spectrum_;
 
