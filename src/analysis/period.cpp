@@ -268,4 +268,19 @@ TAttractor AttractingSet(const TCompiledSystem& sys, std::span<const double> y0,
     return watcher.Run(y0);
 }
 
+std::optional<TPeriodOptions> DefaultPeriodOptions(const TDynSys& sys, std::optional<double> skip,
+                                                   std::optional<double> window)
+{
+    const double interval = sys.X1 - sys.X0;
+    const bool usable = interval > 0 && std::isfinite(interval);
+    if (!usable && (!skip || !window))
+        return std::nullopt;
+    TPeriodOptions options;
+    options.X0 = sys.X0;
+    options.Skip = skip.value_or(interval);
+    options.Window = window.value_or(interval);
+    options.Integrator = AnalysisIntegratorOptions(sys);
+    return options;
+}
+
 }  // namespace dovev

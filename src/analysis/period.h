@@ -29,6 +29,7 @@
 // section through its end state.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -78,5 +79,13 @@ std::string_view AttractorKindName(TAttractor::TKind kind);
 TAttractor AttractingSet(const TCompiledSystem& sys, std::span<const double> y0,
                          const TPeriodOptions& options, const TProgressFn& progress = {},
                          std::stop_token stop = {});
+
+// How the kind of the attracting set of `sys` is looked for by default, in the window and on the
+// command line alike: the interval X0 .. X1 as transient (or `skip`), then as much again (or
+// `window`) looked at, integrated as AnalysisIntegratorOptions says. Nothing when the interval
+// is empty and neither is given.
+std::optional<TPeriodOptions> DefaultPeriodOptions(const TDynSys& sys,
+                                                   std::optional<double> skip = {},
+                                                   std::optional<double> window = {});
 
 }  // namespace dovev

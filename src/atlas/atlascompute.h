@@ -13,6 +13,7 @@
 #include "atlas/atlasrow.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
+#include "solver/integrator.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev {
@@ -29,7 +30,7 @@ struct TAtlasOptions {
     // tolerance, over this many renormalisations, each min(1, 0.009 * the interval) of X
     // apart: all of them by QR when the derivatives are known, otherwise the largest by
     // Benettin's two trajectories.
-    double LyapunovRelTol = 1e-10;
+    double LyapunovRelTol = AnalysisRelTol;
     long LyapunovIntervals = 2000;
     // The returns to a section are looked for from the end of the default orbit over this many
     // times the file's interval.

@@ -25,17 +25,8 @@ namespace dovev::cli {
 
 namespace {
 
-struct TLyapunovSettings {
-    double Skip = -1;  // transient; < 0: a tenth of the interval
-    double Time = -1;  // time measured; < 0: the rest of the interval
-    double Every = 1;  // renormalisation interval tau
-    double Distance = 1e-6;
-    double RelTol = 1e-10;
-};
-
-// Each renormalisation interval integrates two trajectories: ten million of
-// them are hours of work, and far more than an estimate needs.
-constexpr double MaxIntervals = 1e7;
+// Two trajectories this far apart (relative) measure the largest exponent.
+constexpr double LyapunovDistance = 1e-6;
 
 // Reports an estimate that did not run to its end, by the solver's message or
 // its own; the exit status.
@@ -86,7 +77,6 @@ int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSyst
 
 int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
 {
-    TLyapunovSettings settings;
     std::optional<double> skip, time, every;
     const std::array<TNumberOption, 3> options{{
         {"--skip", TNumberKind::NonNegative, &skip},
@@ -108,9 +98,6 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     if (files.size() != 1)
         return Usage(err, "lyapunov needs one FILE");
     const std::string& file = files.front();
-    settings.Skip = skip.value_or(settings.Skip);
-    settings.Time = time.value_or(settings.Time);
-    settings.Every = every.value_or(settings.Every);
 
     TDynSys sys;
     if (!ReadSystemArg(file, sys, err))
@@ -121,39 +108,26 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
         return 1;
     }
     const int n = sys.EqCount;
-    const double span = sys.X1 - sys.X0;
-    const double skipped = settings.Skip >= 0 ? settings.Skip : span / 10;
-    const double measured = settings.Time > 0 ? settings.Time : span - skipped;
-    if (!(span > 0) || !std::isfinite(span) || !(measured >= settings.Every)) {
+    const TSpectrumPlan plan = PlanSpectrum(sys, skip, time, every.value_or(1));
+    if (plan.Problem == TSpectrumPlan::TooShort) {
         err << "dovev-cli: " << file << ": the time measured is shorter than one interval\n";
         return 1;
     }
-    const double intervals = std::floor(measured / settings.Every);
-    if (!(intervals <= MaxIntervals)) {
-        err << "dovev-cli: " << file << ": " << measured << " / " << settings.Every
-            << " is more than 10^7 renormalisation intervals\n";
+    if (plan.Problem == TSpectrumPlan::TooMany) {
+        err << "dovev-cli: " << file << ": the time measured holds more than 10^7"
+            << " renormalisation intervals\n";
         return 1;
     }
-    const long steps = static_cast<long>(intervals);
+    if (spectrum)
+        return RunSpectrum(file, sys, *compiled, plan.Options, out, err);
 
-    const TSolveOptions defaults = DefaultSolveOptions(sys);
     TLyapunovOptions lyapunov;
-    lyapunov.X0 = sys.X0;
-    lyapunov.Skip = skipped;
-    lyapunov.Every = settings.Every;
-    lyapunov.Intervals = steps;
-    lyapunov.Distance = settings.Distance;
-    lyapunov.Integrator.Method = defaults.Method;
-    lyapunov.Integrator.RelTol = std::min(defaults.RelTol, settings.RelTol);
-    if (spectrum) {
-        TSpectrumOptions spectral;
-        spectral.X0 = sys.X0;
-        spectral.Skip = skipped;
-        spectral.Every = settings.Every;
-        spectral.Intervals = steps;
-        spectral.Integrator = lyapunov.Integrator;
-        return RunSpectrum(file, sys, *compiled, spectral, out, err);
-    }
+    lyapunov.X0 = plan.Options.X0;
+    lyapunov.Skip = plan.Options.Skip;
+    lyapunov.Every = plan.Options.Every;
+    lyapunov.Intervals = plan.Options.Intervals;
+    lyapunov.Distance = LyapunovDistance;
+    lyapunov.Integrator = plan.Options.Integrator;
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
     const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
     if (result.Kind != TLyapunovResult::Done)

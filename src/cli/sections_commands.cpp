@@ -34,9 +34,6 @@ namespace dovev::cli {
 namespace {
 
 constexpr int MaxThreads = 256;
-// The tolerance of the period's measurement, unless the file or --tol asks
-// for a tighter one: the period is printed to the digits it is good to.
-constexpr double PeriodRelTol = 1e-10;
 
 // Options that take a text or nothing; the numeric ones and the file go on to
 // ParseNumberOptions, so that every command reads numbers alike.
@@ -397,8 +394,9 @@ int RunPeriod(const Args& args, std::ostream& out, std::ostream& err)
     options.Skip = run.Skip;
     options.Window = run.Span;
     options.Integrator = run.Integrator;
+    // Unless --tol says otherwise, as tight as every analysis that prints a measured number.
     if (!tol)
-        options.Integrator.RelTol = std::min(options.Integrator.RelTol, PeriodRelTol);
+        options.Integrator.RelTol = std::min(options.Integrator.RelTol, AnalysisRelTol);
     const TAttractor found = AttractingSet(*run.Compiled, InitialState(run.Sys), options);
     if (found.Kind == TAttractor::Failed || found.Kind == TAttractor::Stopped) {
         err << "dovev-cli: " << run.File << ": "

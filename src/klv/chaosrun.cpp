@@ -1,61 +1,31 @@
 #include "klv/chaosrun.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "solver/integrate.h"
+#include <utility>
 
 namespace dovev {
 
-namespace {
-
-TIntegratorOptions IntegratorOf(const TDynSys& sys)
-{
-    const TSolveOptions defaults = DefaultSolveOptions(sys);
-    TIntegratorOptions options;
-    options.Method = defaults.Method;
-    options.RelTol = std::min(defaults.RelTol, ChaosRelTol);
-    options.InitialStep = defaults.InitialStep;
-    return options;
-}
-
-}  // namespace
-
 std::optional<TPeriodOptions> WindowPeriodOptions(const TDynSys& sys, std::string& error)
 {
-    const double interval = sys.X1 - sys.X0;
-    if (!(interval > 0) || !std::isfinite(interval)) {
+    std::optional<TPeriodOptions> options = DefaultPeriodOptions(sys);
+    if (!options)
         error = "Интервал X0 .. X1 пуст";
-        return std::nullopt;
-    }
-    TPeriodOptions options;
-    options.X0 = sys.X0;
-    options.Skip = interval;
-    options.Window = interval;
-    options.Integrator = IntegratorOf(sys);
     return options;
 }
 
 std::optional<TSpectrumOptions> WindowSpectrumOptions(const TDynSys& sys, std::string& error)
 {
-    const double interval = sys.X1 - sys.X0;
-    const double skip = interval / 10;
-    const double measured = interval - skip;
-    TSpectrumOptions options;
-    if (!(interval > 0) || !std::isfinite(interval) || !(measured >= options.Every)) {
+    TSpectrumPlan plan = PlanSpectrum(sys);
+    switch (plan.Problem) {
+    case TSpectrumPlan::Fine:
+        return std::move(plan.Options);
+    case TSpectrumPlan::TooShort:
         error = "Измеряемое время короче одного шага перенормировки";
-        return std::nullopt;
-    }
-    const double intervals = std::floor(measured / options.Every);
-    if (!(intervals <= MaxSpectrumIntervals)) {
+        break;
+    case TSpectrumPlan::TooMany:
         error = "Слишком много шагов перенормировки (больше 10^7)";
-        return std::nullopt;
+        break;
     }
-    options.X0 = sys.X0;
-    options.Skip = skip;
-    options.Intervals = static_cast<long>(intervals);
-    options.Integrator = IntegratorOf(sys);
-    return options;
+    return std::nullopt;
 }
 
 }  // namespace dovev

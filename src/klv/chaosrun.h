@@ -1,8 +1,8 @@
 #pragma once
 // The settings with which the graph window asks for the kind of the attracting set and for
-// the Lyapunov spectrum of the trajectory it shows: the same as dovev-cli period and
-// dovev-cli lyapunov --spectrum take from the file by default, so that both give the same
-// numbers for the same system.
+// the Lyapunov spectrum of the trajectory it shows: the analyses' own defaults, which
+// dovev-cli period and dovev-cli lyapunov --spectrum take too, so that both give the same
+// numbers for the same system; with the window's messages when there is nothing to run.
 
 #include <optional>
 #include <string>
@@ -12,11 +12,6 @@
 #include "sysdesc/dynsys.h"
 
 namespace dovev {
-
-// The period is printed to the digits it is good to: the integration is at least this tight.
-constexpr double ChaosRelTol = 1e-10;
-// Each interval of the spectrum integrates n + n*n equations: more than this is hours.
-constexpr double MaxSpectrumIntervals = 1e7;
 
 // The interval X0 .. X1 of `sys` is the transient, and as much again is looked at after it.
 // Nothing, and `error` (Russian), when the interval is empty.

@@ -429,8 +429,10 @@ void TGraphForm::RunClick()
     }
     current_ = *sys;
     Sliders->ShowValues(current_);
+    // The phase layers follow the new values once, with the new axes.
+    const bool applied = ApplyAxes();
     emit ParametersChanged(current_);
-    if (!ApplyAxesClick())
+    if (!applied)
         return;
     StopClick();
     data_.Clear();
@@ -478,6 +480,14 @@ bool TGraphForm::Busy() const
 
 bool TGraphForm::ApplyAxesClick()
 {
+    if (!ApplyAxes())
+        return false;
+    Phase->Refresh();
+    return true;
+}
+
+bool TGraphForm::ApplyAxes()
+{
     TAxes::TError error;
     std::optional<TAxes> axes =
         TAxes::Compile(ToUtf8(AxisXEdit->text()), ToUtf8(AxisYEdit->text()), current_, error);
@@ -496,7 +506,6 @@ bool TGraphForm::ApplyAxesClick()
     PlotView->SetStyle(style);
     PlotView->FitToData();
     ShowCurves();
-    Phase->Refresh();
     return true;
 }
 

@@ -91,6 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // ApplyAxesClick without recomputing the phase layers.
+    bool ApplyAxes();
     TDynSys sys_;      // as read
     TDynSys current_;  // with the panel's values of the last run
     std::string fileName_;

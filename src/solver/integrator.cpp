@@ -653,4 +653,14 @@ long TIntegrator::RhsEvaluations() const
     return impl_->Evaluations;
 }
 
+TIntegratorOptions AnalysisIntegratorOptions(const TDynSys& sys)
+{
+    const TSolveOptions defaults = DefaultSolveOptions(sys);
+    TIntegratorOptions options;
+    options.Method = defaults.Method;
+    options.RelTol = std::min(defaults.RelTol, AnalysisRelTol);
+    options.InitialStep = defaults.InitialStep;
+    return options;
+}
+
 }  // namespace dovev

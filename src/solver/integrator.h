@@ -129,4 +129,12 @@ private:
     std::unique_ptr<TImpl> impl_;
 };
 
+// Analyses that print a measured number (a period, Lyapunov exponents) integrate at least this
+// tightly, whatever the file's own tolerance: their digits depend on it.
+constexpr double AnalysisRelTol = 1e-10;
+
+// The integrator an analysis of `sys` runs by default, in the window and on the command line
+// alike: the file's method and initial step, its tolerance tightened to AnalysisRelTol.
+TIntegratorOptions AnalysisIntegratorOptions(const TDynSys& sys);
+
 }  // namespace dovev

@@ -351,4 +351,28 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
     return result;
 }
 
+TSpectrumPlan PlanSpectrum(const TDynSys& sys, std::optional<double> skip,
+                           std::optional<double> time, double every)
+{
+    TSpectrumPlan plan;
+    const double span = sys.X1 - sys.X0;
+    const double skipped = skip.value_or(span / 10);
+    const double measured = time.value_or(span - skipped);
+    if (!(span > 0) || !std::isfinite(span) || !(every > 0) || !(measured >= every)) {
+        plan.Problem = TSpectrumPlan::TooShort;
+        return plan;
+    }
+    const double intervals = std::floor(measured / every);
+    if (!(intervals <= MaxSpectrumIntervals)) {
+        plan.Problem = TSpectrumPlan::TooMany;
+        return plan;
+    }
+    plan.Options.X0 = sys.X0;
+    plan.Options.Skip = skipped;
+    plan.Options.Every = every;
+    plan.Options.Intervals = static_cast<long>(intervals);
+    plan.Options.Integrator = AnalysisIntegratorOptions(sys);
+    return plan;
+}
+
 }  // namespace dovev

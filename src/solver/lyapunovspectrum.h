@@ -17,6 +17,7 @@
 // The largest exponent alone is lyapunov.h's (two trajectories, no
 // derivatives); this one needs the Jacobian and n times the equations.
 
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -84,5 +85,25 @@ double KaplanYorkeDimension(std::span<const double> exponents);
 TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJacobian& jacobian,
                                    std::span<const double> y0, const TSpectrumOptions& options,
                                    std::stop_token stop = {});
+
+// Each interval integrates n + n*n equations: more than this many is hours of work, and far more
+// than an estimate needs.
+constexpr double MaxSpectrumIntervals = 1e7;
+
+// The run that measures the exponents of `sys` by default: `skip` as transient (a tenth of the
+// file's interval when not given), then `time` (the rest of the interval when not given) in
+// intervals of `every`, integrated as AnalysisIntegratorOptions says. The window, the command
+// line's --spectrum and its largest exponent all plan their run here.
+struct TSpectrumPlan {
+    enum TProblem {
+        Fine,
+        TooShort,  // the interval is empty, or the time measured is shorter than `every`
+        TooMany,   // more than MaxSpectrumIntervals intervals
+    };
+    TProblem Problem = Fine;
+    TSpectrumOptions Options;  // set when Fine
+};
+TSpectrumPlan PlanSpectrum(const TDynSys& sys, std::optional<double> skip = {},
+                           std::optional<double> time = {}, double every = 1);
 
 }  // namespace dovev
