@@ -56,6 +56,9 @@ struct TOrbit {
     TSolveOutcome Outcome;         // how the run over the file's interval ended
     std::vector<double> Last;      // Y1..Yn at its last point
     std::vector<double> Min, Max;  // of each Yk over the run
+    // Of each Yk over the second half of the run: the first of the stretches whose sizes tell
+    // a solution that keeps growing from one that keeps closing in on a point.
+    std::vector<double> LateMin, LateMax;
     long Points = 0;
 };
 
