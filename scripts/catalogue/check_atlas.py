@@ -11,11 +11,12 @@ of its data in systems/ that are made at the file's own values (a claim that cha
 parameter, the start or the interval speaks of another run):
 
     chaos, or chaotic: True    the kind is "chaotic" and lambda1 is above its error estimate
-    period: P                  the kind is "limit-cycle" with a period within PERIOD_TOL of P,
+    period: P                  the kind is periodic ("limit-cycle", or "closed-orbit" for a
+                               conservative system's) with a period within PERIOD_TOL of P,
                                or of a whole multiple of it (a cycle of several loops
                                returns to the section after as many of P); with "damped"
                                (oscillations that die down) the kind is "fixed-point"
-    cycle: N                   the kind is "limit-cycle"
+    cycle: N                   the kind is periodic
     settles: [...]             the kind is "fixed-point"; where the claim leaves some
                                variables free (None), also "unbounded" when only those grow
                                (the distance of a body falling at its terminal velocity):
@@ -40,6 +41,9 @@ import generate  # noqa: E402
 
 PERIOD_TOL = 0.03  # relative: the claims' periods are means of crossings, to a few per cent
 OTHER_RUN = ("c", "y0", "x1")  # a claim with one of these is about another run
+# A claim of a cycle or a period says the motion repeats; whether nearby orbits wind onto it
+# (a limit cycle) or are closed too (a closed orbit) is the atlas's finding.
+PERIODIC = ("limit-cycle", "closed-orbit")
 
 def unescape(text):
     return (text.replace("\\\\", "\0").replace("\\t", "\t").replace("\\n", "\n")
@@ -108,7 +112,7 @@ def disagreements(row, sys_):
                 faults.append("period %g, damped: %s" % (claim["period"], said))
         elif "period" in claim:
             want = claim["period"]
-            if kind != "limit-cycle" or not row["period"]:
+            if kind not in PERIODIC or not row["period"]:
                 faults.append("period %g: %s" % (want, said))
                 continue
             got = float(row["period"])
@@ -116,7 +120,7 @@ def disagreements(row, sys_):
             if abs(got - loops * want) > PERIOD_TOL * loops * want:
                 faults.append("period %g: the atlas has %g" % (want, got))
         elif "cycle" in claim:
-            if kind != "limit-cycle":
+            if kind not in PERIODIC:
                 faults.append("cycle: " + said)
         elif "settles" in claim:
             free = {"Y%d" % (k + 1) for k, v in enumerate(claim["settles"]) if v is None}

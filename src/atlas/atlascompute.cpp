@@ -478,7 +478,8 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     if (!IsAutonomous(sys)) {
         const auto at = std::find_if(found.Exponents.begin(), found.Exponents.end(),
                                      [](double value) { return value < 0; });
-        found.Errors.insert(found.Errors.begin() + (at - found.Exponents.begin()), 0.0);
+        found.TimeDirection = static_cast<int>(at - found.Exponents.begin());
+        found.Errors.insert(found.Errors.begin() + found.TimeDirection, 0.0);
         found.Exponents.insert(at, 0.0);
         dimension = KaplanYorkeDimension(found.Exponents);
         row.SpectrumMethod += " " + std::string(TimeDirectionText);
@@ -533,8 +534,9 @@ void PeriodicOrbit(const TSpectrumFinding& spectrum, TAtlasRow& row)
 //   chaos; the largest and the second zero is a quasi-periodic torus (of order 3 or more, the
 //   direction of X counted for a non-autonomous system) or, in the plane, a closed orbit; the
 //   largest alone zero a limit cycle whose returns had not settled within the window (no period
-//   given); the largest negative a fixed point not yet reached. Without a spectrum the kind stays
-//   not computed, with the reason.
+//   given), unless that zero is the direction of X of a non-autonomous system whose exponents of
+//   Y are all negative: then, as the largest negative, a fixed point not yet reached. Without a
+//   spectrum the kind stays not computed, with the reason.
 // A periodic orbit is a limit cycle when its second exponent is negative, so that nearby orbits
 // wind onto it, and a closed orbit when that is zero as well: nearby orbits are closed too, as
 // around a centre or on a level set of a conserved quantity.
@@ -639,6 +641,14 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         return;
     case TSign::Zero:
         break;
+    }
+    // The zero is only the direction of X while every exponent of Y is negative: the solutions
+    // close in on one another, following the drive, as they would on a fixed point; no period
+    // was found, so the drive is not periodic or the response has not yet settled.
+    if (spectrum.TimeDirection == 0 && SignOf(spectrum, 1) == TSign::Negative) {
+        row.Kind = TAttractorKind::akFixedPoint;
+        row.KindMethod += " (every exponent of Y negative, not settled within the window)";
+        return;
     }
     // A torus needs a third dimension: in the plane two zero exponents are a closed orbit of a
     // conservative system.

@@ -67,6 +67,8 @@ struct TOrbit {
 struct TSpectrumFinding {
     std::vector<double> Exponents, Errors;  // largest first
     double Time = 0;                        // measured
+    // Of a non-autonomous system: where the exponent 0 of the direction of X was put; -1 none.
+    int TimeDirection = -1;
 };
 
 // The whole Lyapunov spectrum by QR over the variational equations (needs the exact

@@ -208,6 +208,12 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         {"BESSEL0",
          test::MakeSystem({"Y2", "-Y2/X-Y1"}, 1, 100, {0.7651976865579666, -0.4400505857449335}),
          TAttractorKind::akFixedPoint, 0, 0, 0.01, "closing in on a point"},
+        // Lane-Emden of index 1, sin(X)/X, beyond its interval: the exponents of Y are negative
+        // and the zero is the direction of X alone.
+        {"LANEEMDEN",
+         test::MakeSystem({"Y2", "-2*Y2/X-Y1"}, 0.01, 3.14,
+                          {0.9999833334166665, -0.003333300000116224}),
+         TAttractorKind::akFixedPoint, 0, 0, 1e-12, "every exponent of Y negative"},
         // Driven at frequency 1, damped: the response is periodic with the drive's period; the
         // spectrum is -0.25, -0.25 and the exponent 0 of the direction of X.
         {"DRIVEN", test::MakeSystem({"Y2", "-Y1-0.5*Y2+SIN(X)"}, 0, 100, {1, 0}),
