@@ -11,14 +11,18 @@ of its data in systems/ that are made at the file's own values (a claim that cha
 parameter, the start or the interval speaks of another run):
 
     chaos, or chaotic: True    the kind is "chaotic" and lambda1 is above its error estimate
-    period: P                  the kind is "limit-cycle" with a period within PERIOD_TOL of P,
+    period: P                  the kind is periodic ("limit-cycle", or "closed-orbit" for a
+                               conservative system's) with a period within PERIOD_TOL of P,
                                or of a whole multiple of it (a cycle of several loops
-                               returns to the section after as many of P)
-    cycle: N                   the kind is "limit-cycle"
-    settles: [...]             the kind is "fixed-point"
+                               returns to the section after as many of P); with "damped"
+                               (oscillations that die down) the kind is "fixed-point"
+    cycle: N                   the kind is periodic
+    settles: [...]             the kind is "fixed-point"; where the claim leaves some
+                               variables free (None), also "unbounded" when only those grow
+                               (the distance of a body falling at its terminal velocity):
+                               the row names the growing ones in its method, "grows=Y1,..."
 
-The exit status is 1 on a stale row, a missing row or a disagreement other than the open ones
-listed in OPEN.
+The exit status is 1 on a stale row, a missing row or a disagreement.
 """
 
 import argparse
@@ -37,19 +41,9 @@ import generate  # noqa: E402
 
 PERIOD_TOL = 0.03  # relative: the claims' periods are means of crossings, to a few per cent
 OTHER_RUN = ("c", "y0", "x1")  # a claim with one of these is about another run
-
-# Disagreements found when the check was first run and not yet settled: for each, either the
-# analysis or the notes are wrong, and which is still to be found out. They are printed, not
-# counted; one that no longer occurs fails the check, so that this list is kept true. Every
-# other disagreement fails it.
-OPEN = {
-    # Slow settling or a run past a boundary-value interval, read as a cycle or worse.
-    ("FALLDRAG", "settles"), ("SIRS", "settles"), ("BLASIUS", "settles"),
-    ("HIEMENZ", "settles"),
-    # Chaos or a long period that the sections did not resolve within the window.
-    ("VDPFORC", "chaotic"), ("SIRVITAL", "period"),
-}
-
+# A claim of a cycle or a period says the motion repeats; whether nearby orbits wind onto it
+# (a limit cycle) or are closed too (a closed orbit) is the atlas's finding.
+PERIODIC = ("limit-cycle", "closed-orbit")
 
 def unescape(text):
     return (text.replace("\\\\", "\0").replace("\\t", "\t").replace("\\n", "\n")
@@ -85,6 +79,12 @@ def stale_rows(cli, root):
         return int(found.group(1)), (done.stdout + done.stderr).strip().splitlines()
 
 
+def growing_variables(row):
+    """The variables an unbounded row found growing, as a set of "Yk"."""
+    found = re.search(r"\bgrows=(\S+)", row["kind_method"])
+    return set(found.group(1).split(",")) if found else set()
+
+
 def lambda1_error(row):
     found = re.search(r"\berror=(\S+)", row["lambda1_method"])
     return float(found.group(1)) if found else None
@@ -107,9 +107,12 @@ def disagreements(row, sys_):
             elif lambda1 is None or error is None or not lambda1 > error:
                 faults.append("chaotic: lambda1 %s is not above its error %s"
                               % (row["lambda1"] or "none", error))
+        elif "period" in claim and claim.get("damped"):
+            if kind != "fixed-point":
+                faults.append("period %g, damped: %s" % (claim["period"], said))
         elif "period" in claim:
             want = claim["period"]
-            if kind != "limit-cycle" or not row["period"]:
+            if kind not in PERIODIC or not row["period"]:
                 faults.append("period %g: %s" % (want, said))
                 continue
             got = float(row["period"])
@@ -117,9 +120,13 @@ def disagreements(row, sys_):
             if abs(got - loops * want) > PERIOD_TOL * loops * want:
                 faults.append("period %g: the atlas has %g" % (want, got))
         elif "cycle" in claim:
-            if kind != "limit-cycle":
+            if kind not in PERIODIC:
                 faults.append("cycle: " + said)
         elif "settles" in claim:
+            free = {"Y%d" % (k + 1) for k, v in enumerate(claim["settles"]) if v is None}
+            grows = growing_variables(row)
+            if kind == "unbounded" and grows and grows <= free:
+                continue
             if kind != "fixed-point":
                 faults.append("settles: " + said)
     return faults
@@ -143,7 +150,6 @@ def main():
         bad += stale
     rows = read_atlas(atlas)
     checked = 0
-    seen_open = set()
     for fld in generate.load_fields():
         for sys_ in fld.systems:
             path = "%s/%s.EQN" % (fld.name(args.edition), sys_.file)
@@ -153,17 +159,9 @@ def main():
                 bad += 1
                 continue
             for fault in disagreements(row, sys_):
-                claim = fault.split(" ")[0].rstrip(":")
-                if (sys_.file, claim) in OPEN:
-                    print("%s: open: %s" % (path, fault))
-                    seen_open.add((sys_.file, claim))
-                    continue
                 print("%s: %s" % (path, fault))
                 bad += 1
             checked += 1
-    for file, claim in sorted(OPEN - seen_open):
-        print("%s %s: listed as open but the atlas agrees now: take it off the list" % (file, claim))
-        bad += 1
     print("%d systems checked, %d disagreements" % (checked, bad))
     return 1 if bad or not checked else 0
 

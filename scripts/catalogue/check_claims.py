@@ -19,7 +19,10 @@ One key of a claim names what is claimed:
                      falls as that of regular motion does.
     period: P        the mean time between upward crossings of the middle
                      level of `var` after the transient is P within `tol`
-                     (relative, default 0.01).
+                     (relative, default 0.01). With `damped`: True the
+                     oscillations die down (a spiral into a point): the range
+                     of `var` over the last quarter after the transient is
+                     below DAMPED_RATIO times that over the first quarter.
     cycle: N         after the transient `var` oscillates for ever and its
                      maxima take N distinct values (N turns of a limit cycle;
                      True means 1), within `tol` of the range of `var`.
@@ -73,7 +76,9 @@ class ClaimError(Exception):
     """A claim that the numbers do not bear out, or a run that failed."""
 
 
-MODIFIERS = ("c", "y0", "x1", "step", "skip", "time", "var", "tol", "atol", "min", "max", "lyap")
+MODIFIERS = ("c", "y0", "x1", "step", "skip", "time", "var", "tol", "atol", "min", "max", "lyap",
+             "damped")
+DAMPED_RATIO = 0.5
 
 
 def kind_of(claim):
@@ -263,6 +268,15 @@ def check(runner, sys_, claim):
         text = "period %.6g (%d crossings)" % (period, len(times))
         if abs(period - claim["period"]) > claim.get("tol", 0.01) * claim["period"]:
             raise ClaimError(text + ": the notes give %g" % claim["period"])
+        if claim.get("damped"):
+            start, end = tail[0][0], tail[-1][0]
+            quarter = (end - start) / 4
+            first = column([row for row in tail if row[0] <= start + quarter], var)
+            last = column(after(tail, end - quarter), var)
+            ratio = (max(last) - min(last)) / (max(first) - min(first))
+            text += ", range of %s shrinks to %.3g of its first quarter's" % (var, ratio)
+            if not ratio < DAMPED_RATIO:
+                raise ClaimError(text + ": the notes say the oscillations die down")
         return text
 
     if kind == "cycle":

@@ -21,6 +21,10 @@ import generate  # noqa: E402
 # (system, a true claim, the same claim made false)
 CASES = [
     ("VDPOL", {"period": 6.6633, "tol": 0.002}, {"period": 6.8, "tol": 0.002}),
+    ("VDPOL", {"period": 6.6633, "tol": 0.002},
+     {"period": 6.6633, "tol": 0.002, "damped": True}),
+    ("SIRVITAL", {"period": 1342.8, "tol": 0.01, "damped": True},
+     {"period": 1500.0, "tol": 0.01, "damped": True}),
     ("ROSSLER2", {"cycle": 2}, {"cycle": 1}),
     ("LVLOGIST", {"settles": [2.5, 1.5], "tol": 1e-2}, {"cycle": True}),
     ("SCHLOGL", {"bistable": [[2.4], [1.9]]}, {"bistable": [[2.4], [2.9]]}),

@@ -357,6 +357,16 @@ std::string_view EquilibriumTypeName(TEquilibriumType type)
     return "undetermined";
 }
 
+std::optional<TEquilibriumType> EquilibriumTypeOfName(std::string_view name)
+{
+    for (int k = 0; k <= static_cast<int>(TEquilibriumType::Undetermined); ++k) {
+        const auto type = static_cast<TEquilibriumType>(k);
+        if (EquilibriumTypeName(type) == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
 void ClassifyEquilibrium(TEquilibrium& point, double zeroTol, double repeatTol)
 {
     const auto& lambdas = point.Eigenvalues;

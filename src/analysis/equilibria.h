@@ -3,6 +3,7 @@
 // with the eigenvalues of the Jacobian there and the kind of point they make.
 
 #include <complex>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ enum class TEquilibriumType {
 
 // "stable node", "saddle-focus", ...
 std::string_view EquilibriumTypeName(TEquilibriumType type);
+// The type of a name EquilibriumTypeName gives (such as the atlas file keeps); empty for any
+// other text.
+std::optional<TEquilibriumType> EquilibriumTypeOfName(std::string_view name);
 
 struct TEquilibrium {
     std::vector<double> Y;

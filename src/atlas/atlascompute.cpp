@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "analysis/diffjacobian.h"
 #include "analysis/equilibria.h"
@@ -60,6 +61,9 @@ TOrbit RunOrbit(const TDynSys& sys, TPortrait& portrait, std::stop_token stop)
     const int n = sys.EqCount;
     orbit.Min.assign(n, INFINITY);
     orbit.Max.assign(n, -INFINITY);
+    orbit.LateMin.assign(n, INFINITY);
+    orbit.LateMax.assign(n, -INFINITY);
+    const double late = sys.X0 + (sys.X1 - sys.X0) / 2;
     const TAxisTexts texts = DefaultAxes(sys);
     TAxes::TError axisError;
     std::optional<TAxes> axes = TAxes::Compile(texts.X, texts.Y, sys, axisError);
@@ -72,6 +76,10 @@ TOrbit RunOrbit(const TDynSys& sys, TPortrait& portrait, std::stop_token stop)
             for (int k = 0; k < n; ++k) {
                 orbit.Min[k] = std::min(orbit.Min[k], y[k]);
                 orbit.Max[k] = std::max(orbit.Max[k], y[k]);
+                if (x >= late) {
+                    orbit.LateMin[k] = std::min(orbit.LateMin[k], y[k]);
+                    orbit.LateMax[k] = std::max(orbit.LateMax[k], y[k]);
+                }
             }
             orbit.Last.assign(y.begin(), y.begin() + n);
             ++orbit.Points;
@@ -170,6 +178,9 @@ std::string ErrorText(double error)
     return std::isfinite(error) ? Number(error) : std::string("inf");
 }
 
+// The exponent 0 of the direction of X is counted for a non-autonomous system.
+constexpr std::string_view TimeDirectionText = "time-direction=0";
+
 void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
                      const TAtlasOptions& options, TAtlasRow& row, std::stop_token stop)
 {
@@ -190,6 +201,10 @@ void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
     const TLyapunovResult result = LargestLyapunovExponent(compiled, y0, lyapunov, stop);
     if (result.Kind == TLyapunovResult::Done && std::isfinite(result.Exponent)) {
         row.Lambda1 = result.Exponent;
+        if (!IsAutonomous(sys)) {
+            row.Lambda1 = std::max(0.0, result.Exponent);
+            row.Lambda1Method += " " + std::string(TimeDirectionText);
+        }
         return;
     }
     row.Lambda1Method += result.Kind == TLyapunovResult::Degenerate
@@ -256,13 +271,134 @@ TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
     return value > margin ? TSign::Positive : value < -margin ? TSign::Negative : TSign::Zero;
 }
 
+// The extent of each Yk over a stretch of X.
+struct TStretch {
+    std::vector<double> Min, Max;
+    explicit TStretch(std::size_t n) : Min(n, INFINITY), Max(n, -INFINITY) {}
+    TStretch(std::vector<double> min, std::vector<double> max)
+        : Min(std::move(min)), Max(std::move(max))
+    {}
+    void Add(std::span<const double> y)
+    {
+        for (std::size_t k = 0; k < Min.size(); ++k) {
+            Min[k] = std::min(Min[k], y[k]);
+            Max[k] = std::max(Max[k], y[k]);
+        }
+    }
+    double Size(std::size_t k) const { return std::max(std::fabs(Min[k]), std::fabs(Max[k])); }
+    double Range(std::size_t k) const { return Max[k] - Min[k]; }
+    bool Seen() const { return !Min.empty() && Min[0] <= Max[0]; }
+};
+
+// The default orbit continued beyond X1 over three more of its intervals. With the second half
+// of the file's interval this makes three stretches each twice as long as the one before and
+// ending twice as far from X0: [X0+s/2, X0+s], [X0+s, X0+2s], [X0+2s, X0+4s] for the interval s.
+struct TContinuation {
+    std::vector<TStretch> Stretches;  // the three, when the run got through
+    std::string Problem;              // why it did not
+};
+
+TContinuation ContinueOrbit(const TDynSys& sys, const TOrbit& orbit, std::stop_token stop)
+{
+    TContinuation found;
+    const std::size_t n = static_cast<std::size_t>(sys.EqCount);
+    const double span = sys.X1 - sys.X0;
+    if (orbit.Last.size() != n || !(span > 0) || !std::isfinite(sys.X1 + 3 * span)) {
+        found.Problem = "no interval";
+        return found;
+    }
+    TDynSys from = sys;
+    from.X0 = sys.X1;
+    from.X1 = sys.X1 + 3 * span;
+    for (std::size_t k = 0; k < n; ++k)
+        from.Y0[k + 1] = orbit.Last[k];
+    TStretch second(n), third(n);
+    const double split = sys.X1 + span;
+    const TSolveOutcome outcome = Integrate(
+        from, DefaultSolveOptions(from),
+        [&](double x, std::span<const double> y) {
+            (x <= split ? second : third).Add(y);
+            return true;
+        },
+        stop);
+    if (outcome.Kind != TSolveOutcome::soDone || !second.Seen() || !third.Seen()) {
+        found.Problem = outcome.Kind == TSolveOutcome::soDone ? "no points" : outcome.Message;
+        return found;
+    }
+    found.Stretches = {TStretch(orbit.LateMin, orbit.LateMax), std::move(second), std::move(third)};
+    return found;
+}
+
+// A solution that grows without bound but too slowly to break the run (a power of X, as a
+// polynomial solution of a linear equation, or the distance of a body falling at its terminal
+// velocity): some Yk whose largest size grows by at least GrowthPerDoubling from each stretch of
+// the continuation to the next, and ends beyond the size of the initial values (at least 1).
+// Growth like X^p multiplies it by 2^p, so this takes p >= 0.6; a bounded orbit would have to
+// be still on its way out after four times the file's interval, which the catalogue's
+// intervals, chosen to show where the orbits go, do not leave room for.
+constexpr double GrowthPerDoubling = 1.5;
+
+std::vector<std::size_t> GrowingVariables(const TDynSys& sys, const TContinuation& run)
+{
+    std::vector<std::size_t> growing;
+    if (run.Stretches.size() != 3)
+        return growing;
+    const std::vector<double> y0(sys.Y0.begin() + 1, sys.Y0.begin() + 1 + sys.EqCount);
+    const double start = std::max(1.0, LargestSize(y0));
+    const auto& [first, second, third] =
+        std::tie(run.Stretches[0], run.Stretches[1], run.Stretches[2]);
+    for (std::size_t k = 0; k < first.Min.size(); ++k)
+        if (second.Size(k) >= GrowthPerDoubling * first.Size(k) &&
+            third.Size(k) >= GrowthPerDoubling * second.Size(k) && third.Size(k) > start)
+            growing.push_back(k);
+    return growing;
+}
+
+// A solution closing in on a point too slowly for the sections to see it at rest (a weakly
+// damped spiral whose exponents are below what the spectrum resolves, or an amplitude that
+// decays like a power of X, as Bessel's functions): the range of every Yk shrinks to zero over
+// the stretches of the continuation, or is already within RangeAtRest of its size. The ranges
+// of successive stretches starting at X0+s/2, X0+s and X0+2s shrink by q and then q^2 under a
+// decay like exp(-a X), by the same 2^-p twice under one like X^-p: the first ratio must be at
+// most ShrinkRatio and the second at most the first times RatioSlack. A range settling at a
+// cycle's, torus's or chaotic set's own range R shrinks by less the second time ((R + D c) /
+// (R + D b) exceeds (R + D b) / (R + D a) once R is more than a small part of D), and a set
+// already reached keeps its range.
+constexpr double ShrinkRatio = 0.9;
+constexpr double RatioSlack = 1.05;
+constexpr double RangeAtRest = 1e-9;
+
+bool ClosingInOnAPoint(const TContinuation& run)
+{
+    if (run.Stretches.size() != 3)
+        return false;
+    const auto& [first, second, third] =
+        std::tie(run.Stretches[0], run.Stretches[1], run.Stretches[2]);
+    for (std::size_t k = 0; k < first.Min.size(); ++k) {
+        if (third.Range(k) <= RangeAtRest * std::max(1.0, third.Size(k)))
+            continue;
+        const double q = second.Range(k) / first.Range(k);
+        if (!(q <= ShrinkRatio) || !(third.Range(k) <= RatioSlack * q * second.Range(k)))
+            return false;
+    }
+    return true;
+}
+
+std::string VariableList(const std::vector<std::size_t>& variables)
+{
+    std::string text;
+    for (const std::size_t k : variables)
+        text += (text.empty() ? "Y" : ",Y") + std::to_string(k + 1);
+    return text;
+}
+
 }  // namespace
 
 std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 4;
+    constexpr int Revision = 5;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
@@ -330,14 +466,29 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     });
     TSpectrumFinding found;
     found.Time = result.Time;
-    std::string errors;
     for (const std::size_t k : order) {
         found.Exponents.push_back(result.Exponents[k]);
         found.Errors.push_back(result.Errors[k]);
-        errors += (errors.empty() ? "" : ",") + ErrorText(result.Errors[k]);
     }
+    // A non-autonomous system is a flow in (X, Y1..Yn): the direction of X, which neither
+    // grows nor shrinks, adds the exponent 0 exactly (its Jacobian is block-triangular), and
+    // the dimension is that of the set in that space. With it, a driven oscillator's torus
+    // and its locked cycle are told as those of an autonomous flow.
+    double dimension = result.Dimension;
+    if (!IsAutonomous(sys)) {
+        const auto at = std::find_if(found.Exponents.begin(), found.Exponents.end(),
+                                     [](double value) { return value < 0; });
+        found.TimeDirection = static_cast<int>(at - found.Exponents.begin());
+        found.Errors.insert(found.Errors.begin() + found.TimeDirection, 0.0);
+        found.Exponents.insert(at, 0.0);
+        dimension = KaplanYorkeDimension(found.Exponents);
+        row.SpectrumMethod += " " + std::string(TimeDirectionText);
+    }
+    std::string errors;
+    for (const double error : found.Errors)
+        errors += (errors.empty() ? "" : ",") + ErrorText(error);
     row.Spectrum = found.Exponents;
-    row.Dimension = result.Dimension;
+    row.Dimension = dimension;
     row.SpectrumMethod += " errors=" + errors +
                           " dimension-error=" + ErrorText(result.DimensionError) +
                           " tail=" + Number(spectral.Tail);
@@ -346,17 +497,49 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     return found;
 }
 
+namespace {
+
+// Whether nearby orbits neither approach nor leave a periodic one: its second exponent is zero
+// too (the first is the direction along the orbit). Empty without a spectrum.
+std::optional<bool> NeighboursStayNear(const TSpectrumFinding& spectrum)
+{
+    if (spectrum.Exponents.size() < 2)
+        return std::nullopt;
+    return SignOf(spectrum, 1) == TSign::Zero;
+}
+
+// A periodic orbit: a limit cycle when it is isolated, a closed orbit when it is one of a family
+// (a conservative system's), isolation unchecked without a spectrum.
+void PeriodicOrbit(const TSpectrumFinding& spectrum, TAtlasRow& row)
+{
+    const std::optional<bool> neutral = NeighboursStayNear(spectrum);
+    row.Kind =
+        neutral.value_or(false) ? TAttractorKind::akClosedOrbit : TAttractorKind::akLimitCycle;
+    if (!neutral)
+        row.KindMethod += " (isolation not checked: no spectrum)";
+}
+
+}  // namespace
+
 // The kind, decided in this order:
 // - the default orbit broke down: unbounded when it ran away first (RanAway), otherwise failed
 //   with the solver's message; a completed orbit that ran away is unbounded too;
+// - the default orbit continued over three more intervals (ContinueOrbit): unbounded when a
+//   variable keeps growing (GrowingVariables, named in the row's method);
 // - from the end of the default orbit (so that the file's whole interval is the transient) the
 //   returns to a section over PeriodWindow intervals (analysis/period.h, its own thresholds):
-//   a fixed point, or a limit cycle with the period found;
-// - neither: by the spectrum, each exponent's sign told by SignOf: the largest positive is
-//   chaos; the largest and the second zero is a quasi-periodic torus (of order 3 or more); the
+//   a fixed point, or a periodic orbit with the period found;
+// - neither: a fixed point when the continuation closes in on a point (ClosingInOnAPoint);
+// - otherwise by the spectrum, each exponent's sign told by SignOf: the largest positive is
+//   chaos; the largest and the second zero is a quasi-periodic torus (of order 3 or more, the
+//   direction of X counted for a non-autonomous system) or, in the plane, a closed orbit; the
 //   largest alone zero a limit cycle whose returns had not settled within the window (no period
-//   given); the largest negative a fixed point not yet reached. Without a spectrum the kind stays
-//   not computed, with the reason.
+//   given), unless that zero is the direction of X of a non-autonomous system whose exponents of
+//   Y are all negative: then, as the largest negative, a fixed point not yet reached. Without a
+//   spectrum the kind stays not computed, with the reason.
+// A periodic orbit is a limit cycle when its second exponent is negative, so that nearby orbits
+// wind onto it, and a closed orbit when that is zero as well: nearby orbits are closed too, as
+// around a centre or on a level set of a conserved quantity.
 void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, const TOrbit& orbit,
                            const TSpectrumFinding& spectrum, const TAtlasOptions& options,
                            TAtlasRow& row, std::stop_token stop)
@@ -377,6 +560,22 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         Fail(row, orbit.Outcome.Message);
         return;
     }
+    const TContinuation continued = ContinueOrbit(sys, orbit, stop);
+    if (stop.stop_requested()) {
+        row.Kind = TAttractorKind::akNotComputed;
+        return;
+    }
+    const std::string stretches =
+        " continued=3*interval growth-per-doubling>=" + Number(GrowthPerDoubling) +
+        " shrink<=" + Number(ShrinkRatio) + " ratio-slack=" + Number(RatioSlack) +
+        (continued.Problem.empty() ? std::string()
+                                   : " (continuation failed: " + continued.Problem + ")");
+    const std::vector<std::size_t> growing = GrowingVariables(sys, continued);
+    if (!growing.empty()) {
+        row.Kind = TAttractorKind::akUnbounded;
+        row.KindMethod = "default orbit " + growth + stretches + " grows=" + VariableList(growing);
+        return;
+    }
     const double span = sys.X1 - sys.X0;
     const TExponentRun run = ExponentRun(sys, options);
     TPeriodOptions period;
@@ -388,7 +587,7 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
                      " transient=" + Number(span) + " window=" + Number(period.Window) +
                      " state-tol=" + Number(period.StateTol) +
                      " period-tol=" + Number(period.PeriodTol) +
-                     " cycles=" + std::to_string(period.Cycles) + " " + growth;
+                     " cycles=" + std::to_string(period.Cycles) + " " + growth + stretches;
     if (!(period.Window > 0) || !std::isfinite(period.Window) ||
         orbit.Last.size() != static_cast<std::size_t>(sys.EqCount)) {
         row.Kind = TAttractorKind::akNotComputed;
@@ -410,13 +609,19 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         row.Kind = TAttractorKind::akFixedPoint;
         return;
     case TAttractor::Periodic:
-        row.Kind = TAttractorKind::akLimitCycle;
         row.Period = found.Period;
         row.KindMethod +=
             " period-error=" + Number(found.PeriodError) + " loops=" + std::to_string(found.Loops);
+        PeriodicOrbit(spectrum, row);
         return;
     case TAttractor::Neither:
         break;
+    }
+    if (ClosingInOnAPoint(continued)) {
+        row.Kind = TAttractorKind::akFixedPoint;
+        row.KindMethod += " (ranges shrinking: closing in on a point, not settled within the "
+                          "window)";
+        return;
     }
     if (spectrum.Exponents.empty()) {
         row.Kind = TAttractorKind::akNotComputed;
@@ -437,12 +642,21 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
     case TSign::Zero:
         break;
     }
+    // The zero is only the direction of X while every exponent of Y is negative: the solutions
+    // close in on one another, following the drive, as they would on a fixed point; no period
+    // was found, so the drive is not periodic or the response has not yet settled.
+    if (spectrum.TimeDirection == 0 && SignOf(spectrum, 1) == TSign::Negative) {
+        row.Kind = TAttractorKind::akFixedPoint;
+        row.KindMethod += " (every exponent of Y negative, not settled within the window)";
+        return;
+    }
     // A torus needs a third dimension: in the plane two zero exponents are a closed orbit of a
     // conservative system.
-    if (spectrum.Exponents.size() >= 3 && SignOf(spectrum, 1) == TSign::Zero) {
+    const bool secondZero = NeighboursStayNear(spectrum).value_or(false);
+    if (spectrum.Exponents.size() >= 3 && secondZero) {
         row.Kind = TAttractorKind::akQuasiPeriodic;
     } else {
-        row.Kind = TAttractorKind::akLimitCycle;
+        row.Kind = secondZero ? TAttractorKind::akClosedOrbit : TAttractorKind::akLimitCycle;
         row.KindMethod += " (returns not settled within the window: no period)";
     }
 }

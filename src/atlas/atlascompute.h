@@ -57,6 +57,9 @@ struct TOrbit {
     TSolveOutcome Outcome;         // how the run over the file's interval ended
     std::vector<double> Last;      // Y1..Yn at its last point
     std::vector<double> Min, Max;  // of each Yk over the run
+    // Of each Yk over the second half of the run: the first of the stretches whose sizes tell
+    // a solution that keeps growing from one that keeps closing in on a point.
+    std::vector<double> LateMin, LateMax;
     long Points = 0;
 };
 
@@ -65,6 +68,8 @@ struct TOrbit {
 struct TSpectrumFinding {
     std::vector<double> Exponents, Errors;  // largest first
     double Time = 0;                        // measured
+    // Of a non-autonomous system: where the exponent 0 of the direction of X was put; -1 none.
+    int TimeDirection = -1;
 };
 
 // The whole Lyapunov spectrum by QR over the variational equations (needs the exact

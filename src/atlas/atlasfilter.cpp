@@ -264,8 +264,10 @@ private:
                                                            ? AttractorKindOfWord(Lower(token_.Text))
                                                            : std::nullopt;
             if (!kind || *kind == TAttractorKind::akNotComputed)
-                return Fail("a kind expected (fixed-point, limit-cycle, quasi-periodic, chaotic, "
-                            "unbounded, failed, none)");
+                return Fail(
+                    "a kind expected (fixed-point, limit-cycle, closed-orbit, quasi-periodic, "
+                    "chaotic, "
+                    "unbounded, failed, none)");
             node->Kind2 = *kind;
             break;
         }

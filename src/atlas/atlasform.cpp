@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <thread>
 
+#include "analysis/equilibria.h"
 #include "atlas/thumbnail.h"
+#include "klv/phaselayers.h"
 #include "localisation/qtranslate.h"
 #include "localisation/translate.h"
 #include "localisation/translateform.h"
@@ -42,6 +44,8 @@ const char* KindText(TAttractorKind kind)
         return "неподвижная точка";
     case TAttractorKind::akLimitCycle:
         return "предельный цикл";
+    case TAttractorKind::akClosedOrbit:
+        return "замкнутая орбита";
     case TAttractorKind::akQuasiPeriodic:
         return "квазипериодический";
     case TAttractorKind::akChaotic:
@@ -52,6 +56,14 @@ const char* KindText(TAttractorKind kind)
         return "сбой";
     }
     return "";
+}
+
+// A type as the file keeps it (EquilibriumTypeName), in the language of the window; a word
+// of a newer program as it is.
+std::string EquilibriumTypeText(const std::string& name)
+{
+    const std::optional<TEquilibriumType> type = EquilibriumTypeOfName(name);
+    return type ? EquilibriumKindText(*type) : name;
 }
 
 QStandardItem* TextItem(const QString& text)
@@ -271,7 +283,7 @@ void TAtlasForm::FillTable()
                                                  : std::nullopt);
         QStringList types;
         for (const std::string& type : row.EquilibriumTypes)
-            types << platform::ToQString(type);
+            types << platform::ToQString(EquilibriumTypeText(type));
         QStandardItem* typeItem = TextItem(types.join(", "));
         if (!row.EquilibriumCount)
             typeItem->setData(QVariant(), SortRole);

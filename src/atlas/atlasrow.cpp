@@ -15,8 +15,9 @@ namespace dovev {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> KindWords = {
-    "", "fixed-point", "limit-cycle", "quasi-periodic", "chaotic", "unbounded", "failed"};
+constexpr std::array<std::string_view, 8> KindWords = {
+    "",        "fixed-point", "limit-cycle", "closed-orbit", "quasi-periodic",
+    "chaotic", "unbounded",   "failed"};
 
 constexpr std::array<std::string_view, 19> Columns = {"path",
                                                       "hash",

@@ -16,6 +16,9 @@ enum class TAttractorKind {
     akNotComputed,
     akFixedPoint,
     akLimitCycle,
+    // A periodic orbit that is not isolated: nearby orbits neither approach nor leave it (a
+    // second Lyapunov exponent is zero, as on the closed orbits of a conservative system).
+    akClosedOrbit,
     akQuasiPeriodic,
     akChaotic,
     akUnbounded,
@@ -23,7 +26,7 @@ enum class TAttractorKind {
 };
 
 // The words of the atlas file and of the filter: "", "fixed-point", "limit-cycle",
-// "quasi-periodic", "chaotic", "unbounded", "failed".
+// "closed-orbit", "quasi-periodic", "chaotic", "unbounded", "failed".
 std::string_view AttractorKindWord(TAttractorKind kind);
 std::optional<TAttractorKind> AttractorKindOfWord(std::string_view word);
 

@@ -137,19 +137,6 @@ int PolyDegree(const TExprNode* node, int lo, int hi)
     return -1;
 }
 
-bool IsAutonomous(const TDynSys& sys)
-{
-    const TNameTable& vars = StandardVarTable(sys.EqCount);
-    for (int i = 1; i <= sys.EqCount; ++i) {
-        TExprResult parsed = CheckExpr(sys.Eq[static_cast<std::size_t>(i)], vars);
-        const bool usesX = parsed.Code == ExprOk && ExprUsesName(parsed.Tree.get(), "X", vars);
-        FreeExprTree(parsed.Tree);
-        if (usesX)
-            return false;
-    }
-    return true;
-}
-
 bool IsSingleHigherOrder(const TDynSys& sys)
 {
     if (sys.EqCount <= 1)

@@ -19,7 +19,6 @@ struct TPolyScan {
     int MaxDegree = 0;
 };
 
-bool IsAutonomous(const TDynSys& sys);
 bool IsSingleHigherOrder(const TDynSys& sys);
 int CountUsedParams(const TDynSys& sys);
 TPolyScan PolyScan(const TDynSys& sys);

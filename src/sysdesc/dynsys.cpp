@@ -565,4 +565,17 @@ std::string ReadResultMessage(int code, const TEqnReadDetail& detail,
     return text;
 }
 
+bool IsAutonomous(const TDynSys& sys)
+{
+    const TNameTable& vars = StandardVarTable(sys.EqCount);
+    for (int i = 1; i <= sys.EqCount; ++i) {
+        TExprResult parsed = CheckExpr(sys.Eq[static_cast<std::size_t>(i)], vars);
+        const bool usesX = parsed.Code == ExprOk && ExprUsesName(parsed.Tree.get(), "X", vars);
+        FreeExprTree(parsed.Tree);
+        if (usesX)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace dovev

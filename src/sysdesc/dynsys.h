@@ -109,6 +109,9 @@ std::string EqnRealStr(double value);
 // The text shown for a read result (empty for codes without a text).
 std::string_view ReadResultText(int code);
 
+// No right-hand side reads X (one with an error in it does not count).
+bool IsAutonomous(const TDynSys& sys);
+
 // A text that does not fit its field is an error, never a cut: the message names the field
 // and the lengths, "Y3': " + `text` + " (262 > 255)". `text` is TooLongText, translated by a
 // caller that shows it.

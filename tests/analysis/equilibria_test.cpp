@@ -133,6 +133,16 @@ TEST(Equilibria, LinearSystemsOfEveryType)
 
 // A curve or a plane of equilibria (a singular Jacobian all along it) is
 // reported as such, with a few points of it, not with one point per seed.
+TEST(Equilibria, TypeNamesReadBack)
+{
+    for (int k = 0; k <= static_cast<int>(TEquilibriumType::Undetermined); ++k) {
+        const auto type = static_cast<TEquilibriumType>(k);
+        EXPECT_EQ(EquilibriumTypeOfName(EquilibriumTypeName(type)), type) << k;
+    }
+    EXPECT_FALSE(EquilibriumTypeOfName("saddle "));
+    EXPECT_FALSE(EquilibriumTypeOfName("седло"));
+}
+
 TEST(Equilibria, NonIsolatedEquilibriaGiveAFewRepresentatives)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <numbers>
 #include <set>
 
 #include "atlas/atlascompute.h"
@@ -180,26 +181,61 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         TDynSys Sys;
         TAttractorKind Kind;
         double Period;   // > 0: the period expected, within 1e-6 of it
-        double Lambda1;  // the largest exponent expected, within Within
+        double Lambda1;  // the largest exponent expected, within Within (< 0: not checked)
         double Within;
+        const char* Method = nullptr;  // in the kind's method when given
     };
     const TCase cases[] = {
         // Van der Pol with mu = 1: period 6.6632868593 (published to many digits).
         {"VDP", test::MakeSystem({"Y2", "(1-Y1^2)*Y2-Y1"}, 0, 100, {2, 0}),
          TAttractorKind::akLimitCycle, 6.663286859323, 0, 0.02},
-        // Lorenz at the classic values: lambda1 = 0.9056 (published).
+        // The harmonic oscillator: every orbit closed, of period 2 pi, both exponents 0.
+        {"HARMONIC", test::MakeSystem({"Y2", "-Y1"}, 0, 100, {1, 0}), TAttractorKind::akClosedOrbit,
+         2 * std::numbers::pi, 0, 0.02},
+        // Lorenz at the classic values: lambda1 = 0.9056 (published); bounded, however long.
         {"LORENZ",
          test::MakeSystem({"10*(Y2-Y1)", "28*Y1-Y2-Y1*Y3", "Y1*Y2-8/3*Y3"}, 0, 300, {1, 1, 1}),
          TAttractorKind::akChaotic, 0, 0.9056, 0.1},
         // Two oscillators of frequencies 1 and sqrt(2): a torus, every exponent 0.
         {"TORUS", test::MakeSystem({"Y2", "-Y1", "Y4", "-2*Y3"}, 0, 100, {1, 0, 1, 0}),
          TAttractorKind::akQuasiPeriodic, 0, 0, 0.02},
+        // Damping 0.0005: the spiral closes in as exp(-0.00025 X), below what the spectrum over
+        // 2000 resolves, and not at rest after the file's interval or the sections' window.
+        {"WEAKDAMP", test::MakeSystem({"Y2", "-Y1-0.0005*Y2"}, 0, 2000, {1, 0}),
+         TAttractorKind::akFixedPoint, 0, -0.00025, 0.002, "closing in on a point"},
+        // Bessel's J0: oscillations whose amplitude decays like X^-1/2, to 0; the exponents of
+        // Y are below what the spectrum resolves, that of X is 0.
+        {"BESSEL0",
+         test::MakeSystem({"Y2", "-Y2/X-Y1"}, 1, 100, {0.7651976865579666, -0.4400505857449335}),
+         TAttractorKind::akFixedPoint, 0, 0, 0.01, "closing in on a point"},
+        // Lane-Emden of index 1, sin(X)/X, beyond its interval: the exponents of Y are negative
+        // and the zero is the direction of X alone.
+        {"LANEEMDEN",
+         test::MakeSystem({"Y2", "-2*Y2/X-Y1"}, 0.01, 3.14,
+                          {0.9999833334166665, -0.003333300000116224}),
+         TAttractorKind::akFixedPoint, 0, 0, 1e-12, "every exponent of Y negative"},
+        // Driven at frequency 1, damped: the response is periodic with the drive's period; the
+        // spectrum is -0.25, -0.25 and the exponent 0 of the direction of X.
+        {"DRIVEN", test::MakeSystem({"Y2", "-Y1-0.5*Y2+SIN(X)"}, 0, 100, {1, 0}),
+         TAttractorKind::akLimitCycle, 2 * std::numbers::pi, 0, 1e-12},
+        // Laguerre's polynomial L3 from X = 1: it grows like X^3 and its finite-time exponents
+        // look positive, but it is no chaos.
+        {"LAGUERRE", test::MakeSystem({"Y2", "(-(1-X)*Y2-3*Y1)/X"}, 1, 10, {-2.0 / 3, -0.5}),
+         TAttractorKind::akUnbounded, 0, 0, -1, "grows=Y1,Y2"},
+        // A body falling at its terminal velocity: the speed settles, the distance grows
+        // linearly.
+        {"FALL", test::MakeSystem({"Y2", "9.81-0.0039*Y2*ABS(Y2)"}, 0, 30, {0, 0}),
+         TAttractorKind::akUnbounded, 0, 0, -1, "grows=Y1 "},
     };
     for (const TCase& c : cases) {
         const std::string name = std::string(c.Name) + ".EQN";
         WriteSystem(root_ + "/" + name, c.Sys);
         const TAtlasRow row = AnalyseSystem(root_, name, options_, "", nullptr);
         EXPECT_EQ(row.Kind, c.Kind) << c.Name << ": " << row.KindMethod << " / " << row.Note;
+        if (c.Method) {
+            EXPECT_NE((row.KindMethod + " ").find(c.Method), std::string::npos)
+                << c.Name << ": " << row.KindMethod;
+        }
         if (c.Period > 0) {
             ASSERT_TRUE(row.Period) << c.Name;
             EXPECT_NEAR(*row.Period, c.Period, 1e-6) << c.Name;
@@ -207,9 +243,33 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
             EXPECT_FALSE(row.Period) << c.Name;
         }
         ASSERT_TRUE(row.Lambda1) << c.Name << ": " << row.Lambda1Method;
-        EXPECT_NEAR(*row.Lambda1, c.Lambda1, c.Within) << c.Name;
+        if (c.Within >= 0) {
+            EXPECT_NEAR(*row.Lambda1, c.Lambda1, c.Within) << c.Name;
+        }
         EXPECT_NE(row.SpectrumMethod.find("errors="), std::string::npos) << row.SpectrumMethod;
     }
+}
+
+// A non-autonomous system is a flow in (X, Y): its spectrum has the exponent 0 of the direction
+// of X as well, and its dimension counts it; an autonomous one has no such entry.
+TEST_F(AtlasCompute, TheSpectrumOfANonAutonomousSystemCountsTheDirectionOfX)
+{
+    WriteSystem(root_ + "/DRIVEN.EQN",
+                test::MakeSystem({"Y2", "-Y1-0.5*Y2+SIN(X)"}, 0, 100, {1, 0}));
+    WriteSystem(root_ + "/FOCUS.EQN", Focus());
+    const TAtlasRow driven = AnalyseSystem(root_, "DRIVEN.EQN", options_, "", nullptr);
+    ASSERT_TRUE(driven.Spectrum && driven.Dimension) << driven.SpectrumMethod;
+    ASSERT_EQ(driven.Spectrum->size(), 3u);
+    EXPECT_EQ((*driven.Spectrum)[0], 0.0);
+    EXPECT_NEAR((*driven.Spectrum)[1], -0.25, 0.01);
+    EXPECT_NEAR((*driven.Spectrum)[2], -0.25, 0.01);
+    EXPECT_NEAR(*driven.Dimension, 1.0, 1e-12);  // a closed curve in (X, Y1, Y2)
+    EXPECT_NE(driven.SpectrumMethod.find("time-direction=0"), std::string::npos);
+
+    const TAtlasRow focus = AnalyseSystem(root_, "FOCUS.EQN", options_, "", nullptr);
+    ASSERT_TRUE(focus.Spectrum);
+    EXPECT_EQ(focus.Spectrum->size(), 2u);
+    EXPECT_EQ(focus.SpectrumMethod.find("time-direction"), std::string::npos);
 }
 
 TEST_F(AtlasCompute, AnExceptionOfOneSystemIsItsFailure)

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "atlas/atlasform.h"
+#include "localisation/translate.h"
 #include "testsys.h"
 #include "ui/scripteddialogs.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         root_ = dir_.path().toStdString();
         AddRow("Хаос/LORENZ.EQN", "Система Лоренца", TAttractorKind::akChaotic, 0.906, 2.06, 3);
+        rows_.back().EquilibriumTypes = {"saddle", "saddle-focus", "a-newer-word"};
         AddRow("Хаос/ROSSLER.EQN", "Система Рёсслера", TAttractorKind::akChaotic, 0.0714, 2.01, 2);
         AddRow("VDP.EQN", "Ван дер Поль", TAttractorKind::akLimitCycle, std::nullopt, std::nullopt,
                1);
@@ -128,6 +130,28 @@ TEST_F(AtlasForm, FiltersSortsAndSelectsInTheMainList)
     EXPECT_EQ(form.result(), mrOk);
 }
 
+// The file keeps language-neutral words; the window shows the kinds and the equilibrium types in
+// its own language, and a word it does not know as it is.
+TEST_F(AtlasForm, ShowsKindsAndEquilibriumTypesInItsLanguage)
+{
+    const auto cells = [&] {
+        TAtlasForm form(root_, {[](const TAtlasRow&) { return true; }, {}});
+        form.show();
+        QApplication::processEvents();
+        auto* grid = form.findChild<QTableView*>("GridAtlas");
+        EXPECT_TRUE(grid);
+        grid->sortByColumn(TAtlasForm::cnEquilibria, Qt::DescendingOrder);  // Lorenz first
+        const QAbstractItemModel* model = grid->model();
+        return model->index(0, TAtlasForm::cnKind).data().toString().toStdString() + " | " +
+               model->index(0, TAtlasForm::cnTypes).data().toString().toStdString();
+    };
+    EXPECT_EQ(cells(), "хаотический | седло, седло-фокус, a-newer-word");
+    StartLocalisationFrom(DOVEV_ENGLISH_LNG);
+    const std::string english = cells();
+    StartLocalisationFrom(DOVEV_RUSSIAN_LNG);
+    EXPECT_EQ(english, "chaotic | saddle, saddle-focus, a-newer-word");
+}
+
 TEST_F(AtlasForm, ASystemThatIsGoneIsTold)
 {
     TAtlasForm form(root_, {[](const TAtlasRow&) { return false; }, {}});
@@ -163,7 +187,8 @@ TEST_F(AtlasForm, OffersToComputeAStaleAtlas)
     ASSERT_EQ(shown.size(), 3u);
     for (const TAtlasRow* row : shown)
         if (row->Path == "VDP.EQN") {
-            EXPECT_EQ(row->Kind, TAttractorKind::akLimitCycle);  // computed afresh
+            // Computed afresh: the harmonic oscillator's orbits are all closed.
+            EXPECT_EQ(row->Kind, TAttractorKind::akClosedOrbit);
             EXPECT_EQ(row->EquilibriumTypes, std::vector<std::string>{"centre"});
         } else {
             EXPECT_EQ(row->Kind, TAttractorKind::akChaotic);  // kept: unchanged
