@@ -65,6 +65,14 @@ TEST_F(CliInEnglish, EveryCommandPrintsItsMessagesTranslated)
          "",
          "dovev-cli: " + singular + ": Y2': the value left the real numbers, X = 1\n"},
         {"import-ode", {P("missing.ode"), P("out.EQN")}, "1\tError opening the source file\n", ""},
+        // Several sources into a folder: each line translated, the renamed second one too.
+        {"import-ode",
+         {"--into", dir.string(), Put("a/osc.ode", "x'=-x\n"), Put("b/osc.ode", "x'=-2*x\n"),
+          P("missing.ode")},
+         P("a/osc.ode") + "\t0\tImport done\n" + P("b/osc.ode") +
+             "\t0\tImport done; the name was taken by another file, saved as osc (2).EQN\n" +
+             P("missing.ode") + "\t1\tError opening the source file\n",
+         ""},
         {"details", {missing}, "", "dovev-cli: missing.EQN: file not found\n"},
     };
     const auto matches = [](const std::string& got, const std::string& expected) {
