@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "localisation/qtlanguage.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
 #include "sysdesc/dynsys.h"
@@ -206,12 +207,15 @@ bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err)
 void StartCliLocalisation(std::ostream& err)
 {
     const std::string langFile = AddBackslash(platform::ExeDir()) + "KLV.LNG";
-    if (!platform::FileExists(langFile))
-        return;
-    SetSysMessageHandler(
-        [&err](std::string_view text, std::string_view) { err << "dovev-cli: " << text << '\n'; });
-    StartLocalisationFrom(langFile);
-    SetSysMessageHandler({});
+    if (platform::FileExists(langFile)) {
+        SetSysMessageHandler([&err](std::string_view text, std::string_view) {
+            err << "dovev-cli: " << text << '\n';
+        });
+        StartLocalisationFrom(langFile);
+        SetSysMessageHandler({});
+    }
+    // Dates (the details' file time) as the windows of this edition write them.
+    QLocale::setDefault(EditionLocale(LangMode()));
 }
 
 }  // namespace dovev::cli

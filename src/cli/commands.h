@@ -118,6 +118,7 @@ bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err);
 // Loads KLV.LNG from beside the executable when it is there, as the windows
 // do, so that the messages come in the user's language; a file that is there
 // but cannot be used is reported on `err`. Without one, the built-in Russian.
+// Dates follow the edition as well, as in the windows.
 void StartCliLocalisation(std::ostream& err);
 
 }  // namespace dovev::cli
