@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/numberoptions.h"
+
 namespace dovev {
 struct TDynSys;
 }
 
 namespace dovev::cli {
-
-using Args = std::vector<std::string>;
 
 struct Command {
     std::string_view Name;
@@ -76,39 +76,6 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err);
 // A system's details as the details window shows them, or only their links.
 int RunDetails(const Args& args, std::ostream& out, std::ostream& err);
 
-// --- numbers on the command line: one parser for every command -------------
-
-// Parses a decimal integer argument; false when it is not one.
-bool ParseIntArg(std::string_view text, int& value);
-
-// What a numeric option accepts. Every kind wants the whole text to be one
-// decimal number (an optional sign, digits, a point, an exponent: no blanks,
-// no hexadecimal, no "inf" or "nan") whose value is finite.
-enum class TNumberKind {
-    Real,         // any such number
-    Positive,     // above 0
-    NonNegative,  // 0 or above
-    Fraction,     // above 0 and below 1, such as a relative tolerance
-    Whole,        // a whole number from TNumberOption::Min to Max
-};
-
-struct TNumberOption {
-    std::string_view Name;  // "--tol"
-    TNumberKind Kind;
-    std::optional<double>* Value;  // set when the option is given
-    int Min = 0, Max = 0;          // TNumberKind::Whole only
-};
-
-// The value of `text` for `option`; empty when it is not one the option accepts.
-std::optional<double> ParseNumber(std::string_view text, const TNumberOption& option);
-
-// Reads a command line whose options each take a number: their values go to
-// the options, every other argument to `positional`, in order. Returns the
-// problem ("--tol needs a value", "bad value "x" for --tol: ..."), or "" when
-// the line is understood.
-std::string ParseNumberOptions(const Args& args, std::span<const TNumberOption> options,
-                               std::vector<std::string>& positional);
-
 // --- what the commands share ------------------------------------------------
 
 // Reads a system file as `check` accepts it (read codes 0 and 6); otherwise
@@ -118,6 +85,7 @@ bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err);
 // Loads KLV.LNG from beside the executable when it is there, as the windows
 // do, so that the messages come in the user's language; a file that is there
 // but cannot be used is reported on `err`. Without one, the built-in Russian.
+// Dates follow the edition as well, as in the windows.
 void StartCliLocalisation(std::ostream& err);
 
 }  // namespace dovev::cli

@@ -54,7 +54,8 @@ int RunInto(TExchangeMode mode, const ExchangeArgs& parsed, std::ostream& out)
     for (const TBatchItem& item : result.Done) {
         allDone = allDone && item.Code == 0;
         out << item.Source << '\t' << item.Code << '\t'
-            << BatchItemText(mode, item, [](std::string_view t) { return std::string(t); }) << '\n';
+            << BatchItemText(mode, item, [](std::string_view t) { return TranslateMsg(t); })
+            << '\n';
     }
     return allDone ? 0 : 1;
 }

@@ -64,6 +64,8 @@ std::string_view ImportOdeMessage(int code)
         return "Не число в строке";
     case ioNoEquations:
         return "В файле нет ни одного дифференциального уравнения";
+    case ioNotText:
+        return "Исходный файл не текстовый";
     default:
         return UnknownImportError;
     }

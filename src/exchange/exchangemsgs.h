@@ -20,6 +20,7 @@ enum ImportOdeCode : int {
     ioTextTooLong = 8,   // a right-hand side longer than 255 bytes; the detail names it
     ioBadNumber = 9,     // an initial value or parameter that is not a number; the detail: its line
     ioNoEquations = 10,  // no differential equation at all (empty, binary, a file of maps)
+    ioNotText = 11,      // equations found among zero bytes: a binary file, not an .ODE text
 };
 
 // ImportDsFile; 1 to 3 are the codes of WriteEqnFile.

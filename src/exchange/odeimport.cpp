@@ -664,6 +664,10 @@ int ImportOdeFile(const std::string& sourceName, const std::string& targetName,
     // Nothing to write: an empty or binary file, or one of maps only.
     if (st->Code == ioOk && st->Sys.EqCount == 0)
         return ioNoEquations;
+    // A binary file can hold "'=" by chance: its bytes are no equations to write, and a
+    // text never holds a zero byte.
+    if (bytes->find('\0') != std::string::npos)
+        return ioNotText;
     // A value that is not a number or a cut right-hand side: no file says otherwise.
     if (st->Code == ioBadNumber || st->Code == ioTextTooLong)
         return st->Code;

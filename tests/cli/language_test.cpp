@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "cli_fixture.h"
 #include "localisation/translate.h"
+
+#ifndef _WIN32
+#include <utime.h>
+#endif
 
 using namespace dovev;
 using cli::test::CliRun;
@@ -65,6 +71,14 @@ TEST_F(CliInEnglish, EveryCommandPrintsItsMessagesTranslated)
          "",
          "dovev-cli: " + singular + ": Y2': the value left the real numbers, X = 1\n"},
         {"import-ode", {P("missing.ode"), P("out.EQN")}, "1\tError opening the source file\n", ""},
+        // Several sources into a folder: each line translated, the renamed second one too.
+        {"import-ode",
+         {"--into", dir.string(), Put("a/osc.ode", "x'=-x\n"), Put("b/osc.ode", "x'=-2*x\n"),
+          P("missing.ode")},
+         P("a/osc.ode") + "\t0\tImport done\n" + P("b/osc.ode") +
+             "\t0\tImport done; the name was taken by another file, saved as osc (2).EQN\n" +
+             P("missing.ode") + "\t1\tError opening the source file\n",
+         ""},
         {"details", {missing}, "", "dovev-cli: missing.EQN: file not found\n"},
     };
     const auto matches = [](const std::string& got, const std::string& expected) {
@@ -114,3 +128,42 @@ TEST_F(CliProgramLanguage, TakesTheLanguageFileBesideTheExecutable)
     EXPECT_EQ(RunCopy(dir / "broken", "check " + missing),
               "dovev-cli: Localization Error, ErrCode 3\n" + missing + "\t1\tфайл не найден\n");
 }
+
+#ifndef _WIN32
+TEST_F(CliProgramLanguage, DatesAreWrittenAsTheEditionsWindowsWriteThem)
+{
+    // The details' file time: a Russian program printed "5 Mar 2024" where its window says
+    // 05.03.2024. The user's locale is plain C, which speaks neither language.
+    const std::string file = PutSystem("T", {"Y1"}, {1}, 1);
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 12;
+    when.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&when);
+    const utimbuf times{stamp, stamp};
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+    const auto lastLine = [](const std::string& text) {
+        const std::size_t end = text.find_last_not_of('\n');
+        return text.substr(text.rfind('\n', end) + 1, end - text.rfind('\n', end));
+    };
+    const char* oldLocale = std::getenv("LC_ALL");
+    const std::string keep = oldLocale ? oldLocale : "";
+    ::setenv("LC_ALL", "C", 1);
+    const std::string russian = lastLine(RunCopy(dir / "russian", "details " + file));
+    fs::create_directories(dir / "english");
+    fs::copy_file(DOVEV_ENGLISH_LNG, dir / "english" / "KLV.LNG");
+    const std::string english = lastLine(RunCopy(dir / "english", "details " + file));
+    if (oldLocale)
+        ::setenv("LC_ALL", keep.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    EXPECT_TRUE(russian.starts_with("Изменен:") &&
+                russian.find(" 05.03.2024 12:00:00") != std::string::npos)
+        << russian;
+    EXPECT_TRUE(english.starts_with("Modified:") &&
+                english.find(" 3/5/24 12:00:00 PM") != std::string::npos)
+        << english;
+}
+#endif

@@ -23,7 +23,8 @@ bool IsOdeImportCode(int code)
 {
     static const std::set<int> codes{ioOk,           ioCannotOpen,  ioTooManyFuncParams,
                                      ioTooManyFuncs, ioTooManyVars, ioTooManyParams,
-                                     ioTextTooLong,  ioBadNumber,   ioNoEquations};
+                                     ioTextTooLong,  ioBadNumber,   ioNoEquations,
+                                     ioNotText};
     return codes.contains(code);
 }
 

@@ -227,6 +227,9 @@ TEST_F(Hostile, OdeSourcesThatAreNotWhatTheySeem)
                      "ELF\x02\x01\x01\0\0\0",
                      10),
          ioNoEquations, "", "", 0},
+        // Random bytes that happen to hold "x'=": they imported as equations of binary.
+        {"binary with an equation's shape",
+         std::string("\x89PNG\0\x1A\nx'=\x02\xFF\0-y\ny'=x\n", 21), ioNotText, "", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

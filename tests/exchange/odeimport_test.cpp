@@ -1,3 +1,4 @@
+#include <set>
 #include <vector>
 
 #include "exchange/exchangemsgs.h"
@@ -387,13 +388,17 @@ TEST_F(OdeImport, SurvivesHostileInput)
     deepDefs += "x'=d1(x)\n";
     const std::string cases[] = {
         binary, hugeLine, nested, deepDefs, std::string(3000, '='), "\r\r\n\n@", "=\n'=\n(0)=\n"};
+    // What is refused writes nothing; random bytes are refused as no text.
+    const std::set<int> refused{ioTextTooLong, ioBadNumber, ioNoEquations, ioNotText};
     for (const std::string& source : cases) {
+        fs::remove(dir / "out.EQN");
         const Imported r = Import(source);
         EXPECT_NE(r.code, ioCannotOpen);
         EXPECT_NE(r.code, ioCannotCreate);
         EXPECT_LE(r.sys.Eq[1].size(), 255u);
-        EXPECT_TRUE(fs::exists(dir / "out.EQN"));
+        EXPECT_EQ(fs::exists(dir / "out.EQN"), !refused.contains(r.code)) << r.code;
     }
+    EXPECT_EQ(Import(binary).code, ioNotText);
 }
 
 TEST(OdeFuncTable, KeepsTheFirstDefinitionOfANameAndHolds30)
