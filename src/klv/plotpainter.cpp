@@ -108,6 +108,21 @@ void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
     p.drawLines(lines.data(), int(lines.size()));
 }
 
+// A dot a pen of three pixels wide at least, so that a point alone is seen; those out of the
+// numbers (a gap) are left out.
+void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pen)
+{
+    pen.setWidthF(std::max(3.0, double(pen.widthF())));
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    QPolygonF dots;
+    dots.reserve(qsizetype(curve.Points.size()));
+    for (const TPointD& point : curve.Points)
+        if (std::isfinite(point.X) && std::isfinite(point.Y))
+            dots << map.ToPixel(point.X, point.Y);
+    p.drawPoints(dots);
+}
+
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
                 std::span<const TPlotCurve> curves, TPixelPath& path)
 {
@@ -120,6 +135,10 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     for (const TPlotCurve& curve : curves) {
         pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
         p.setPen(pen);
+        if (curve.Dots) {
+            DrawDots(p, map, curve, pen);
+            continue;
+        }
         PixelPath(curve.Points, map, path);
         DrawPixelPath(p, path, style.LineWidth);
         if (curve.MarkStart && !curve.Points.empty())

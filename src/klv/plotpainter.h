@@ -30,6 +30,7 @@ struct TPlotCurve {
     std::span<const TPointD> Points;
     bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
     QColor Colour;           // invalid: the style's line colour
+    bool Dots = false;       // each point on its own (a section), no line between them
 };
 
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
