@@ -147,7 +147,10 @@ TSectionPage::TSectionPage(const TDynSys& sys, QWidget* parent)
     UpdateButtons();
 }
 
-TSectionPage::~TSectionPage() = default;
+TSectionPage::~TSectionPage()
+{
+    Abandon();
+}
 
 void TSectionPage::SetStyle(const TPlotStyle& style)
 {

@@ -84,8 +84,10 @@ private:
     TPlotView* SectionPlot;
     TPlotView* ReturnPlot;
 
+    // Written by the worker, read once it ended. Declared before the job, so that a run still
+    // going when the page goes is stopped and joined before it goes.
+    std::optional<TSectionRun> run_;
     TBackgroundJob<TSectionPoint> job_;
-    std::optional<TSectionRun> run_;  // written by the worker, read once it ended
     std::optional<TSectionRun> result_;
     std::vector<TSectionPoint> points_;
     QString section_;  // the section of the points shown, as it was built

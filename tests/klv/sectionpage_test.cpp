@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include "graphcfg/grfsettings.h"
 #include "klv/chaosrun.h"
 #include "klv/graphunit.h"
+#include "klv/plotpainter.h"
 #include "klv/plotview.h"
 #include "klv/sectionpage.h"
 #include "localisation/translate.h"
@@ -169,6 +172,12 @@ TEST_F(SectionFixture, BadTextsAreRefusedAndARunStopsByButtonAndByMenu)
     }
     EXPECT_EQ(form_->findChild<QAction*>("AnalysisStopAction")->shortcut(),
               QKeySequence(Qt::SHIFT | Qt::Key_Escape));
+
+    // A window that goes while a run goes on stops and joins it first (a sanitizer build sees
+    // the worker write into a page already gone otherwise).
+    form_->findChild<QPushButton*>("SectionStartButton")->click();
+    ASSERT_TRUE(page_->Running());
+    form_.reset();
 }
 
 TEST_F(SectionFixture, F9ShowsThePageWithAPlaneThroughTheMiddleOfTheTrajectoryShown)
@@ -329,6 +338,47 @@ TEST_F(SectionFixture, ThePageFitsTheNarrowestWindowInBothLanguages)
         }
     }
     StartLocalisationFrom(Path("missing.LNG"));
+}
+
+// The plots of the page are narrow in a small window: the tick labels thin out so that they
+// stand apart, and only where they must.
+TEST(PlotTicks, LabelsThinOutToStandApartInANarrowPlot)
+{
+    const QFontMetricsF fm{QFont()};
+    const auto widest = [&fm](const TAxisTicks& ticks) {
+        double w = 0;
+        for (const std::string& label : ticks.Labels)
+            w = std::max(w, fm.horizontalAdvance(QString::fromStdString(label)));
+        return w;
+    };
+    for (const auto& [min, max] : {std::pair{-15.0, 15.0}, {0.001, 0.0105}, {-3e7, 2e7}}) {
+        const TAxisTicks all = AxisTicks(min, max, 8);
+        for (const double length : {60.0, 100.0, 170.0, 300.0, 2000.0}) {
+            SCOPED_TRACE(std::to_string(min) + " " + std::to_string(length));
+            // Neighbours are as far apart on the axis as the widest label is wide, or a line
+            // high.
+            const auto apart = [&](const TAxisTicks& ticks) {
+                return ticks.Values.size() < 2
+                           ? length
+                           : (ticks.Values[1] - ticks.Values[0]) / (max - min) * length;
+            };
+            const TAxisTicks across = FittingTicks(min, max, 8, length, fm, true);
+            ASSERT_GE(across.Values.size(), 1u);
+            EXPECT_GE(apart(across), widest(across));
+            const TAxisTicks up = FittingTicks(min, max, 8, length, fm, false);
+            ASSERT_GE(up.Values.size(), 1u);
+            EXPECT_GE(apart(up), fm.height());
+            // Where there is room, all of them; the whole range of Lorenz's Y1 keeps -10, 0 and
+            // 10 in the width of a plot in the narrowest window.
+            if (min == -15.0 && length >= 100) {
+                EXPECT_GE(across.Values.size(), 3u);
+            }
+            if (length >= 2000) {
+                EXPECT_EQ(across.Values, all.Values);
+                EXPECT_EQ(up.Values, all.Values);
+            }
+        }
+    }
 }
 
 }  // namespace
