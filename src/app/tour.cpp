@@ -288,7 +288,7 @@ int main(int argc, char** argv)
                                 return;
                             pages->setCurrentWidget(page);
                             const std::pair<const char*, const char*> fields[] = {
-                                {"SectionEdit", "Y3=27"}, {"SkipEdit", "10"}, {"SpanEdit", "300"}};
+                                {"ValueEdit", "27"}, {"SkipEdit", "10"}, {"SpanEdit", "300"}};
                             for (const auto& [name, text] : fields)
                                 if (auto* edit = form.findChild<QLineEdit*>(name))
                                     edit->setText(text);

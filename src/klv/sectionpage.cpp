@@ -64,8 +64,12 @@ TSectionPage::TSectionPage(const TDynSys& sys, QWidget* parent)
 {
     setObjectName("SectionPage");
     const TSectionSetup setup = DefaultSectionSetup(sys, {});
-    SectionEdit = MakeNamed<QLineEdit>("SectionEdit", ToQString(setup.Section), this);
-    SectionEdit->setToolTip(QString::fromUtf8("Выражение = значение, например Y3=27"));
+    SectionBox = VariableBox("SectionBox", eqCount_, setup.Variable, this);
+    SectionBox->setEditable(true);
+    SectionBox->setInsertPolicy(QComboBox::NoInsert);
+    SectionBox->setToolTip(QString::fromUtf8("Переменная или любое выражение"));
+    ValueEdit = MakeNamed<QLineEdit>("ValueEdit", ToQString(setup.Value), this);
+    ValueEdit->setToolTip(QString::fromUtf8("Значение, которое пересекает выражение"));
     DirectionBox = MakeNamed<QComboBox>("DirectionBox", this);
     DirectionBox->addItems({QString::fromUtf8("вверх"), QString::fromUtf8("вниз"),
                             QString::fromUtf8("в обе стороны")});
@@ -81,21 +85,17 @@ TSectionPage::TSectionPage(const TDynSys& sys, QWidget* parent)
     StatusLabel->setWordWrap(true);
     // A number of seven digits shows whole, however narrow the window.
     const int numberWidth = fontMetrics().horizontalAdvance(QString(8, QChar('0')));
-    for (QLineEdit* edit : {SectionEdit, SkipEdit, SpanEdit, CountEdit})
+    for (QLineEdit* edit : {ValueEdit, SkipEdit, SpanEdit, CountEdit})
         edit->setMinimumWidth(numberWidth);
-
-    auto* sectionRow = new QHBoxLayout;
-    sectionRow->addWidget(Buddy("Се&чение", SectionEdit, this));
-    sectionRow->addWidget(SectionEdit, 1);
-    sectionRow->addWidget(Buddy("Направл&ение", DirectionBox, this));
-    sectionRow->addWidget(DirectionBox);
 
     // Each label above its field, three fields a row: beside the side panel, the page must
     // fit into the narrowest window, 640 pixels wide, in either language.
     auto* fields = new QGridLayout;
+    // The direction shares its column with the widest label, so that it never widens the page.
     const std::pair<const char*, QWidget*> labelled[] = {
-        {"Переходн&ый процесс", SkipEdit}, {"&Длина", SpanEdit},    {"Число точе&к", CountEdit},
-        {"По горизонтали", AcrossBox},     {"По вертикали", UpBox}, {"Отобра&жение", ReturnBox},
+        {"Направл&ение", DirectionBox},    {"Се&чение", SectionBox}, {"Значение", ValueEdit},
+        {"Переходн&ый процесс", SkipEdit}, {"&Длина", SpanEdit},     {"Число точе&к", CountEdit},
+        {"По горизонтали", AcrossBox},     {"По вертикали", UpBox},  {"Отобра&жение", ReturnBox},
     };
     for (int k = 0; k < int(std::size(labelled)); ++k) {
         const auto& [text, field] = labelled[k];
@@ -121,13 +121,15 @@ TSectionPage::TSectionPage(const TDynSys& sys, QWidget* parent)
     }
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(sectionRow);
     column->addLayout(fields);
     column->addLayout(buttons);
     column->addWidget(Plots, 1);
 
     connect(StartButton, &QPushButton::clicked, this, Guarded([this] { StartClick(); }));
-    connect(SectionEdit, &QLineEdit::returnPressed, this, Guarded([this] { StartClick(); }));
+    connect(ValueEdit, &QLineEdit::returnPressed, this, Guarded([this] { StartClick(); }));
+    // A variable chosen from the list is the user's choice as much as one typed.
+    connect(SectionBox, &QComboBox::activated, this,
+            [this] { SectionBox->lineEdit()->setModified(true); });
     connect(StopButton, &QPushButton::clicked, this, Guarded([this] { StopClick(); }));
     for (QComboBox* box : {AcrossBox, UpBox, ReturnBox})
         connect(box, &QComboBox::currentIndexChanged, this, Guarded([this] {
@@ -161,8 +163,10 @@ void TSectionPage::SetStyle(const TPlotStyle& style)
 void TSectionPage::OfferDefaults(const TDynSys& sys, std::span<const double> rows)
 {
     const TSectionSetup setup = DefaultSectionSetup(sys, rows);
+    if (!SectionBox->lineEdit()->isModified())
+        SectionBox->setCurrentIndex(setup.Variable);
     const std::pair<QLineEdit*, std::string> offers[] = {
-        {SectionEdit, setup.Section},
+        {ValueEdit, setup.Value},
         {SkipEdit, PanelNumber(setup.Skip)},
         {SpanEdit, PanelNumber(setup.Span)},
     };
@@ -173,8 +177,8 @@ void TSectionPage::OfferDefaults(const TDynSys& sys, std::span<const double> row
 
 void TSectionPage::FocusSection()
 {
-    SectionEdit->setFocus();
-    SectionEdit->selectAll();
+    SectionBox->setFocus();
+    SectionBox->lineEdit()->selectAll();
 }
 
 void TSectionPage::StartClick()
@@ -185,8 +189,9 @@ void TSectionPage::StartClick()
     if (!sys)
         return;
     const TCrossing directions[] = {TCrossing::Up, TCrossing::Down, TCrossing::Both};
-    TSectionText parsed = ParseSection(ToUtf8(SectionEdit->text()), *sys,
-                                       directions[std::max(0, DirectionBox->currentIndex())]);
+    const QString section = SectionBox->currentText().trimmed() + "=" + ValueEdit->text().trimmed();
+    TSectionText parsed =
+        ParseSection(ToUtf8(section), *sys, directions[std::max(0, DirectionBox->currentIndex())]);
     if (!parsed.Root) {
         StatusLabel->setText(parsed.Code != ExprOk
                                  ? Tr(ExprErrorText(parsed.Code)) + ", " + Tr("позиция") + " " +
@@ -213,9 +218,9 @@ void TSectionPage::StartClick()
         return;
     }
     // What was built with stays as it is when the trajectory shown changes.
-    for (QLineEdit* edit : {SectionEdit, SkipEdit, SpanEdit})
+    for (QLineEdit* edit : {SectionBox->lineEdit(), ValueEdit, SkipEdit, SpanEdit})
         edit->setModified(true);
-    section_ = SectionEdit->text().trimmed();
+    section_ = section;
     points_.clear();
     result_.reset();
     run_.reset();

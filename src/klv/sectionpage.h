@@ -1,9 +1,10 @@
 #pragma once
-// The Poincaré section page of the graph window: the section (an equation such as "Y3=27"),
-// the direction of the crossings, the transient, the length looked at and the number of
-// points; the crossings drawn as dots on two chosen variables, and beside them the return map
-// (s_k, s_k+1) of one variable. The crossings are found by the integrator's root finding in a
-// background job and drawn as they come; "Стоп" ends the run and keeps what it found.
+// The Poincaré section page of the graph window: the section (a variable, or any expression,
+// and the value it crosses, such as Y3 and 27), the direction of the crossings, the transient, the
+// length looked at and the number of points; the crossings drawn as dots on two chosen variables,
+// and beside them the return map (s_k, s_k+1) of one variable. The crossings are found by the
+// integrator's root finding in a background job and drawn as they come; "Стоп" ends the run and
+// keeps what it found.
 
 #include <QWidget>
 #include <functional>
@@ -50,7 +51,7 @@ public:
     // Blocks until the run has ended and its points are drawn (tests).
     void WaitForRun();
     void Abandon() noexcept;
-    // The edit of the section: the menu item puts the focus there.
+    // The section's variable or expression: the menu item puts the focus there.
     void FocusSection();
 
     const std::vector<TSectionPoint>& Points() const { return points_; }
@@ -69,7 +70,8 @@ public:
 
 private:
     int eqCount_;
-    QLineEdit* SectionEdit;
+    QComboBox* SectionBox;  // a variable to choose, or an expression to type
+    QLineEdit* ValueEdit;
     QComboBox* DirectionBox;
     QLineEdit* SkipEdit;
     QLineEdit* SpanEdit;

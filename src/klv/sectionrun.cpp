@@ -58,8 +58,8 @@ TSectionSetup DefaultSectionSetup(const TDynSys& sys, std::span<const double> ro
         std::tie(lo, hi) = range(-std::numeric_limits<double>::infinity());
     const double value = lo <= hi ? RoundedMiddle(lo, hi) : sys.Y0[std::size_t(n)];
     // Written as the expression checker reads numbers (no exponent beyond its limit).
-    setup.Section =
-        "Y" + std::to_string(n) + "=" + (value < 0 ? "-" : "") + ExprNumberText(std::abs(value));
+    setup.Variable = n - 1;
+    setup.Value = (value < 0 ? "-" : "") + ExprNumberText(std::abs(value));
 
     // The plane is on the last variable: the first two show where it is cut (with one
     // equation, the plane's variable itself).

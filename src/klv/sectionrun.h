@@ -13,9 +13,10 @@
 namespace dovev {
 
 struct TSectionSetup {
-    std::string Section;  // "Y3=24"
-    double Skip = 0;      // the transient
-    double Span = 0;      // looked at after it; not above 0 when the file's interval is empty
+    int Variable = 0;   // 0-based: the plane is Y(Variable+1) = Value
+    std::string Value;  // "25", as the expression checker reads numbers
+    double Skip = 0;    // the transient
+    double Span = 0;    // looked at after it; not above 0 when the file's interval is empty
     int Across = 0, Up = 0, Mapped = 0;  // 0-based variables: the two axes, the return map
 };
 

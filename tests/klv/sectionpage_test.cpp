@@ -74,6 +74,13 @@ protected:
         form_->findChild<QLineEdit*>(name)->setText(QString::fromUtf8(text));
     }
     QString Text(const char* name) const { return form_->findChild<QLineEdit*>(name)->text(); }
+    QComboBox* SectionBox() const { return form_->findChild<QComboBox*>("SectionBox"); }
+    // The section's side as typed into the box, and its value.
+    void SetSection(const char* expression, const char* value)
+    {
+        SectionBox()->setEditText(QString::fromUtf8(expression));
+        Set("ValueEdit", value);
+    }
     void Build()
     {
         form_->findChild<QPushButton*>("SectionStartButton")->click();
@@ -86,7 +93,7 @@ TEST_F(SectionFixture, HarmonicOscillatorCrossesAtExactPlaces)
 {
     Open(Harmonic);
     ShowPage();
-    Set("SectionEdit", "Y2=0");
+    SetSection("Y2", "0");
     Set("SkipEdit", "0");
     Set("SpanEdit", "40");
     form_->findChild<QComboBox*>("DirectionBox")->setCurrentIndex(0);  // up
@@ -133,6 +140,16 @@ TEST_F(SectionFixture, HarmonicOscillatorCrossesAtExactPlaces)
     ASSERT_EQ(page_->Points().size(), 12u);
     for (std::size_t k = 0; k < 12; ++k)
         EXPECT_NEAR(page_->Points()[k].X, double(k + 1) * std::numbers::pi, 1e-5);
+
+    // Any expression in place of a variable: -Y2 rises where Y2 falls, at 2π, 4π, ..., 12π.
+    form_->findChild<QComboBox*>("DirectionBox")->setCurrentIndex(0);
+    SetSection("-Y2", "0");
+    Build();
+    ASSERT_EQ(page_->Points().size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_NEAR(page_->Points()[k].X, double(2 * k + 2) * std::numbers::pi, 1e-5);
+        EXPECT_NEAR(page_->Points()[k].Y[0], 1, 1e-5);
+    }
 }
 
 TEST_F(SectionFixture, BadTextsAreRefusedAndARunStopsByButtonAndByMenu)
@@ -141,11 +158,14 @@ TEST_F(SectionFixture, BadTextsAreRefusedAndARunStopsByButtonAndByMenu)
     ShowPage();
     const auto status = [this] { return form_->findChild<QLabel*>("SectionStatus")->text(); };
     const struct {
-        const char *Section, *Count;
-    } refused[] = {{"Y3", "100"}, {"Y3=", "100"}, {"Y3=27", "0"}, {"Y3=27", "1.5"}};
+        const char *Expression, *Value, *Count;
+    } refused[] = {
+        {"Y3", "", "100"}, {"Y3=1", "27", "100"}, {"Y3+", "27", "100"},
+        {"Y3", "27", "0"}, {"Y3", "27", "1.5"},
+    };
     for (const auto& r : refused) {
-        SCOPED_TRACE(r.Section);
-        Set("SectionEdit", r.Section);
+        SCOPED_TRACE(std::string(r.Expression) + "=" + r.Value + " " + r.Count);
+        SetSection(r.Expression, r.Value);
         Set("CountEdit", r.Count);
         form_->findChild<QLabel*>("SectionStatus")->clear();
         form_->findChild<QPushButton*>("SectionStartButton")->click();
@@ -153,7 +173,7 @@ TEST_F(SectionFixture, BadTextsAreRefusedAndARunStopsByButtonAndByMenu)
         EXPECT_FALSE(status().isEmpty());
     }
 
-    Set("SectionEdit", "Y3=27");
+    SetSection("Y3", "27");
     Set("CountEdit", "1000000");
     const std::function<void()> stops[] = {
         [this] { form_->findChild<QPushButton*>("SectionStopButton")->click(); },
@@ -204,9 +224,9 @@ TEST_F(SectionFixture, F9ShowsThePageWithAPlaneThroughTheMiddleOfTheTrajectorySh
             hi = std::max(hi, rows[at + 3]);
         }
     ASSERT_LT(lo, hi);
-    const QString section = Text("SectionEdit");
-    ASSERT_TRUE(section.startsWith("Y3=")) << section.toStdString();
-    const double value = section.mid(3).toDouble();
+    ASSERT_EQ(SectionBox()->currentText(), "Y3");
+    const QString section = Text("ValueEdit");
+    const double value = section.toDouble();
     EXPECT_GT(value, lo + 0.45 * (hi - lo));
     EXPECT_LT(value, lo + 0.55 * (hi - lo));
     // It is crossed: the Lorenz attractor's wings go round it.
@@ -225,7 +245,8 @@ TEST_F(SectionFixture, F9ShowsThePageWithAPlaneThroughTheMiddleOfTheTrajectorySh
     form_->RunClick();
     form_->WaitForRun();
     action->trigger();
-    EXPECT_EQ(Text("SectionEdit"), section);
+    EXPECT_EQ(SectionBox()->currentText(), "Y3");
+    EXPECT_EQ(Text("ValueEdit"), section);
     EXPECT_EQ(Text("SkipEdit").toDouble(), 10);
     EXPECT_EQ(Text("SpanEdit").toDouble(), 50);
 }
@@ -234,7 +255,7 @@ TEST_F(SectionFixture, BothPlotsAreSavedAsPngAndSvgAndTheCrossingsAsCsv)
 {
     Open(Harmonic);
     ShowPage();
-    Set("SectionEdit", "Y2=0");
+    SetSection("Y2", "0");
     Set("SkipEdit", "0");
     Set("SpanEdit", "40");
     form_->findChild<QComboBox*>("DirectionBox")->setCurrentIndex(2);

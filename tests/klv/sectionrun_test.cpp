@@ -47,7 +47,8 @@ TEST(DefaultSectionSetup, CutsTheLastVariableAfterTheTransient)
     // X, Y1, Y2, Y3: the first row lies in the transient and would move the middle to 500.
     const std::vector<double> rows{0, 0, 1, 1000, 20, 1, 2, 3.7, 50, 2, 3, 47.9, 90, 3, 4, 20};
     const TSectionSetup setup = DefaultSectionSetup(lorenz, rows);
-    EXPECT_EQ(setup.Section, "Y3=26");
+    EXPECT_EQ(setup.Variable, 2);
+    EXPECT_EQ(setup.Value, "26");
     EXPECT_EQ(setup.Skip, 10);
     EXPECT_EQ(setup.Span, 90);
     EXPECT_EQ(setup.Across, 0);
@@ -55,15 +56,15 @@ TEST(DefaultSectionSetup, CutsTheLastVariableAfterTheTransient)
     EXPECT_EQ(setup.Mapped, 0);
 
     // Nothing shown yet: through the initial value.
-    EXPECT_EQ(DefaultSectionSetup(lorenz, {}).Section, "Y3=0");
+    EXPECT_EQ(DefaultSectionSetup(lorenz, {}).Value, "0");
     // Only the transient shown: its range serves.
-    EXPECT_EQ(DefaultSectionSetup(lorenz, std::vector<double>{0, 0, 0, 2, 5, 0, 0, 4}).Section,
-              "Y3=3");
+    EXPECT_EQ(DefaultSectionSetup(lorenz, std::vector<double>{0, 0, 0, 2, 5, 0, 0, 4}).Value, "3");
 
     // One equation: the plane and both axes on Y1; an empty interval gives no length.
     const TDynSys decay = Read("Decay\r\n1\r\n-Y1\r\n5\r\n5\r\n-2\r\n");
     const TSectionSetup one = DefaultSectionSetup(decay, {});
-    EXPECT_EQ(one.Section, "Y1=-2");
+    EXPECT_EQ(one.Variable, 0);
+    EXPECT_EQ(one.Value, "-2");
     EXPECT_EQ(one.Across, 0);
     EXPECT_EQ(one.Up, 0);
     EXPECT_FALSE(one.Span > 0);
@@ -76,10 +77,10 @@ TEST(DefaultSectionSetup, OffersATextTheSectionParserTakes)
     for (const double lo : {-1e300, -7.9, -1e-7, 0.0, 3.25}) {
         const std::vector<double> rows{5, 0, lo, 6, 0, lo + 1};
         const TSectionSetup setup = DefaultSectionSetup(plane, rows);
-        SCOPED_TRACE(setup.Section);
-        const TSectionText parsed = ParseSection(setup.Section, plane, TCrossing::Up);
+        SCOPED_TRACE(setup.Value);
+        EXPECT_EQ(setup.Variable, 1);
+        const TSectionText parsed = ParseSection("Y2=" + setup.Value, plane, TCrossing::Up);
         EXPECT_TRUE(parsed.Root.has_value());
-        EXPECT_TRUE(setup.Section.starts_with("Y2="));
     }
 }
 
