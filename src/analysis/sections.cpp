@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sysdesc/exprcheck.h"
+#include "sysdesc/exprprint.h"
 
 namespace dovev {
 
@@ -156,6 +157,22 @@ std::vector<TReturnPair> ReturnMap(std::span<const TSectionPoint> points, int k)
             pairs.push_back({now.Y[std::size_t(k)], next.Y[std::size_t(k)]});
     }
     return pairs;
+}
+
+std::string SectionCsvHeader(int eqCount)
+{
+    std::string header = "X";
+    for (int i = 1; i <= eqCount; ++i)
+        header += ",Y" + std::to_string(i);
+    return header;
+}
+
+std::string SectionCsvRow(const TSectionPoint& point)
+{
+    std::string row = ShortestRealText(point.X);
+    for (double y : point.Y)
+        row += ',' + ShortestRealText(y);
+    return row;
 }
 
 }  // namespace dovev

@@ -95,4 +95,9 @@ struct TReturnPair {
 };
 std::vector<TReturnPair> ReturnMap(std::span<const TSectionPoint> points, int k);
 
+// The crossings as CSV, as dovev-cli poincare prints them and the graph window saves them:
+// the header "X,Y1,...,Yn" and a row per crossing, numbers in shortest round-trip form.
+std::string SectionCsvHeader(int eqCount);
+std::string SectionCsvRow(const TSectionPoint& point);
+
 }  // namespace dovev

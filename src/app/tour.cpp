@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/programwindows.h"
@@ -275,6 +276,26 @@ int main(int argc, char** argv)
                                            [&form] { Click(&form, "SpectrumButton"); });
                     }),
           closeWindow, 5000},
+         {"klv-section", "GraphForm",
+          openKlvOn("LORENZ.EQN",
+                    [](TGraphForm& form) {
+                        // Once the run has shown the graph: the classic plane Y3 = 27 over a
+                        // few hundred returns.
+                        QTimer::singleShot(1000, &form, [&form] {
+                            auto* pages = form.findChild<QTabWidget*>("Pages");
+                            auto* page = form.findChild<QWidget*>("SectionPage");
+                            if (pages == nullptr || page == nullptr)
+                                return;
+                            pages->setCurrentWidget(page);
+                            const std::pair<const char*, const char*> fields[] = {
+                                {"ValueEdit", "27"}, {"SkipEdit", "10"}, {"SpanEdit", "300"}};
+                            for (const auto& [name, text] : fields)
+                                if (auto* edit = form.findChild<QLineEdit*>(name))
+                                    edit->setText(text);
+                            Click(&form, "SectionStartButton");
+                        });
+                    }),
+          closeWindow, 4000},
          {"atlas", "FormAtlas", openAtlas, {}, 1500}},
         outDir);
     const int status = QApplication::exec();

@@ -101,10 +101,11 @@ int LoadRun(const std::string& file, const std::optional<double>& skip,
         err << "dovev-cli: " << file << ": the equations do not compile\n";
         return 1;
     }
-    const TSolveOptions defaults = DefaultSolveOptions(run.Sys);
-    run.Integrator.Method = method ? static_cast<TMethod>(*method) : defaults.Method;
-    run.Integrator.RelTol = tol.value_or(defaults.RelTol);
-    run.Integrator.InitialStep = defaults.InitialStep;
+    run.Integrator = FileIntegratorOptions(run.Sys);
+    if (method)
+        run.Integrator.Method = static_cast<TMethod>(*method);
+    if (tol)
+        run.Integrator.RelTol = *tol;
     run.Skip = skip.value_or(0);
     run.Span = span.value_or(run.Sys.X1 - run.Sys.X0 - run.Skip);
     if (!(run.Span > 0)) {
@@ -170,22 +171,6 @@ int MakeSection(const TRunSettings& run, const std::optional<std::string>& text,
     return 0;
 }
 
-std::string Header(const TDynSys& sys)
-{
-    std::string header = "X";
-    for (int i = 1; i <= sys.EqCount; ++i)
-        header += ",Y" + std::to_string(i);
-    return header;
-}
-
-std::string Row(const TSectionPoint& point)
-{
-    std::string row = ShortestRealText(point.X);
-    for (double y : point.Y)
-        row += ',' + ShortestRealText(y);
-    return row;
-}
-
 // The message of a failed run.
 std::string RunFault(const TSectionRun& run)
 {
@@ -236,14 +221,14 @@ int RunPoincare(const Args& args, std::ostream& out, std::ostream& err)
     // The crossings are printed as they come, so a long run shows its
     // progress and a failure keeps what was found before it.
     if (mapped == 0)
-        out << Header(run.Sys) << '\n';
+        out << SectionCsvHeader(run.Sys.EqCount) << '\n';
     else
         out << "Y" << mapped << ",next\n";
     std::optional<double> last;
     const TSectionRun result =
         PoincareSection(integ, y0, *root, options, [&](const TSectionPoint& point) {
             if (mapped == 0) {
-                out << Row(point) << '\n';
+                out << SectionCsvRow(point) << '\n';
             } else {
                 const double now = point.Y[std::size_t(mapped - 1)];
                 if (last)
@@ -323,14 +308,14 @@ int RunOrbitDiagram(const Args& args, std::ostream& out, std::ostream& err)
     options.Integrator = run.Integrator;
 
     // Columns are printed in sweep order as soon as all before them are done.
-    out << *param << ',' << Header(run.Sys) << '\n';
+    out << *param << ',' << SectionCsvHeader(run.Sys.EqCount) << '\n';
     std::map<int, TOrbitColumn> waiting;
     int nextToPrint = 0, failed = 0, empty = 0;
     const auto print = [&](const TOrbitColumn& column) {
         const std::string value = ShortestRealText(column.Value) + ',';
         std::string text;
         for (const TSectionPoint& point : column.Run.Points)
-            text += value + Row(point) + '\n';
+            text += value + SectionCsvRow(point) + '\n';
         out << text;
         if (column.Run.Kind == TSectionRun::Failed) {
             ++failed;

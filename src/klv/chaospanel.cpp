@@ -71,7 +71,7 @@ TChaosPanel::TChaosPanel(QWidget* parent) : QGroupBox(QString::fromUtf8("Атт�
     AttractorLabel = MakeNamed<QLabel>("AttractorLabel", this);
     SpectrumButton = MakeCaptioned<QPushButton>("SpectrumButton", "Спектр &Ляпунова");
     SpectrumLabel = MakeNamed<QLabel>("SpectrumLabel", this);
-    StopButton = MakeCaptioned<QPushButton>("ChaosStopButton", "Ост&ановить");
+    StopButton = MakeCaptioned<QPushButton>("ChaosStopButton", "Остан&овить");
     for (QLabel* label : {AttractorLabel, SpectrumLabel}) {
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -121,8 +121,6 @@ void TChaosPanel::FillMenu(QMenu* menu)
          &TChaosPanel::FindAttractor},
         {"SpectrumAction", "Спектр &Ляпунова", QKeySequence(Qt::Key_F8),
          &TChaosPanel::FindSpectrum},
-        {"ChaosStopAction", "Ост&ановить анализ", QKeySequence(Qt::SHIFT | Qt::Key_Escape),
-         &TChaosPanel::StopClick},
     };
     for (const auto& item : items) {
         QAction* action = AddNamedAction(menu, item.Name, item.Text);

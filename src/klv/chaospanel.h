@@ -48,7 +48,7 @@ public:
     TSpectrumPage* Page = nullptr;
     std::function<void()> ShowPage;
 
-    // The items of the "Анализ" menu: the kind of the set (F7), the spectrum (F8), stop.
+    // The items of the "Анализ" menu: the kind of the set (F7) and the spectrum (F8).
     void FillMenu(QMenu* menu);
 
     void FindAttractor();

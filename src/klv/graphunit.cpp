@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <span>
 
 #include "graphcfg/grfsettings.h"
 #include "klv/chaospanel.h"
@@ -29,6 +31,7 @@
 #include "klv/paramsliders.h"
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
+#include "klv/sectionpage.h"
 #include "klv/solverun.h"
 #include "klv/view3d.h"
 #include "localisation/qtranslate.h"
@@ -179,6 +182,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     SpectrumView = MakeNamed<TSpectrumPage>("SpectrumView", Pages);
     SpectrumView->SetStyle(PlotView->Style());
     Pages->addTab(SpectrumView, "Спектр Ляпунова");
+    Sections = MakeNamed<TSectionPage>("SectionPage", sys_, Pages);
+    Sections->SetStyle(PlotView->Style());
+    Pages->addTab(Sections, "Сечение Пуанкаре");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -229,13 +235,28 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     Axes3DPanel->setVisible(false);
     Chaos->Page = SpectrumView;
     Chaos->ShowPage = [this] { Pages->setCurrentWidget(SpectrumView); };
-    Chaos->Source = [this]() -> std::optional<TDynSys> {
+    // The analyses take the panel's values as a run would.
+    const auto panelSystem = [this]() -> std::optional<TDynSys> {
         std::string error;
         std::optional<TDynSys> sys = PanelSystem(error);
         if (!sys)
             ShowErrMsg(error);
         return sys;
     };
+    Chaos->Source = panelSystem;
+    Sections->Source = panelSystem;
+    // The section page offers a plane through the middle of the trajectory shown.
+    connect(Pages, &QTabWidget::currentChanged, Sections, Guarded([this] {
+                if (Pages->currentWidget() != Sections)
+                    return;
+                std::string error;
+                const auto& shown = data_.Trajectories();
+                const auto own = std::find_if(shown.begin(), shown.end(),
+                                              [](const TTrajectory& t) { return !t.FromClick; });
+                Sections->OfferDefaults(PanelSystem(error).value_or(current_),
+                                        own == shown.end() ? std::span<const double>()
+                                                           : std::span<const double>(own->Rows));
+            }));
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -380,6 +401,15 @@ void TGraphForm::MakeMenus()
     QMenu* analysis = AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ");
     Phase->FillMenu(analysis);
     Chaos->FillMenu(analysis);
+    item(analysis, "SectionAction", "Се&чение Пуанкаре...", QKeySequence(Qt::Key_F9), [this] {
+        Pages->setCurrentWidget(Sections);
+        Sections->FocusSection();
+    });
+    item(analysis, "AnalysisStopAction", "Ост&ановить анализ",
+         QKeySequence(Qt::SHIFT | Qt::Key_Escape), [this] {
+             Chaos->StopClick();
+             Sections->StopClick();
+         });
 }
 
 void TGraphForm::FillPanel()
@@ -774,13 +804,16 @@ void TGraphForm::SavePictureClick()
     const QString path = choice.FileName;
     // The picture shown: the 3-D view, a plot of an analysis, or else the 2-D plot.
     const bool view3D = Pages->currentWidget() == View3D;
+    const bool sections = Pages->currentWidget() == Sections;
     auto* plot = qobject_cast<TPlotView*>(Pages->currentWidget());
     if (plot == nullptr)
         plot = PlotView;
-    const QSize size = view3D ? View3D->size() : plot->size();
-    const auto render = [this, view3D, plot](QPainter& painter, const QRect& rect) {
+    const QSize size = view3D ? View3D->size() : sections ? Sections->PictureSize() : plot->size();
+    const auto render = [this, view3D, sections, plot](QPainter& painter, const QRect& rect) {
         if (view3D)
             View3D->Render(painter, rect);
+        else if (sections)
+            Sections->Render(painter, rect);
         else
             plot->Render(painter, rect);
     };
@@ -818,7 +851,9 @@ void TGraphForm::SaveDataClick()
     choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv";
     if (!DialogSeam().ChooseFile(choice))
         return;
-    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), data_.Csv()))
+    // On the section page, its crossings.
+    const std::string csv = Pages->currentWidget() == Sections ? Sections->Csv() : data_.Csv();
+    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), csv))
         ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(choice.FileName));
 }
 
@@ -827,6 +862,7 @@ void TGraphForm::closeEvent(QCloseEvent* event)
     run_.Abandon();
     Phase->Abandon();
     Chaos->Abandon();
+    Sections->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

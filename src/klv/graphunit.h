@@ -31,6 +31,7 @@ namespace dovev {
 
 class TChaosPanel;
 class TParamSliders;
+class TSectionPage;
 class TSpectrumPage;
 class TPhasePanel;
 class TAxes3DPanel;
@@ -144,6 +145,7 @@ private:
     TPhasePanel* Phase;
     TChaosPanel* Chaos;
     TSpectrumPage* SpectrumView;
+    TSectionPage* Sections;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;

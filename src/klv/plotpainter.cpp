@@ -30,6 +30,27 @@ double WidestLabel(const QFontMetricsF& fm, const QStringList& labels)
     return widest;
 }
 
+}  // namespace
+
+TAxisTicks FittingTicks(double min, double max, int maxCount, double length,
+                        const QFontMetricsF& fm, bool horizontal)
+{
+    // Labels side by side need their widths and a gap between neighbours; one above another,
+    // a line each.
+    const auto fits = [&](const TAxisTicks& ticks) {
+        if (ticks.Values.size() < 2)
+            return true;
+        const double apart = (ticks.Values[1] - ticks.Values[0]) / (max - min) * length;
+        return apart >= (horizontal ? WidestLabel(fm, Labels(ticks)) + 2 * Gap : fm.height());
+    };
+    TAxisTicks ticks = AxisTicks(min, max, maxCount);
+    for (int count = maxCount - 1; count >= 1 && !fits(ticks); --count)
+        ticks = AxisTicks(min, max, count);
+    return ticks;
+}
+
+namespace {
+
 void DrawGridAndMarks(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
                       const TAxisTicks& xTicks, const TAxisTicks& yTicks)
 {
@@ -79,17 +100,24 @@ void DrawLabels(QPainter& p, const TPlotMap& map, const TAxisTicks& xTicks,
 void DrawTitles(QPainter& p, const QRect& rect, const QRectF& a, const TPlotStyle& style)
 {
     const QFontMetricsF fm(p.font());
-    const double titleY = a.top() - Gap - fm.descent();
-    p.drawText(QPointF(a.center().x() - fm.horizontalAdvance(style.Title) / 2, titleY),
-               style.Title);
-    p.drawText(QPointF(a.center().x() - fm.horizontalAdvance(style.TitleX) / 2,
-                       a.bottom() + Gap + fm.height() + Gap + fm.ascent()),
-               style.TitleX);
+    // A title longer than its room ends in an ellipsis rather than running off the picture.
+    const QString title = fm.elidedText(style.Title, Qt::ElideRight, rect.width() - 2 * Gap);
+    const QString titleX = fm.elidedText(style.TitleX, Qt::ElideRight, rect.width() - 2 * Gap);
+    const QString titleY = fm.elidedText(style.TitleY, Qt::ElideRight, rect.height() - 2 * Gap);
+    const double top = a.top() - Gap - fm.descent();
+    // Centred on the plot area, but never out of the picture on the left or the right.
+    const auto centred = [&](const QString& text) {
+        const double w = fm.horizontalAdvance(text);
+        return std::clamp(a.center().x() - w / 2, rect.left() + Gap,
+                          std::max(rect.left() + Gap, rect.right() - Gap - w));
+    };
+    p.drawText(QPointF(centred(title), top), title);
+    p.drawText(QPointF(centred(titleX), a.bottom() + Gap + fm.height() + Gap + fm.ascent()),
+               titleX);
     p.save();
-    p.translate(rect.left() + Gap + fm.ascent(),
-                a.center().y() + fm.horizontalAdvance(style.TitleY) / 2);
+    p.translate(rect.left() + Gap + fm.ascent(), a.center().y() + fm.horizontalAdvance(titleY) / 2);
     p.rotate(-90);
-    p.drawText(QPointF(0, 0), style.TitleY);
+    p.drawText(QPointF(0, 0), titleY);
     p.restore();
 }
 
@@ -108,6 +136,21 @@ void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
     p.drawLines(lines.data(), int(lines.size()));
 }
 
+// A dot a pen of three pixels wide at least, so that a point alone is seen; those out of the
+// numbers (a gap) are left out.
+void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pen)
+{
+    pen.setWidthF(std::max(3.0, double(pen.widthF())));
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    QPolygonF dots;
+    dots.reserve(qsizetype(curve.Points.size()));
+    for (const TPointD& point : curve.Points)
+        if (std::isfinite(point.X) && std::isfinite(point.Y))
+            dots << map.ToPixel(point.X, point.Y);
+    p.drawPoints(dots);
+}
+
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
                 std::span<const TPlotCurve> curves, TPixelPath& path)
 {
@@ -120,6 +163,10 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     for (const TPlotCurve& curve : curves) {
         pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
         p.setPen(pen);
+        if (curve.Dots) {
+            DrawDots(p, map, curve, pen);
+            continue;
+        }
         PixelPath(curve.Points, map, path);
         DrawPixelPath(p, path, style.LineWidth);
         if (curve.MarkStart && !curve.Points.empty())
@@ -169,8 +216,10 @@ void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, con
     if (area.width() < 2 || area.height() < 2)
         return;
     const TPlotMap map(view, area);
-    const TAxisTicks xTicks = AxisTicks(view.XMin, view.XMax, MaxTicksX);
-    const TAxisTicks yTicks = AxisTicks(view.YMin, view.YMax, MaxTicksY);
+    const QFontMetricsF fm(painter.font());
+    const TAxisTicks xTicks = FittingTicks(view.XMin, view.XMax, MaxTicksX, area.width(), fm, true);
+    const TAxisTicks yTicks =
+        FittingTicks(view.YMin, view.YMax, MaxTicksY, area.height(), fm, false);
     DrawGridAndMarks(painter, map, style, xTicks, yTicks);
     const auto drawOverlay = [&](bool above) {
         if (!overlay)

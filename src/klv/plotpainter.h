@@ -12,6 +12,7 @@
 
 #include "klv/plotgeom.h"
 
+class QFontMetricsF;
 class QPainter;
 
 namespace dovev {
@@ -30,7 +31,13 @@ struct TPlotCurve {
     std::span<const TPointD> Points;
     bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
     QColor Colour;           // invalid: the style's line colour
+    bool Dots = false;       // each point on its own (a section), no line between them
 };
+
+// The ticks of an axis `length` pixels long, as many as AxisTicks gives for `maxCount` or
+// fewer, so that their labels fit side by side (`horizontal`) or one above another.
+TAxisTicks FittingTicks(double min, double max, int maxCount, double length,
+                        const QFontMetricsF& fm, bool horizontal);
 
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
 QRectF PlotArea(const QRect& rect, const TPlotStyle& style, const TView& view);

@@ -653,13 +653,20 @@ long TIntegrator::RhsEvaluations() const
     return impl_->Evaluations;
 }
 
-TIntegratorOptions AnalysisIntegratorOptions(const TDynSys& sys)
+TIntegratorOptions FileIntegratorOptions(const TDynSys& sys)
 {
     const TSolveOptions defaults = DefaultSolveOptions(sys);
     TIntegratorOptions options;
     options.Method = defaults.Method;
-    options.RelTol = std::min(defaults.RelTol, AnalysisRelTol);
+    options.RelTol = defaults.RelTol;
     options.InitialStep = defaults.InitialStep;
+    return options;
+}
+
+TIntegratorOptions AnalysisIntegratorOptions(const TDynSys& sys)
+{
+    TIntegratorOptions options = FileIntegratorOptions(sys);
+    options.RelTol = std::min(options.RelTol, AnalysisRelTol);
     return options;
 }
 

@@ -133,6 +133,10 @@ private:
 // tightly, whatever the file's own tolerance: their digits depend on it.
 constexpr double AnalysisRelTol = 1e-10;
 
+// The method, tolerance and first step the file's default lines give `sys`: a run, a section
+// and an orbit diagram integrate with these unless told otherwise.
+TIntegratorOptions FileIntegratorOptions(const TDynSys& sys);
+
 // The integrator an analysis of `sys` runs by default, in the window and on the command line
 // alike: the file's method and initial step, its tolerance tightened to AnalysisRelTol.
 TIntegratorOptions AnalysisIntegratorOptions(const TDynSys& sys);

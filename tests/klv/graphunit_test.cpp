@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -48,7 +49,9 @@ constexpr char Robertson[] =
 
 class GraphFormFixture : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "dovev-klv-window";
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() /
+        ("dovev-klv-window-" + std::to_string(QCoreApplication::applicationPid()));
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
 

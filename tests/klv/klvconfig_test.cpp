@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +14,9 @@ namespace {
 
 class KlvConfigFixture : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "dovev-klv-config";
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() /
+        ("dovev-klv-config-" + std::to_string(QCoreApplication::applicationPid()));
 
     void SetUp() override
     {

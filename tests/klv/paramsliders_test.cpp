@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,9 @@ constexpr char Oscillator[] =
 
 class ParamSlidersFixture : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "dovev-klv-sliders";
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() /
+        ("dovev-klv-sliders-" + std::to_string(QCoreApplication::applicationPid()));
     std::string path_ = (dir_ / "OSC.EQN").string();
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +189,8 @@ TEST(KlvSolveRun, PointsArriveAndAStopEndsTheRun)
 
 TEST(KlvSolveRun, MessagesAreTranslatedPieceByPiece)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "dovev-klv-lng";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("dovev-klv-lng-" + std::to_string(QCoreApplication::applicationPid()));
     std::filesystem::create_directories(dir);
     const auto oem = [](const std::string& utf8) {
         return AnsiToOemStr(dovev::platform::Utf8ToAnsi(utf8));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +33,9 @@ constexpr char Lorenz[] = "Lorenz\r\n3\r\n10*(Y2-Y1)\r\nY1*(28-Y3)-Y2\r\nY1*Y2-8
 
 class View3DFixture : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "dovev-klv-view3d";
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() /
+        ("dovev-klv-view3d-" + std::to_string(QCoreApplication::applicationPid()));
     TScriptedDialogs dialogs_;
     TUseDialogSeam seam_{dialogs_};
     std::unique_ptr<TGraphForm> form_;
