@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "sysdesc/dynsys.h"
+#include "sysdesc/exprprint.h"
 
 namespace dovev {
 
@@ -165,6 +166,28 @@ TOrbitDiagram OrbitDiagram(const TCompiledSystem& sys, const TRoot& section,
     std::sort(result.Columns.begin(), result.Columns.end(),
               [](const TOrbitColumn& a, const TOrbitColumn& b) { return a.Index < b.Index; });
     return result;
+}
+
+std::string OrbitCsvHeader(std::string_view parameter, int eqCount)
+{
+    std::string header(parameter);
+    header += ",X";
+    for (int i = 1; i <= eqCount; ++i)
+        header += ",Y" + std::to_string(i);
+    return header + '\n';
+}
+
+std::string OrbitCsvRows(const TOrbitColumn& column)
+{
+    const std::string value = ShortestRealText(column.Value) + ',';
+    std::string text;
+    for (const TSectionPoint& point : column.Run.Points) {
+        text += value + ShortestRealText(point.X);
+        for (const double y : point.Y)
+            text += ',' + ShortestRealText(y);
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace dovev

@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -214,6 +216,34 @@ int main(int argc, char** argv)
         };
     };
     const auto closeWindow = [](QWidget* window) { window->close(); };
+    // Rössler's orbit diagram over c = C3 from 2 to 6: the maxima of Y1 show the period
+    // doublings and the chaotic band at 5.7. The interval is lengthened so that a transient of
+    // 500 leaves 500 to look at.
+    const auto orbitDiagram = [](TGraphForm& form) {
+        if (auto* x1 = form.findChild<QLineEdit*>("X1Edit"))
+            x1->setText("1000");
+        const auto text = [&form](const char* name, const QString& value) {
+            if (auto* edit = form.findChild<QLineEdit*>(name))
+                edit->setText(value);
+        };
+        text("OrbitFromEdit", "2");
+        text("OrbitToEdit", "6");
+        text("OrbitTransientEdit", "500");
+        if (auto* param = form.findChild<QComboBox*>("OrbitParamBox"))
+            param->setCurrentText("C3");
+        if (auto* steps = form.findChild<QSpinBox*>("OrbitStepsBox"))
+            steps->setValue(400);
+        if (auto* count = form.findChild<QSpinBox*>("OrbitCountBox"))
+            count->setValue(60);
+        // After the window's own run, which shows the graph.
+        QTimer::singleShot(300, &form, [&form] {
+            auto* pages = form.findChild<QTabWidget*>();
+            auto* page = form.findChild<QWidget*>("OrbitPage");
+            if (pages && page)
+                pages->setCurrentWidget(page);
+            Click(&form, "OrbitRunButton");
+        });
+    };
     // The atlas window, filtered to the chaotic systems and sorted by the largest exponent.
     const auto openAtlas = [&main] {
         QTimer::singleShot(300, [] {
@@ -275,6 +305,8 @@ int main(int argc, char** argv)
                                            [&form] { Click(&form, "SpectrumButton"); });
                     }),
           closeWindow, 5000},
+         {"klv-orbit-diagram", "GraphForm", openKlvOn("ROSSLER.EQN", orbitDiagram), closeWindow,
+          6000},
          {"atlas", "FormAtlas", openAtlas, {}, 1500}},
         outDir);
     const int status = QApplication::exec();

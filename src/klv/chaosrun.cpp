@@ -9,17 +9,25 @@ namespace dovev {
 
 namespace {
 
+// The period and the spectrum are good to the integration's tolerance: at least ChaosRelTol.
 TIntegratorOptions IntegratorOf(const TDynSys& sys)
 {
-    const TSolveOptions defaults = DefaultSolveOptions(sys);
-    TIntegratorOptions options;
-    options.Method = defaults.Method;
-    options.RelTol = std::min(defaults.RelTol, ChaosRelTol);
-    options.InitialStep = defaults.InitialStep;
+    TIntegratorOptions options = PanelIntegratorOptions(sys);
+    options.RelTol = std::min(options.RelTol, ChaosRelTol);
     return options;
 }
 
 }  // namespace
+
+TIntegratorOptions PanelIntegratorOptions(const TDynSys& sys)
+{
+    const TSolveOptions defaults = DefaultSolveOptions(sys);
+    TIntegratorOptions options;
+    options.Method = defaults.Method;
+    options.RelTol = defaults.RelTol;
+    options.InitialStep = defaults.InitialStep;
+    return options;
+}
 
 std::optional<TPeriodOptions> WindowPeriodOptions(const TDynSys& sys, std::string& error)
 {

@@ -18,6 +18,10 @@ constexpr double ChaosRelTol = 1e-10;
 // Each interval of the spectrum integrates n + n*n equations: more than this is hours.
 constexpr double MaxSpectrumIntervals = 1e7;
 
+// The method, tolerance and first step of `sys` as a run of the panel takes them: a section
+// and an orbit diagram are integrated with these, as dovev-cli does by default.
+TIntegratorOptions PanelIntegratorOptions(const TDynSys& sys);
+
 // The interval X0 .. X1 of `sys` is the transient, and as much again is looked at after it.
 // Nothing, and `error` (Russian), when the interval is empty.
 std::optional<TPeriodOptions> WindowPeriodOptions(const TDynSys& sys, std::string& error);

@@ -26,6 +26,7 @@
 #include "graphcfg/grfsettings.h"
 #include "klv/chaospanel.h"
 #include "klv/klvpanel.h"
+#include "klv/orbitpage.h"
 #include "klv/paramsliders.h"
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
@@ -179,6 +180,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     SpectrumView = MakeNamed<TSpectrumPage>("SpectrumView", Pages);
     SpectrumView->SetStyle(PlotView->Style());
     Pages->addTab(SpectrumView, "Спектр Ляпунова");
+    Orbits = MakeNamed<TOrbitPage>("OrbitPage", sys_, fileName_, Pages);
+    Orbits->SetStyle(PlotView->Style());
+    Pages->addTab(Orbits, "Диаграмма орбит");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -225,6 +229,7 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
                 const bool view3D = Pages->currentWidget() == View3D;
                 Axes3DPanel->setVisible(view3D);
                 AxisXEdit->parentWidget()->setVisible(!view3D);
+                UpdateButtons();
             }));
     Axes3DPanel->setVisible(false);
     Chaos->Page = SpectrumView;
@@ -236,6 +241,8 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
             ShowErrMsg(error);
         return sys;
     };
+    Orbits->Source = Chaos->Source;
+    connect(Orbits, &TOrbitPage::StateChanged, this, Guarded([this] { UpdateButtons(); }));
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -380,6 +387,16 @@ void TGraphForm::MakeMenus()
     QMenu* analysis = AddNamedMenu(menuBar(), "AnalysisMenu", "&Анализ");
     Phase->FillMenu(analysis);
     Chaos->FillMenu(analysis);
+    // Before the stop of the analyses, which stops the sweep too.
+    QAction* orbits = item(analysis, "OrbitAction", "&Диаграмма орбит...",
+                           QKeySequence(Qt::CTRL | Qt::Key_F9), [this] {
+                               Pages->setCurrentWidget(Orbits);
+                               Orbits->FocusFirst();
+                           });
+    if (auto* stop = findChild<QAction*>("ChaosStopAction")) {
+        analysis->insertAction(stop, orbits);
+        connect(stop, &QAction::triggered, Orbits, Guarded([this] { Orbits->StopClick(); }));
+    }
 }
 
 void TGraphForm::FillPanel()
@@ -749,7 +766,9 @@ void TGraphForm::UpdateButtons()
     StopButton->setEnabled(Busy());
     StopAction->setEnabled(Busy());
     ClearButton->setEnabled(!data_.Empty());
-    SaveDataAction->setEnabled(!data_.Empty());
+    // The data of the page shown: the orbit diagram's points, or else the trajectories.
+    SaveDataAction->setEnabled(Pages->currentWidget() == Orbits ? Orbits->CanSave()
+                                                                : !data_.Empty());
 }
 
 void TGraphForm::SavePictureClick()
@@ -766,6 +785,8 @@ void TGraphForm::SavePictureClick()
     // The picture shown: the 3-D view, a plot of an analysis, or else the 2-D plot.
     const bool view3D = Pages->currentWidget() == View3D;
     auto* plot = qobject_cast<TPlotView*>(Pages->currentWidget());
+    if (Pages->currentWidget() == Orbits)
+        plot = Orbits->View();
     if (plot == nullptr)
         plot = PlotView;
     const QSize size = view3D ? View3D->size() : plot->size();
@@ -801,6 +822,10 @@ void TGraphForm::SavePictureClick()
 
 void TGraphForm::SaveDataClick()
 {
+    if (Pages->currentWidget() == Orbits) {
+        Orbits->SaveDataClick();
+        return;
+    }
     TFileChoice choice;
     choice.Mode = TFileChoice::fmSave;
     choice.Title = Tr("Сохранить данные");
@@ -818,6 +843,7 @@ void TGraphForm::closeEvent(QCloseEvent* event)
     run_.Abandon();
     Phase->Abandon();
     Chaos->Abandon();
+    Orbits->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

@@ -30,6 +30,7 @@ class QTimer;
 namespace dovev {
 
 class TChaosPanel;
+class TOrbitPage;
 class TParamSliders;
 class TSpectrumPage;
 class TPhasePanel;
@@ -142,6 +143,7 @@ private:
     TPhasePanel* Phase;
     TChaosPanel* Chaos;
     TSpectrumPage* SpectrumView;
+    TOrbitPage* Orbits;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;

@@ -108,6 +108,19 @@ void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
     p.drawLines(lines.data(), int(lines.size()));
 }
 
+// Points that are not finite (a gap) are left out.
+void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pen)
+{
+    pen.setWidthF(curve.DotSize);
+    p.setPen(pen);
+    thread_local std::vector<QPointF> dots;
+    dots.clear();
+    for (const TPointD& point : curve.Points)
+        if (std::isfinite(point.X) && std::isfinite(point.Y))
+            dots.push_back(map.ToPixel(point.X, point.Y));
+    p.drawPoints(dots.data(), int(dots.size()));
+}
+
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
                 std::span<const TPlotCurve> curves, TPixelPath& path)
 {
@@ -120,6 +133,10 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     for (const TPlotCurve& curve : curves) {
         pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
         p.setPen(pen);
+        if (curve.DotSize > 0) {
+            DrawDots(p, map, curve, pen);
+            continue;
+        }
         PixelPath(curve.Points, map, path);
         DrawPixelPath(p, path, style.LineWidth);
         if (curve.MarkStart && !curve.Points.empty())

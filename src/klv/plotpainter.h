@@ -30,6 +30,9 @@ struct TPlotCurve {
     std::span<const TPointD> Points;
     bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
     QColor Colour;           // invalid: the style's line colour
+    // Above 0: each point on its own, a square dot this many pixels wide, no line between
+    // points (the crossings of an orbit diagram).
+    double DotSize = 0;
 };
 
 // The plot area inside `rect`: the margins of the style, widened where the texts need room.
