@@ -218,23 +218,25 @@ int main(int argc, char** argv)
     const auto closeWindow = [](QWidget* window) { window->close(); };
     // Rössler's orbit diagram over c = C3 from 2 to 6: the maxima of Y1 show the period
     // doublings and the chaotic band at 5.7. The interval is lengthened so that a transient of
-    // 500 leaves 500 to look at.
+    // 300 leaves 300 to look at, and a tolerance of 1e-6 draws the same picture in a few
+    // seconds on two cores.
     const auto orbitDiagram = [](TGraphForm& form) {
-        if (auto* x1 = form.findChild<QLineEdit*>("X1Edit"))
-            x1->setText("1000");
         const auto text = [&form](const char* name, const QString& value) {
             if (auto* edit = form.findChild<QLineEdit*>(name))
                 edit->setText(value);
         };
-        text("OrbitFromEdit", "2");
-        text("OrbitToEdit", "6");
-        text("OrbitTransientEdit", "500");
+        text("X1Edit", "600");
+        text("TolEdit", "1e-6");
+        // The parameter first: choosing it sets the range to either side of its value.
         if (auto* param = form.findChild<QComboBox*>("OrbitParamBox"))
             param->setCurrentText("C3");
+        text("OrbitFromEdit", "2");
+        text("OrbitToEdit", "6");
+        text("OrbitTransientEdit", "300");
         if (auto* steps = form.findChild<QSpinBox*>("OrbitStepsBox"))
-            steps->setValue(400);
+            steps->setValue(300);
         if (auto* count = form.findChild<QSpinBox*>("OrbitCountBox"))
-            count->setValue(60);
+            count->setValue(40);
         // After the window's own run, which shows the graph.
         QTimer::singleShot(300, &form, [&form] {
             auto* pages = form.findChild<QTabWidget*>();
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
                     }),
           closeWindow, 5000},
          {"klv-orbit-diagram", "GraphForm", openKlvOn("ROSSLER.EQN", orbitDiagram), closeWindow,
-          6000},
+          10000},
          {"atlas", "FormAtlas", openAtlas, {}, 1500}},
         outDir);
     const int status = QApplication::exec();

@@ -106,11 +106,10 @@ TOrbitPage::TOrbitPage(const TDynSys& sys, const std::string& fileName, QWidget*
                          std::clamp(int(std::thread::hardware_concurrency()), 1, MaxThreads));
     RunButton = MakeCaptioned<QPushButton>("OrbitRunButton", "Построить");
     StopButton = MakeCaptioned<QPushButton>("OrbitStopButton", "Стоп");
-    SaveButton = MakeCaptioned<QPushButton>("OrbitSaveButton", "Данные CSV...");
     SectionGroup = Group({SectionEdit, DirectionBox});
 
     auto* controls = new QWidget(this);
-    auto* flow = new TFlowLayout(controls, 10);
+    auto* flow = new TFlowLayout(controls, 10, 4);
     flow->setContentsMargins(4, 4, 4, 0);
     flow->addWidget(Group({Caption("Параметр"), ParamBox}));
     flow->addWidget(Group({Caption("от"), FromEdit, Caption("до"), ToEdit}));
@@ -119,15 +118,21 @@ TOrbitPage::TOrbitPage(const TDynSys& sys, const std::string& fileName, QWidget*
     flow->addWidget(SectionGroup);
     flow->addWidget(Group({Caption("Переходный участок"), TransientEdit}));
     flow->addWidget(Group({Caption("Точек на значение"), CountBox}));
-    flow->addWidget(Group({FollowCheck, Caption("Потоков"), ThreadsBox}));
-    flow->addWidget(Group({RunButton, StopButton, SaveButton}));
+    flow->addWidget(FollowCheck);
+    flow->addWidget(Group({Caption("Потоков"), ThreadsBox}));
+    flow->addWidget(Group({RunButton, StopButton}));
 
     View_ = MakeNamed<TPlotView>("OrbitView", this);
     Progress = MakeNamed<QProgressBar>("OrbitProgress", this);
     Progress->setFormat("%v / %m");
     Progress->setMaximumWidth(160);
+    Progress->hide();  // until a sweep starts
     StatusLabel = MakeNamed<QLabel>("OrbitStatus", this);
+    // At most two lines, so that a long message never takes the plot's room in a small
+    // window; the whole of it is the label's tool tip.
     StatusLabel->setWordWrap(true);
+    StatusLabel->setMaximumHeight(2 * StatusLabel->fontMetrics().lineSpacing() + 2);
+    StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* status = new QHBoxLayout;
     status->setContentsMargins(4, 0, 4, 2);
@@ -156,7 +161,6 @@ TOrbitPage::TOrbitPage(const TDynSys& sys, const std::string& fileName, QWidget*
     connect(KindBox, &QComboBox::currentIndexChanged, this, Guarded([this] { ShowKind(); }));
     connect(RunButton, &QPushButton::clicked, this, Guarded([this] { RunClick(); }));
     connect(StopButton, &QPushButton::clicked, this, Guarded([this] { StopClick(); }));
-    connect(SaveButton, &QPushButton::clicked, this, Guarded([this] { SaveDataClick(); }));
 
     job_.OnBatch = [this](std::vector<TOrbitColumn> batch) { Take(std::move(batch)); };
     job_.OnFinished = [this](bool stopped) { Finish(stopped); };
@@ -240,6 +244,7 @@ void TOrbitPage::RunClick()
     View_->SetStyle(style);
     View_->SetCurves({});
     View_->FitToData();
+    Progress->show();
     Progress->setRange(0, sweep_.Steps);
     Progress->setValue(0);
     job_.Start(
@@ -322,13 +327,13 @@ void TOrbitPage::ShowStatus(bool stopped)
         text +=
             " " + Tr("Не удалось") + ": " + QString::number(failed_) + " (" + firstFailure_ + ")";
     StatusLabel->setText(text);
+    StatusLabel->setToolTip(text);
 }
 
 void TOrbitPage::UpdateButtons()
 {
     RunButton->setEnabled(!job_.Running() && !params_.empty());
     StopButton->setEnabled(job_.Running());
-    SaveButton->setEnabled(CanSave());
     emit StateChanged();
 }
 

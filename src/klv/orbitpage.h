@@ -53,7 +53,8 @@ public:
     const std::vector<TOrbitColumn>& Columns() const { return columns_; }
     const TSweep& Sweep() const { return sweep_; }
     const std::vector<TPointD>& Dots() const { return dots_; }
-    // The points as dovev-cli orbit-diagram prints them; asks for the file.
+    // The points as dovev-cli orbit-diagram prints them; asks for the file (the window's
+    // "Сохранить данные" on this page).
     void SaveDataClick();
     bool CanSave() const { return !job_.Running() && !columns_.empty(); }
 
@@ -82,7 +83,6 @@ private:
     QSpinBox* ThreadsBox;
     QPushButton* RunButton;
     QPushButton* StopButton;
-    QPushButton* SaveButton;
     TPlotView* View_;
     QProgressBar* Progress;
     QLabel* StatusLabel;

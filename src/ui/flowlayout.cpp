@@ -7,9 +7,9 @@
 
 namespace dovev {
 
-TFlowLayout::TFlowLayout(QWidget* parent, int spacing) : QLayout(parent)
+TFlowLayout::TFlowLayout(QWidget* parent, int across, int down) : QLayout(parent), down_(down)
 {
-    setSpacing(spacing);
+    setSpacing(across);
 }
 
 TFlowLayout::~TFlowLayout()
@@ -92,7 +92,7 @@ int TFlowLayout::Arrange(const QRect& rect, bool apply) const
         if (x > area.x() && x + width > area.x() + area.width()) {
             endRow();
             x = area.x();
-            y += rowHeight + gap;
+            y += rowHeight + down_;
             rowHeight = 0;
         }
         row.emplace_back(item, QRect(QPoint(x, y), QSize(width, hint.height())));

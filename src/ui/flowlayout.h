@@ -10,7 +10,8 @@ namespace dovev {
 
 class TFlowLayout : public QLayout {
 public:
-    explicit TFlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    // `across` pixels between the items of a row, `down` between rows.
+    explicit TFlowLayout(QWidget* parent = nullptr, int across = 6, int down = 6);
     ~TFlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -29,6 +30,7 @@ public:
 
 private:
     QList<QLayoutItem*> items_;
+    int down_;
     // Lays the items out in `rect` (or only measures when `apply` is false); the height used.
     int Arrange(const QRect& rect, bool apply) const;
 };

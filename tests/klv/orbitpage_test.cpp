@@ -325,14 +325,19 @@ TEST_F(OrbitPageFixture, FitsTheSmallestWindow)
         QApplication::processEvents();
         EXPECT_EQ(form_->size(), QSize(640, 450)) << "kind " << kind;
         const QRect inside = page_->rect();
+        TPlotView* view = page_->View();
+        const QRect plot(view->mapTo(page_, QPoint(0, 0)), view->size());
         int controls = 0;
         for (QWidget* control : page_->findChildren<QWidget*>()) {
-            if (!control->isVisibleTo(page_) || control->objectName().isEmpty() ||
-                control->parentWidget() == nullptr || control->objectName().startsWith("qt_"))
+            if (control == view || !control->isVisibleTo(page_) ||
+                control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
                 continue;
             ++controls;
+            // Whole, and clear of the plot (a layout short of room lets them overlap).
             const QRect where(control->mapTo(page_, QPoint(0, 0)), control->size());
             EXPECT_TRUE(inside.contains(where))
+                << control->objectName().toStdString() << " kind " << kind;
+            EXPECT_FALSE(where.intersects(plot))
                 << control->objectName().toStdString() << " kind " << kind;
         }
         EXPECT_GE(controls, 15);
