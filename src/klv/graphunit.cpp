@@ -826,16 +826,7 @@ void TGraphForm::SaveDataClick()
         Orbits->SaveDataClick();
         return;
     }
-    TFileChoice choice;
-    choice.Mode = TFileChoice::fmSave;
-    choice.Title = Tr("Сохранить данные");
-    choice.Filter = Tr("Данные CSV") + "|*.csv";
-    choice.DefaultExt = "csv";
-    choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv";
-    if (!DialogSeam().ChooseFile(choice))
-        return;
-    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), data_.Csv()))
-        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(choice.FileName));
+    SaveCsvFile(ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv", data_.Csv());
 }
 
 void TGraphForm::closeEvent(QCloseEvent* event)

@@ -341,16 +341,8 @@ void TOrbitPage::SaveDataClick()
 {
     if (!CanSave())
         return;
-    TFileChoice choice;
-    choice.Mode = TFileChoice::fmSave;
-    choice.Title = Tr("Сохранить данные");
-    choice.Filter = Tr("Данные CSV") + "|*.csv";
-    choice.DefaultExt = "csv";
-    choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + "-orbits.csv";
-    if (!DialogSeam().ChooseFile(choice))
-        return;
-    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), OrbitCsv(sweep_, eqCount_, columns_)))
-        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(choice.FileName));
+    SaveCsvFile(ToQString(NameOfPath(fileName_)).section('.', 0, 0) + "-orbits.csv",
+                OrbitCsv(sweep_, eqCount_, columns_));
 }
 
 }  // namespace dovev

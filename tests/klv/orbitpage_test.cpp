@@ -22,6 +22,7 @@
 #include <set>
 
 #include "analysis/orbitdiagram.h"
+#include "distinct.h"
 #include "graphcfg/grfsettings.h"
 #include "klv/graphunit.h"
 #include "klv/orbitpage.h"
@@ -29,6 +30,7 @@
 #include "ui/scripteddialogs.h"
 
 using namespace dovev;
+using test::DistinctValues;
 
 namespace {
 
@@ -78,16 +80,6 @@ protected:
     }
     QString Status() const { return Find<QLabel>("OrbitStatus")->text(); }
 };
-
-int DistinctValues(std::vector<double> values, double tol)
-{
-    std::sort(values.begin(), values.end());
-    int distinct = 0;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (i == 0 || values[i] - values[i - 1] > tol)
-            ++distinct;
-    return distinct;
-}
 
 }  // namespace
 
@@ -327,20 +319,24 @@ TEST_F(OrbitPageFixture, FitsTheSmallestWindow)
         const QRect inside = page_->rect();
         TPlotView* view = page_->View();
         const QRect plot(view->mapTo(page_, QPoint(0, 0)), view->size());
-        int controls = 0;
-        for (QWidget* control : page_->findChildren<QWidget*>()) {
-            if (control == view || !control->isVisibleTo(page_) ||
-                control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
-                continue;
-            ++controls;
+        std::vector<const char*> names{"OrbitParamBox",    "OrbitFromEdit",      "OrbitToEdit",
+                                       "OrbitStepsBox",    "OrbitLogCheck",      "OrbitKindBox",
+                                       "OrbitVariableBox", "OrbitTransientEdit", "OrbitCountBox",
+                                       "OrbitFollowCheck", "OrbitThreadsBox",    "OrbitRunButton",
+                                       "OrbitStopButton",  "OrbitStatus"};
+        if (kind == 1)
+            names.insert(names.end(), {"OrbitSectionEdit", "OrbitDirectionBox"});
+        else
+            EXPECT_FALSE(Find<QWidget>("OrbitSectionEdit")->isVisibleTo(page_));
+        for (const char* name : names) {
+            QWidget* control = Find<QWidget>(name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(control->isVisibleTo(page_)) << name << " kind " << kind;
             // Whole, and clear of the plot (a layout short of room lets them overlap).
             const QRect where(control->mapTo(page_, QPoint(0, 0)), control->size());
-            EXPECT_TRUE(inside.contains(where))
-                << control->objectName().toStdString() << " kind " << kind;
-            EXPECT_FALSE(where.intersects(plot))
-                << control->objectName().toStdString() << " kind " << kind;
+            EXPECT_TRUE(inside.contains(where)) << name << " kind " << kind;
+            EXPECT_FALSE(where.intersects(plot)) << name << " kind " << kind;
         }
-        EXPECT_GE(controls, 15);
         EXPECT_GE(page_->View()->height(), 150) << "kind " << kind;
     }
 }
