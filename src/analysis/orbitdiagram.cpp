@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "sysdesc/dynsys.h"
+#include "sysdesc/exprprint.h"
 
 namespace dovev {
 
@@ -165,6 +166,20 @@ TOrbitDiagram OrbitDiagram(const TCompiledSystem& sys, const TRoot& section,
     std::sort(result.Columns.begin(), result.Columns.end(),
               [](const TOrbitColumn& a, const TOrbitColumn& b) { return a.Index < b.Index; });
     return result;
+}
+
+std::string OrbitCsvHeader(std::string_view parameter, int eqCount)
+{
+    return std::string(parameter) + ',' + SectionCsvHeader(eqCount) + '\n';
+}
+
+std::string OrbitCsvRows(const TOrbitColumn& column)
+{
+    const std::string value = ShortestRealText(column.Value) + ',';
+    std::string text;
+    for (const TSectionPoint& point : column.Run.Points)
+        text += value + SectionCsvRow(point) + '\n';
+    return text;
 }
 
 }  // namespace dovev

@@ -21,6 +21,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/sections.h"
@@ -81,5 +82,11 @@ struct TOrbitDiagram {
 TOrbitDiagram OrbitDiagram(const TCompiledSystem& sys, const TRoot& section,
                            const TOrbitOptions& options, const TColumnSink& sink = {},
                            std::stop_token stop = {});
+
+// The points as comma-separated text, one line a crossing: the header
+// "`parameter`,X,Y1,...,Yn", and the value swept followed by the crossing's
+// X and Y1..Yn, numbers in the shortest form that reads back.
+std::string OrbitCsvHeader(std::string_view parameter, int eqCount);
+std::string OrbitCsvRows(const TOrbitColumn& column);
 
 }  // namespace dovev

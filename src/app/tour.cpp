@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -215,6 +217,36 @@ int main(int argc, char** argv)
         };
     };
     const auto closeWindow = [](QWidget* window) { window->close(); };
+    // Rössler's orbit diagram over c = C3 from 2 to 6: the maxima of Y1 show the period
+    // doublings and the chaotic band at 5.7. The interval is lengthened so that a transient of
+    // 300 leaves 300 to look at, and a tolerance of 1e-6 draws the same picture in a few
+    // seconds on two cores.
+    const auto orbitDiagram = [](TGraphForm& form) {
+        const auto text = [&form](const char* name, const QString& value) {
+            if (auto* edit = form.findChild<QLineEdit*>(name))
+                edit->setText(value);
+        };
+        text("X1Edit", "600");
+        text("TolEdit", "1e-6");
+        // The parameter first: choosing it sets the range to either side of its value.
+        if (auto* param = form.findChild<QComboBox*>("OrbitParamBox"))
+            param->setCurrentText("C3");
+        text("OrbitFromEdit", "2");
+        text("OrbitToEdit", "6");
+        text("OrbitTransientEdit", "300");
+        if (auto* steps = form.findChild<QSpinBox*>("OrbitStepsBox"))
+            steps->setValue(300);
+        if (auto* count = form.findChild<QSpinBox*>("OrbitCountBox"))
+            count->setValue(40);
+        // After the window's own run, which shows the graph.
+        QTimer::singleShot(300, &form, [&form] {
+            auto* pages = form.findChild<QTabWidget*>();
+            auto* page = form.findChild<QWidget*>("OrbitPage");
+            if (pages && page)
+                pages->setCurrentWidget(page);
+            Click(&form, "OrbitRunButton");
+        });
+    };
     // The atlas window, filtered to the chaotic systems and sorted by the largest exponent.
     const auto openAtlas = [&main] {
         QTimer::singleShot(300, [] {
@@ -296,6 +328,8 @@ int main(int argc, char** argv)
                         });
                     }),
           closeWindow, 4000},
+         {"klv-orbit-diagram", "GraphForm", openKlvOn("ROSSLER.EQN", orbitDiagram), closeWindow,
+          10000},
          {"atlas", "FormAtlas", openAtlas, {}, 1500}},
         outDir);
     const int status = QApplication::exec();

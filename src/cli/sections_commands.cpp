@@ -308,15 +308,11 @@ int RunOrbitDiagram(const Args& args, std::ostream& out, std::ostream& err)
     options.Integrator = run.Integrator;
 
     // Columns are printed in sweep order as soon as all before them are done.
-    out << *param << ',' << SectionCsvHeader(run.Sys.EqCount) << '\n';
+    out << OrbitCsvHeader(*param, run.Sys.EqCount);
     std::map<int, TOrbitColumn> waiting;
     int nextToPrint = 0, failed = 0, empty = 0;
     const auto print = [&](const TOrbitColumn& column) {
-        const std::string value = ShortestRealText(column.Value) + ',';
-        std::string text;
-        for (const TSectionPoint& point : column.Run.Points)
-            text += value + SectionCsvRow(point) + '\n';
-        out << text;
+        out << OrbitCsvRows(column);
         if (column.Run.Kind == TSectionRun::Failed) {
             ++failed;
             err << "dovev-cli: " << run.File << ": " << *param << " = " << column.Value << ": "

@@ -28,6 +28,7 @@
 #include "graphcfg/grfsettings.h"
 #include "klv/chaospanel.h"
 #include "klv/klvpanel.h"
+#include "klv/orbitpage.h"
 #include "klv/paramsliders.h"
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
@@ -185,6 +186,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     Sections = MakeNamed<TSectionPage>("SectionPage", sys_, Pages);
     Sections->SetStyle(PlotView->Style());
     Pages->addTab(Sections, "Сечение Пуанкаре");
+    Orbits = MakeNamed<TOrbitPage>("OrbitPage", sys_, fileName_, Pages);
+    Orbits->SetStyle(PlotView->Style());
+    Pages->addTab(Orbits, "Диаграмма орбит");
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -231,6 +235,7 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
                 const bool view3D = Pages->currentWidget() == View3D;
                 Axes3DPanel->setVisible(view3D);
                 AxisXEdit->parentWidget()->setVisible(!view3D);
+                UpdateButtons();
             }));
     Axes3DPanel->setVisible(false);
     Chaos->Page = SpectrumView;
@@ -257,6 +262,8 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
                                         own == shown.end() ? std::span<const double>()
                                                            : std::span<const double>(own->Rows));
             }));
+    Orbits->Source = panelSystem;
+    connect(Orbits, &TOrbitPage::StateChanged, this, Guarded([this] { UpdateButtons(); }));
 
     FillPanel();
     const auto& c = cfg.Coords;
@@ -405,10 +412,16 @@ void TGraphForm::MakeMenus()
         Pages->setCurrentWidget(Sections);
         Sections->FocusSection();
     });
+    item(analysis, "OrbitAction", "&Диаграмма орбит...", QKeySequence(Qt::CTRL | Qt::Key_F9),
+         [this] {
+             Pages->setCurrentWidget(Orbits);
+             Orbits->FocusFirst();
+         });
     item(analysis, "AnalysisStopAction", "Ост&ановить анализ",
          QKeySequence(Qt::SHIFT | Qt::Key_Escape), [this] {
              Chaos->StopClick();
              Sections->StopClick();
+             Orbits->StopClick();
          });
 }
 
@@ -788,7 +801,9 @@ void TGraphForm::UpdateButtons()
     StopButton->setEnabled(Busy());
     StopAction->setEnabled(Busy());
     ClearButton->setEnabled(!data_.Empty());
-    SaveDataAction->setEnabled(!data_.Empty());
+    // The data of the page shown: the orbit diagram's points, or else the trajectories.
+    SaveDataAction->setEnabled(Pages->currentWidget() == Orbits ? Orbits->CanSave()
+                                                                : !data_.Empty());
 }
 
 void TGraphForm::SavePictureClick()
@@ -806,6 +821,8 @@ void TGraphForm::SavePictureClick()
     const bool view3D = Pages->currentWidget() == View3D;
     const bool sections = Pages->currentWidget() == Sections;
     auto* plot = qobject_cast<TPlotView*>(Pages->currentWidget());
+    if (Pages->currentWidget() == Orbits)
+        plot = Orbits->View();
     if (plot == nullptr)
         plot = PlotView;
     const QSize size = view3D ? View3D->size() : sections ? Sections->PictureSize() : plot->size();
@@ -843,18 +860,13 @@ void TGraphForm::SavePictureClick()
 
 void TGraphForm::SaveDataClick()
 {
-    TFileChoice choice;
-    choice.Mode = TFileChoice::fmSave;
-    choice.Title = Tr("Сохранить данные");
-    choice.Filter = Tr("Данные CSV") + "|*.csv";
-    choice.DefaultExt = "csv";
-    choice.FileName = ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv";
-    if (!DialogSeam().ChooseFile(choice))
+    if (Pages->currentWidget() == Orbits) {
+        Orbits->SaveDataClick();
         return;
-    // On the section page, its crossings.
+    }
+    // On the section page, its crossings; elsewhere the trajectories.
     const std::string csv = Pages->currentWidget() == Sections ? Sections->Csv() : data_.Csv();
-    if (!platform::WriteFileAtomic(ToUtf8(choice.FileName), csv))
-        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + ToUtf8(choice.FileName));
+    SaveCsvFile(ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv", csv);
 }
 
 void TGraphForm::closeEvent(QCloseEvent* event)
@@ -863,6 +875,7 @@ void TGraphForm::closeEvent(QCloseEvent* event)
     Phase->Abandon();
     Chaos->Abandon();
     Sections->Abandon();
+    Orbits->Abandon();
     revealTimer_->stop();
     QMainWindow::closeEvent(event);
 }

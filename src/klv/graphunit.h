@@ -30,6 +30,7 @@ class QTimer;
 namespace dovev {
 
 class TChaosPanel;
+class TOrbitPage;
 class TParamSliders;
 class TSectionPage;
 class TSpectrumPage;
@@ -146,6 +147,7 @@ private:
     TChaosPanel* Chaos;
     TSpectrumPage* SpectrumView;
     TSectionPage* Sections;
+    TOrbitPage* Orbits;
     QAction* SavePictureAction;
     QAction* SaveDataAction;
     QAction* FitAction;

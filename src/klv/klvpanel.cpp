@@ -25,17 +25,14 @@ std::string PanelNumber(double value)
     return ShortestRealText(value);
 }
 
-namespace {
-
-bool ReadNumber(const std::string& name, const std::string& text, double& value, std::string& error)
+bool ReadPanelNumber(const std::string& name, const std::string& text, double& value,
+                     std::string& error)
 {
     if (StrToReal(TrimStr(text), value))
         return true;
     error = TranslateMsg("Неверное число") + ": " + name + " = \"" + text + "\"";
     return false;
 }
-
-}  // namespace
 
 const std::array<const char*, 3> MethodNames{
     "0 - явный Рунге-Кутта 5(4)",
@@ -46,14 +43,15 @@ const std::array<const char*, 3> MethodNames{
 std::optional<TDynSys> ApplyPanel(const TDynSys& sys, const TPanelTexts& texts, std::string& error)
 {
     TDynSys out = sys;
-    if (!ReadNumber("X0", texts.X0, out.X0, error) || !ReadNumber("X1", texts.X1, out.X1, error))
+    if (!ReadPanelNumber("X0", texts.X0, out.X0, error) ||
+        !ReadPanelNumber("X1", texts.X1, out.X1, error))
         return std::nullopt;
     for (std::size_t i = 0; i < texts.Y0.size() && i < std::size_t(sys.EqCount); ++i)
-        if (!ReadNumber("Y" + IntStr(int(i + 1)), texts.Y0[i], out.Y0[i + 1], error))
+        if (!ReadPanelNumber("Y" + IntStr(int(i + 1)), texts.Y0[i], out.Y0[i + 1], error))
             return std::nullopt;
     for (const auto& [k, text] : texts.C)
         if (k >= 1 && k <= MaxParams &&
-            !ReadNumber("C" + IntStr(k), text, out.C[std::size_t(k)], error))
+            !ReadPanelNumber("C" + IntStr(k), text, out.C[std::size_t(k)], error))
             return std::nullopt;
     if (texts.Method && *texts.Method >= 0 && *texts.Method < int(MethodNames.size()))
         out.Dflt6 = static_cast<std::int16_t>(*texts.Method);

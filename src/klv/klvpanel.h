@@ -18,6 +18,11 @@ std::vector<int> ShownParameters(const TDynSys& sys);
 // A number as the panel shows it: the shortest text that reads back.
 std::string PanelNumber(double value);
 
+// The number a field holds, or false and `error` (translated) naming the field `name` and
+// the text that is not a number.
+bool ReadPanelNumber(const std::string& name, const std::string& text, double& value,
+                     std::string& error);
+
 struct TPanelTexts {
     std::string X0, X1;
     std::vector<std::string> Y0;                 // Y1..Yn

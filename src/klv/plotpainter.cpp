@@ -136,19 +136,17 @@ void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
     p.drawLines(lines.data(), int(lines.size()));
 }
 
-// A dot a pen of three pixels wide at least, so that a point alone is seen; those out of the
-// numbers (a gap) are left out.
+// Points that are not finite (a gap) are left out.
 void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pen)
 {
-    pen.setWidthF(std::max(3.0, double(pen.widthF())));
-    pen.setCapStyle(Qt::RoundCap);
+    pen.setWidthF(curve.DotSize);
     p.setPen(pen);
-    QPolygonF dots;
-    dots.reserve(qsizetype(curve.Points.size()));
+    thread_local std::vector<QPointF> dots;
+    dots.clear();
     for (const TPointD& point : curve.Points)
         if (std::isfinite(point.X) && std::isfinite(point.Y))
-            dots << map.ToPixel(point.X, point.Y);
-    p.drawPoints(dots);
+            dots.push_back(map.ToPixel(point.X, point.Y));
+    p.drawPoints(dots.data(), int(dots.size()));
 }
 
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
@@ -163,7 +161,7 @@ void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,
     for (const TPlotCurve& curve : curves) {
         pen.setColor(curve.Colour.isValid() ? curve.Colour : style.Line);
         p.setPen(pen);
-        if (curve.Dots) {
+        if (curve.DotSize > 0) {
             DrawDots(p, map, curve, pen);
             continue;
         }

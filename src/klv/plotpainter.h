@@ -31,7 +31,9 @@ struct TPlotCurve {
     std::span<const TPointD> Points;
     bool MarkStart = false;  // a small ring at the first point (a trajectory started by a click)
     QColor Colour;           // invalid: the style's line colour
-    bool Dots = false;       // each point on its own (a section), no line between them
+    // Above 0: each point on its own, a square dot this many pixels wide, no line between
+    // points (the crossings of a section or an orbit diagram).
+    double DotSize = 0;
 };
 
 // The ticks of an axis `length` pixels long, as many as AxisTicks gives for `maxCount` or

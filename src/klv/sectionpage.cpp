@@ -31,6 +31,9 @@ namespace dovev {
 
 namespace {
 
+// Each crossing a dot this many pixels wide, so that a point alone is seen.
+constexpr double SectionDotSize = 3;
+
 using platform::ToQString;
 using platform::ToUtf8;
 
@@ -284,8 +287,8 @@ void TSectionPage::Project(std::size_t from)
 
 void TSectionPage::ShowCurves()
 {
-    SectionPlot->SetCurves({{plane_, false, {}, true}});
-    ReturnPlot->SetCurves({{map_, false, {}, true}});
+    SectionPlot->SetCurves({{plane_, false, {}, SectionDotSize}});
+    ReturnPlot->SetCurves({{map_, false, {}, SectionDotSize}});
 }
 
 void TSectionPage::Redraw()

@@ -1,5 +1,10 @@
 #include "ui/dialogseam.h"
 
+#include "localisation/qtranslate.h"
+#include "localisation/translate.h"
+#include "platform/atomicfile.h"
+#include "platform/qtext.h"
+#include "ui/msgbox.h"
 #include "ui/qtdialogs.h"
 
 namespace dovev {
@@ -53,6 +58,21 @@ QString QtFileFilter(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         entries << parts[i].trimmed() + " (" + QtPatterns(parts[i + 1]) + ")";
     return entries.join(";;");
+}
+
+void SaveCsvFile(const QString& suggested, std::string_view bytes)
+{
+    TFileChoice choice;
+    choice.Mode = TFileChoice::fmSave;
+    choice.Title = Tr("Сохранить данные");
+    choice.Filter = Tr("Данные CSV") + "|*.csv";
+    choice.DefaultExt = "csv";
+    choice.FileName = suggested;
+    if (!DialogSeam().ChooseFile(choice))
+        return;
+    const std::string path = platform::ToUtf8(choice.FileName);
+    if (!platform::WriteFileAtomic(path, bytes))
+        ShowErrMsg(TranslateMsg("Не удалось записать файл") + " " + path);
 }
 
 }  // namespace dovev

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string_view>
 #include <vector>
 
 namespace dovev {
@@ -75,6 +76,10 @@ public:
 private:
     TDialogSeam* previous_;
 };
+
+// Asks where to save a CSV file, proposing `suggested`, and writes `bytes` there in one step;
+// a file that cannot be written is said in a box.
+void SaveCsvFile(const QString& suggested, std::string_view bytes);
 
 // A filter of "description|pattern" pairs in the chooser's own form: "description (patterns)"
 // joined by ";;". "*.*" means every file; a pattern with letters also matches them in lower

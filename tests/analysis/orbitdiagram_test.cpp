@@ -9,22 +9,13 @@
 
 #include "analysis/orbitdiagram.h"
 #include "analysis_systems.h"
+#include "distinct.h"
 
 using namespace dovev;
+using test::DistinctValues;
 using test::EqnRecord;
 
 namespace {
-
-// Distinct values among `values`: two within `tol` of each other are one.
-int DistinctValues(std::vector<double> values, double tol)
-{
-    std::sort(values.begin(), values.end());
-    int distinct = 0;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (i == 0 || values[i] - values[i - 1] > tol)
-            ++distinct;
-    return distinct;
-}
 
 const TOrbitColumn* ColumnAt(const TOrbitDiagram& diagram, double value)
 {
