@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphcfg/grfsettings.h"
+#include "graphformopen.h"
 #include "klv/chaospanel.h"
 #include "klv/chaosrun.h"
 #include "klv/graphunit.h"
@@ -37,12 +37,8 @@ protected:
 
     void Open(const char* bytes)
     {
-        ASSERT_EQ(ReadEqnBytes(bytes, sys_), rcOk);
-        TGrfSettings grf;
-        SetDefaultGrf(grf, 1280, 1024);
-        grf.GrfDelay = 0;
-        form_ = std::make_unique<TGraphForm>(sys_, "CHAOS.EQN", GraphCfgOf(grf));
-        form_->show();
+        form_ = test::OpenGraphForm(bytes, sys_, "CHAOS.EQN");
+        ASSERT_NE(form_, nullptr);
         chaos_ = form_->findChild<TChaosPanel*>("ChaosPanel");
         ASSERT_NE(chaos_, nullptr);
     }

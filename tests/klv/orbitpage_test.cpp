@@ -23,7 +23,7 @@
 
 #include "analysis/orbitdiagram.h"
 #include "distinct.h"
-#include "graphcfg/grfsettings.h"
+#include "graphformopen.h"
 #include "klv/graphunit.h"
 #include "klv/orbitpage.h"
 #include "solver/integrate.h"
@@ -53,13 +53,8 @@ protected:
 
     void Open(const char* bytes, int mode = 4)
     {
-        ASSERT_EQ(ReadEqnBytes(bytes, sys_), rcOk);
-        TGrfSettings grf;
-        SetDefaultGrf(grf, 1280, 1024);
-        grf.GrfMode = mode;
-        grf.GrfDelay = 0;
-        form_ = std::make_unique<TGraphForm>(sys_, "ORBIT.EQN", GraphCfgOf(grf));
-        form_->show();
+        form_ = test::OpenGraphForm(bytes, sys_, "ORBIT.EQN", {.Mode = mode});
+        ASSERT_NE(form_, nullptr);
         page_ = form_->findChild<TOrbitPage*>("OrbitPage");
         ASSERT_NE(page_, nullptr);
     }

@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "analysis/diffjacobian.h"
-#include "graphcfg/grfsettings.h"
+#include "graphformopen.h"
 #include "klv/graphunit.h"
 #include "klv/phasepanel.h"
 #include "klv/plotview.h"
@@ -48,12 +48,8 @@ protected:
 
     void Open(const char* bytes)
     {
-        ASSERT_EQ(ReadEqnBytes(bytes, sys_), rcOk);
-        TGrfSettings grf;
-        SetDefaultGrf(grf, 1280, 1024);
-        grf.GrfDelay = 0;
-        form_ = std::make_unique<TGraphForm>(sys_, "PHASE.EQN", GraphCfgOf(grf));
-        form_->show();
+        form_ = test::OpenGraphForm(bytes, sys_, "PHASE.EQN");
+        ASSERT_NE(form_, nullptr);
         phase_ = form_->findChild<TPhasePanel*>("PhasePanel");
         view_ = form_->findChild<TPlotView*>("PlotView");
         ASSERT_NE(phase_, nullptr);

@@ -22,7 +22,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "graphcfg/grfsettings.h"
+#include "graphformopen.h"
 #include "klv/chaosrun.h"
 #include "klv/graphunit.h"
 #include "klv/plotpainter.h"
@@ -57,14 +57,8 @@ protected:
 
     void Open(const char* bytes, int mode = 3)
     {
-        ASSERT_EQ(ReadEqnBytes(bytes, sys_), rcOk);
-        TGrfSettings grf;
-        SetDefaultGrf(grf, 1280, 1024);
-        grf.GrfMode = mode;
-        grf.GrfDelay = 0;
-        form_ = std::make_unique<TGraphForm>(sys_, "SECTION.EQN", GraphCfgOf(grf));
-        TranslateForm(form_.get());
-        form_->show();
+        form_ = test::OpenGraphForm(bytes, sys_, "SECTION.EQN", {.Mode = mode, .Translate = true});
+        ASSERT_NE(form_, nullptr);
         page_ = form_->findChild<TSectionPage*>("SectionPage");
         ASSERT_NE(page_, nullptr);
     }
