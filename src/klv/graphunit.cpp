@@ -419,6 +419,7 @@ void TGraphForm::MakeMenus()
          });
     item(analysis, "AnalysisStopAction", "Ост&ановить анализ",
          QKeySequence(Qt::SHIFT | Qt::Key_Escape), [this] {
+             Phase->StopClick();
              Chaos->StopClick();
              Sections->StopClick();
              Orbits->StopClick();

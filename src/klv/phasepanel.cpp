@@ -314,6 +314,17 @@ void TPhasePanel::Start(TPhaseRequest request)
         });
 }
 
+void TPhasePanel::StopClick()
+{
+    refreshTimer_->stop();
+    if (!job_.Running() && !pending_)
+        return;
+    ++generation_;  // whatever is on its way is for nothing now
+    pending_.reset();
+    job_.Stop();
+    PhaseStatus->setText(Tr("Остановлено"));
+}
+
 void TPhasePanel::WaitForLayers()
 {
     if (refreshTimer_->isActive())

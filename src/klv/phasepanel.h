@@ -54,6 +54,9 @@ public:
     void RefreshLater();
     // Blocks until the latest request's layers are in (tests).
     void WaitForLayers();
+    // Stops a computation in progress and drops what it would have shown: the layers drawn
+    // stay as they are until the next request ("Остановить анализ").
+    void StopClick();
     // Stops the computation and forgets it (the window closes).
     void Abandon() noexcept;
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +234,31 @@ TEST_F(PhaseFixture, ANewerRequestDropsTheOlderOneAndAParameterChangeIsTakenOnRe
     ASSERT_EQ(single.Equilibria.size(), 1u);
     EXPECT_NEAR(single.Equilibria[0].Y[0], 0, 1e-9);
     EXPECT_EQ(single.Equilibria[0].Type, TEquilibriumType::StableFocus);
+}
+
+TEST_F(PhaseFixture, StoppingTheAnalysesDropsTheLayersOnTheirWay)
+{
+    Open(DoubleWell);
+    Check("EquilibriumCheck");
+    Check("SeparatrixCheck");
+    phase_->WaitForLayers();
+    ASSERT_TRUE(phase_->Layers().has_value());
+    // The new view holds one equilibrium: its layers would show as a change of count.
+    const std::size_t before = phase_->Layers()->Equilibria.size();
+    ASSERT_NE(before, 1u);
+    int taken = 0;
+    QObject::connect(phase_, &TPhasePanel::LayersChanged, [&] { ++taken; });
+    view_->SetView({0.5, 1.5, -0.5, 0.5});
+    form_->RefreshAnalysis();
+    auto* stop = form_->findChild<QAction*>("AnalysisStopAction");
+    ASSERT_NE(stop, nullptr);
+    stop->trigger();
+    // Whether its work ended before the stop or was cut short, nothing of it is taken.
+    phase_->WaitForLayers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(phase_->Layers()->Equilibria.size(), before);
+    EXPECT_EQ(form_->findChild<QLabel*>("PhaseStatus")->text(), QString::fromUtf8("Остановлено"));
 }
 
 TEST_F(PhaseFixture, ClicksStartForwardAndBackwardCurvesWithALegendAndOneIsRemoved)
