@@ -141,29 +141,23 @@ void FindRowEquilibria(const TDynSys& sys, const TCompiledSystem& compiled, cons
 // The run over which the exponents are measured: a tenth of the file's interval as transient,
 // then a fixed number of renormalisations a hundredth of the rest apart, or one unit of X when
 // that is less. The time measured is thus not tied to the file's interval, which is often
-// too short for an error estimate that tells a small positive exponent from zero.
-struct TExponentRun {
-    double Skip = 0, Every = 0;
-    long Intervals = 0;
-    TIntegratorOptions Integrator;
-    bool Empty() const { return Intervals < 1; }
-};
-
-TExponentRun ExponentRun(const TDynSys& sys, const TAtlasOptions& options)
+// too short for an error estimate that tells a small positive exponent from zero. No interval
+// to measure leaves it with no renormalisation (`Intervals` 0).
+TSpectrumOptions ExponentRun(const TDynSys& sys, const TAtlasOptions& options)
 {
-    TExponentRun run;
+    TSpectrumOptions run;
     const double span = sys.X1 - sys.X0;
+    run.X0 = sys.X0;
     run.Skip = span / 10;
     run.Every = std::min(1.0, (span - run.Skip) / 100);
-    if (span > 0 && std::isfinite(span))
-        run.Intervals = options.LyapunovIntervals;
+    run.Intervals = span > 0 && std::isfinite(span) ? options.LyapunovIntervals : 0;
     const TSolveOptions defaults = DefaultSolveOptions(sys);
     run.Integrator.Method = defaults.Method;
     run.Integrator.RelTol = std::min(defaults.RelTol, options.LyapunovRelTol);
     return run;
 }
 
-std::string RunText(const TExponentRun& run)
+std::string RunText(const TSpectrumOptions& run)
 {
     return "rtol=" + Number(run.Integrator.RelTol) +
            " method=" + std::to_string(static_cast<int>(run.Integrator.Method)) +
@@ -184,16 +178,11 @@ constexpr std::string_view TimeDirectionText = "time-direction=0";
 void LargestExponent(const TDynSys& sys, const TCompiledSystem& compiled,
                      const TAtlasOptions& options, TAtlasRow& row, std::stop_token stop)
 {
-    const TExponentRun run = ExponentRun(sys, options);
-    TLyapunovOptions lyapunov;
-    lyapunov.X0 = sys.X0;
-    lyapunov.Skip = run.Skip;
-    lyapunov.Every = run.Every;
-    lyapunov.Intervals = run.Intervals;
-    lyapunov.Integrator = run.Integrator;
+    const TSpectrumOptions run = ExponentRun(sys, options);
+    const TLyapunovOptions lyapunov = LargestExponentOptions(run);
     row.Lambda1Method =
         "benettin two-trajectory " + RunText(run) + " d0=" + Number(lyapunov.Distance);
-    if (run.Empty()) {
+    if (run.Intervals < 1) {
         row.Lambda1Method += " not computed: no interval to measure";
         return;
     }
@@ -416,7 +405,7 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
                                          const TAtlasOptions& options, TAtlasRow& row,
                                          std::stop_token stop)
 {
-    const TExponentRun run = ExponentRun(sys, options);
+    const TSpectrumOptions run = ExponentRun(sys, options);
     row.Spectrum.reset();
     row.Dimension.reset();
     row.SpectrumMethod = "qr variational " + RunText(run);
@@ -425,7 +414,7 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
         LargestExponent(sys, compiled, options, row, stop);
         return TSpectrumFinding{};
     };
-    if (run.Empty())
+    if (run.Intervals < 1)
         return without("no interval to measure");
     // A stiff system (one whose file asks for an implicit method) is left to the two
     // trajectories: its n tangent vectors at the atlas's tolerance take minutes where the rest of
@@ -436,14 +425,8 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     const std::optional<TCompiledJacobian> jacobian = CompileJacobian(sys);
     if (!jacobian)
         return without("the equations have no exact derivatives");
-    TSpectrumOptions spectral;
-    spectral.X0 = sys.X0;
-    spectral.Skip = run.Skip;
-    spectral.Every = run.Every;
-    spectral.Intervals = run.Intervals;
-    spectral.Integrator = run.Integrator;
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
-    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, spectral, stop);
+    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, run, stop);
     if (result.Kind == TLyapunovSpectrum::Stopped)
         return {};
     const bool finite = std::all_of(result.Exponents.begin(), result.Exponents.end(),
@@ -491,7 +474,7 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     row.Dimension = dimension;
     row.SpectrumMethod += " errors=" + errors +
                           " dimension-error=" + ErrorText(result.DimensionError) +
-                          " tail=" + Number(spectral.Tail);
+                          " tail=" + Number(run.Tail);
     row.Lambda1 = found.Exponents.front();
     row.Lambda1Method = "qr spectrum " + RunText(run) + " error=" + ErrorText(found.Errors.front());
     return found;
@@ -577,7 +560,7 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         return;
     }
     const double span = sys.X1 - sys.X0;
-    const TExponentRun run = ExponentRun(sys, options);
+    const TSpectrumOptions run = ExponentRun(sys, options);
     TPeriodOptions period;
     period.X0 = sys.X1;
     period.Skip = 0;

@@ -25,9 +25,6 @@ namespace dovev::cli {
 
 namespace {
 
-// Two trajectories this far apart (relative) measure the largest exponent.
-constexpr double LyapunovDistance = 1e-6;
-
 // Reports an estimate that did not run to its end, by the solver's message or
 // its own; the exit status.
 template <typename TResult>
@@ -121,13 +118,7 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
     if (spectrum)
         return RunSpectrum(file, sys, *compiled, plan.Options, out, err);
 
-    TLyapunovOptions lyapunov;
-    lyapunov.X0 = plan.Options.X0;
-    lyapunov.Skip = plan.Options.Skip;
-    lyapunov.Every = plan.Options.Every;
-    lyapunov.Intervals = plan.Options.Intervals;
-    lyapunov.Distance = LyapunovDistance;
-    lyapunov.Integrator = plan.Options.Integrator;
+    const TLyapunovOptions lyapunov = LargestExponentOptions(plan.Options);
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
     const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
     if (result.Kind != TLyapunovResult::Done)

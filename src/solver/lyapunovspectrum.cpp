@@ -375,4 +375,15 @@ TSpectrumPlan PlanSpectrum(const TDynSys& sys, std::optional<double> skip,
     return plan;
 }
 
+TLyapunovOptions LargestExponentOptions(const TSpectrumOptions& run)
+{
+    TLyapunovOptions options;
+    options.X0 = run.X0;
+    options.Skip = run.Skip;
+    options.Every = run.Every;
+    options.Intervals = run.Intervals;
+    options.Integrator = run.Integrator;
+    return options;
+}
+
 }  // namespace dovev

@@ -25,6 +25,7 @@
 #include "solver/compiledsys.h"
 #include "solver/integrator.h"
 #include "solver/jacobian.h"
+#include "solver/lyapunov.h"
 
 namespace dovev {
 
@@ -105,5 +106,9 @@ struct TSpectrumPlan {
 };
 TSpectrumPlan PlanSpectrum(const TDynSys& sys, std::optional<double> skip = {},
                            std::optional<double> time = {}, double every = 1);
+
+// The largest exponent by two trajectories over the same run as a spectrum's, so that both
+// estimates of one system measure the same stretch of its orbit.
+TLyapunovOptions LargestExponentOptions(const TSpectrumOptions& run);
 
 }  // namespace dovev
