@@ -201,6 +201,26 @@ int TExprProgram::ExpressionOfStep(std::size_t step) const
 
 int TExprProgram::Run(double x, const double* y, double* out)
 {
+    if (const int bad = Execute(x, y); bad != 0)
+        return bad;
+    const double* r = regs_.data();
+    for (std::size_t k = 0, count = results_.size(); k < count; ++k)
+        out[k] = r[results_[k]];
+    return 0;
+}
+
+int TExprProgram::RunScattered(double x, const double* y, double* out, const std::uint16_t* slots)
+{
+    if (const int bad = Execute(x, y); bad != 0)
+        return bad;
+    const double* r = regs_.data();
+    for (std::size_t k = 0, count = results_.size(); k < count; ++k)
+        out[slots[k]] = r[results_[k]];
+    return 0;
+}
+
+int TExprProgram::Execute(double x, const double* y)
+{
     double* r = regs_.data();
     r[0] = x;
     bool inputsFinite = parametersFinite_ && std::isfinite(x);
@@ -328,11 +348,7 @@ int TExprProgram::Run(double x, const double* y, double* out)
     }
 #undef DOVEV_CHECKED
 #undef DOVEV_PLAIN
-    if (badInput != 0)
-        return badInput;
-    for (std::size_t k = 0, count = results_.size(); k < count; ++k)
-        out[k] = r[results_[k]];
-    return 0;
+    return badInput;
 fault:
     const int bad = ExpressionOfStep(static_cast<std::size_t>(s - code_.data()));
     return badInput != 0 ? std::min(badInput, bad) : bad;

@@ -51,6 +51,8 @@ public:
     // 1-based number of the first expression whose value left the reals (the
     // outputs are then incomplete).
     int Run(double x, const double* y, double* out);
+    // The same with out[slots[k]] := expression k+1.
+    int RunScattered(double x, const double* y, double* out, const std::uint16_t* slots);
 
     std::size_t StepCount() const { return code_.size(); }
 
@@ -74,6 +76,7 @@ private:
     void PushOp(TExprOp op, std::uint16_t dst, std::uint16_t a, std::uint16_t b);
     std::size_t fuseFrom_ = 0;  // the first step a new step may be merged into
     int FirstBadInput() const;
+    int Execute(double x, const double* y);  // 0, or as Run; the values are in the registers
     int ExpressionOfStep(std::size_t step) const;
 };
 

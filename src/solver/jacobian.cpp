@@ -22,6 +22,19 @@ std::size_t ProgramCost(const TExprNode* node)
            ProgramCost(node->Arg3.get());
 }
 
+// Whether a tree reads X or one of Y1..Yn (table indices 1..n+1). One that
+// reads only parameters and numbers keeps its value until a parameter
+// changes, and is computed then rather than at every point.
+bool ReadsState(const TExprNode* node, int n)
+{
+    if (!node)
+        return false;
+    if (node->Kind == TNodeKind::nkVar && node->Index <= n + 1)
+        return true;
+    return ReadsState(node->Arg1.get(), n) || ReadsState(node->Arg2.get(), n) ||
+           ReadsState(node->Arg3.get(), n);
+}
+
 }  // namespace
 
 const TExprNode* TSymbolicJacobian::Entry(int i, int j) const
@@ -55,17 +68,17 @@ std::optional<TSymbolicJacobian> DifferentiateSystem(const TDynSys& sys)
 }
 
 TCompiledJacobian::TCompiledJacobian(int eqCount)
-    : eqCount_(eqCount), fixed_(static_cast<std::size_t>(eqCount * eqCount), 0.0)
+    : eqCount_(eqCount), values_(static_cast<std::size_t>(eqCount * (eqCount + 1)), 0.0)
 {}
 
-bool TCompiledJacobian::Add(const TExprNode* tree, std::uint16_t slot)
+bool TCompiledJacobian::Add(std::vector<TPart>& parts, const TExprNode* tree, std::uint16_t slot)
 {
     const std::size_t cost = ProgramCost(tree) + 1;
     if (cost > ProgramBudget)
         return false;
-    if (parts_.empty() || parts_.back().Cost + cost > ProgramBudget)
-        parts_.push_back({TExprProgram(eqCount_), {}, 0});
-    TPart& part = parts_.back();
+    if (parts.empty() || parts.back().Cost + cost > ProgramBudget)
+        parts.push_back({TExprProgram(eqCount_), {}, 0});
+    TPart& part = parts.back();
     part.Program.Add(tree);
     part.Slots.push_back(slot);
     part.Cost += cost;
@@ -84,7 +97,7 @@ std::optional<TCompiledJacobian> TCompiledJacobian::Compile(const TDynSys& sys)
     // whether the point is inside the reals, and a fault in it is reported
     // before a fault in a derivative.
     for (int i = 1; i <= n; ++i) {
-        if (!jac.Add(symbolic->Rhs[static_cast<std::size_t>(i - 1)].get(),
+        if (!jac.Add(jac.parts_, symbolic->Rhs[static_cast<std::size_t>(i - 1)].get(),
                      static_cast<std::uint16_t>(entries + static_cast<std::size_t>(i - 1))))
             return std::nullopt;
         for (int j = 1; j <= n; ++j) {
@@ -92,25 +105,39 @@ std::optional<TCompiledJacobian> TCompiledJacobian::Compile(const TDynSys& sys)
             const TExprNode* entry = symbolic->Entries[slot].get();
             const double value = ConstantExprValue(entry);
             if (std::isfinite(value))
-                jac.fixed_[slot] = value;
-            else if (!jac.Add(entry, static_cast<std::uint16_t>(slot)))
+                jac.values_[slot] = value;
+            else if (!jac.Add(ReadsState(entry, n) ? jac.parts_ : jac.parameterParts_, entry,
+                              static_cast<std::uint16_t>(slot)))
                 return std::nullopt;
         }
     }
-    std::size_t largest = 0;
-    for (TPart& part : jac.parts_) {
-        for (int c = 1; c <= MaxParams; ++c)
-            part.Program.SetParameter(c, sys.C[c]);
-        largest = std::max(largest, part.Slots.size());
-    }
-    jac.values_.resize(largest);
+    for (std::vector<TPart>* parts : {&jac.parts_, &jac.parameterParts_})
+        for (TPart& part : *parts)
+            for (int c = 1; c <= MaxParams; ++c)
+                part.Program.SetParameter(c, sys.C[c]);
+    jac.UpdateParameterEntries();
     return jac;
 }
 
 void TCompiledJacobian::SetParameter(int index, double value)
 {
-    for (TPart& part : parts_)
-        part.Program.SetParameter(index, value);
+    for (std::vector<TPart>* parts : {&parts_, &parameterParts_})
+        for (TPart& part : *parts)
+            part.Program.SetParameter(index, value);
+    UpdateParameterEntries();
+}
+
+void TCompiledJacobian::UpdateParameterEntries()
+{
+    parameterFault_ = 0;
+    const std::vector<double> unread(std::size_t(eqCount_), 0.0);
+    for (TPart& part : parameterParts_)
+        if (const int bad =
+                part.Program.RunScattered(0, unread.data(), values_.data(), part.Slots.data());
+            bad != 0) {
+            parameterFault_ = EquationOfSlot(part.Slots[static_cast<std::size_t>(bad - 1)]);
+            return;
+        }
 }
 
 double TCompiledJacobian::Parameter(int index) const
@@ -120,27 +147,31 @@ double TCompiledJacobian::Parameter(int index) const
 
 int TCompiledJacobian::EquationOfSlot(std::uint16_t slot) const
 {
-    const std::size_t entries = fixed_.size();
+    const std::size_t entries = std::size_t(eqCount_) * std::size_t(eqCount_);
     return static_cast<int>(slot < entries ? slot / static_cast<std::size_t>(eqCount_)
                                            : slot - entries) +
            1;
 }
 
+int TCompiledJacobian::Update(double x, const double* y)
+{
+    for (TPart& part : parts_)
+        if (const int bad = part.Program.RunScattered(x, y, values_.data(), part.Slots.data());
+            bad != 0) {
+            const int equation = EquationOfSlot(part.Slots[static_cast<std::size_t>(bad - 1)]);
+            return parameterFault_ != 0 ? std::min(equation, parameterFault_) : equation;
+        }
+    return parameterFault_;
+}
+
 int TCompiledJacobian::Run(double x, const double* y, double* dfdy, double* f)
 {
-    std::copy(fixed_.begin(), fixed_.end(), dfdy);
-    const std::size_t entries = fixed_.size();
-    for (TPart& part : parts_) {
-        if (const int bad = part.Program.Run(x, y, values_.data()); bad != 0)
-            return EquationOfSlot(part.Slots[static_cast<std::size_t>(bad - 1)]);
-        for (std::size_t k = 0; k < part.Slots.size(); ++k) {
-            const std::size_t slot = part.Slots[k];
-            if (slot < entries)
-                dfdy[slot] = values_[k];
-            else if (f)
-                f[slot - entries] = values_[k];
-        }
-    }
+    if (const int bad = Update(x, y); bad != 0)
+        return bad;
+    const std::size_t entries = std::size_t(eqCount_) * std::size_t(eqCount_);
+    std::copy_n(values_.begin(), entries, dfdy);
+    if (f)
+        std::copy_n(values_.begin() + std::ptrdiff_t(entries), eqCount_, f);
     return 0;
 }
 

@@ -56,6 +56,12 @@ public:
     int Run(double x, const double* y, double* dfdy, double* f = nullptr);
     int Run(double x, std::span<const double> y, std::span<double> dfdy);
 
+    // As Run, leaving the values where they are made: Values() holds the
+    // entries row-major at [0, n*n), then Y1'..Yn'. For the runs that read
+    // them once per evaluation and need no copy of their own.
+    int Update(double x, const double* y);
+    const double* Values() const { return values_.data(); }
+
 private:
     // A program of at most this many steps and registers, below the 16-bit
     // register and jump numbers of TExprProgram.
@@ -72,13 +78,20 @@ private:
     };
 
     explicit TCompiledJacobian(int eqCount);
-    bool Add(const TExprNode* tree, std::uint16_t slot);
+    bool Add(std::vector<TPart>& parts, const TExprNode* tree, std::uint16_t slot);
+    // Computes the entries that read only parameters into values_.
+    void UpdateParameterEntries();
     int EquationOfSlot(std::uint16_t slot) const;
 
     int eqCount_;
-    std::vector<double> fixed_;  // n*n: the entries that are numbers; 0 under the others
+    // The entries at [0, n*n), then Y1'..Yn': the programs write theirs by
+    // slot, the entries that are numbers stay as Compile put them.
+    std::vector<double> values_;
     std::vector<TPart> parts_;
-    std::vector<double> values_;  // scratch for one part's outputs
+    // The entries that read no X and no Y, computed when a parameter changes;
+    // the equation of the first that left the reals then, or 0.
+    std::vector<TPart> parameterParts_;
+    int parameterFault_ = 0;
 };
 
 // The same as TCompiledJacobian::Compile.

@@ -2,14 +2,57 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <utility>
+#include <variant>
+
+#include "solver/extrapolation.h"
 
 namespace dovev {
 
 namespace {
+
+// The spectrum's integrations. The explicit method's runs go by
+// extrapolation: the orbit and its tangent vectors form a smooth flow
+// integrated over and over at a tight tolerance, where it takes half the
+// evaluations of Dormand-Prince and none of SUNDIALS' vector operations
+// around each. The implicit methods (a stiff system's file asks for one)
+// keep SUNDIALS' integrators.
+class TSpectrumIntegrator {
+public:
+    TSpectrumIntegrator(const TRhs& rhs, const TIntegratorOptions& options)
+        : engine_(Make(rhs, options))
+    {}
+    TAdvance Reset(double x, std::span<const double> y)
+    {
+        return std::visit([&](auto& e) { return e.Reset(x, y); }, engine_);
+    }
+    TAdvance Restart(double x, std::span<const double> y)
+    {
+        return std::visit([&](auto& e) { return e.Restart(x, y); }, engine_);
+    }
+    TAdvance AdvanceTo(double x, std::stop_token stop)
+    {
+        return std::visit([&](auto& e) { return e.AdvanceTo(x, stop); }, engine_);
+    }
+    std::span<const double> Y() const
+    {
+        return std::visit([](const auto& e) { return e.Y(); }, engine_);
+    }
+
+private:
+    using TEngine = std::variant<TExtrapolationIntegrator, TIntegrator>;
+    static TEngine Make(const TRhs& rhs, const TIntegratorOptions& options)
+    {
+        if (options.Method == TMethod::Erk)
+            return TEngine(std::in_place_type<TExtrapolationIntegrator>, rhs, options);
+        return TEngine(std::in_place_type<TIntegrator>, rhs, options);
+    }
+    TEngine engine_;
+};
 
 // The orbit and its tangent vectors as one state of n + n*n numbers: Y at
 // [0, n), vector k at [n + k*n, n + (k+1)*n), so that each vector is
@@ -51,27 +94,64 @@ public:
     bool TakeOverflow() { return std::exchange(overflowed_, false); }
 
 private:
+    // dv := J v for each of the n vectors v, J row-major. The small systems,
+    // most of the catalogue, have their sums written out whole.
+    template <std::size_t... J>
+    static double Dot(const double* row, const double* v, std::index_sequence<J...>)
+    {
+        return ((row[J] * v[J]) + ...);
+    }
+    template <int N>
+    static void MultiplySmall(const double* J, const double* v, double* dv)
+    {
+        for (int k = 0; k < N; ++k, v += N, dv += N)
+            for (int i = 0; i < N; ++i)
+                dv[i] = Dot(J + i * N, v, std::make_index_sequence<N>());
+    }
+    static void Multiply(int n, const double* J, const double* v, double* dv)
+    {
+        for (int k = 0; k < n; ++k, v += n, dv += n)
+            for (int i = 0; i < n; ++i) {
+                const double* row = J + i * n;
+                double sum = 0;
+                for (int j = 0; j < n; ++j)
+                    sum += row[j] * v[j];
+                dv[i] = sum;
+            }
+    }
+
     static int Evaluate(void* context, double x, const double* y, double* dy)
     {
         auto& self = *static_cast<TVariational*>(context);
         const int n = self.n_;
-        if (const int bad = self.jacobian_.Run(x, y, self.rows_.data(), dy); bad != 0)
+        if (const int bad = self.jacobian_.Update(x, y); bad != 0)
             return bad;
-        const double* rows = self.rows_.data();
-        for (int k = 0; k < n; ++k) {
-            const double* v = y + n + k * n;
-            double* dv = dy + n + k * n;
-            for (int i = 0; i < n; ++i) {
-                const double* row = rows + i * n;
-                double sum = 0;
-                for (int j = 0; j < n; ++j)
-                    sum += row[j] * v[j];
-                if (!std::isfinite(sum)) {
-                    self.overflowed_ = true;
-                    return i + 1;
-                }
-                dv[i] = sum;
-            }
+        const double* J = self.jacobian_.Values();
+        for (int i = 0; i < n; ++i)
+            dy[i] = J[n * n + i];
+        switch (n) {
+        case 2:
+            MultiplySmall<2>(J, y + n, dy + n);
+            break;
+        case 3:
+            MultiplySmall<3>(J, y + n, dy + n);
+            break;
+        case 4:
+            MultiplySmall<4>(J, y + n, dy + n);
+            break;
+        default:
+            Multiply(n, J, y + n, dy + n);
+            break;
+        }
+        // One test for all, off the loops above.
+        bool finite = true;
+        for (int i = n, size = n + n * n; i < size; ++i)
+            finite &= std::isfinite(dy[i]);
+        if (!finite) [[unlikely]] {
+            self.overflowed_ = true;
+            for (int i = n;; ++i)
+                if (!std::isfinite(dy[i]))
+                    return (i - n) % n + 1;
         }
         return 0;
     }
@@ -237,7 +317,8 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
     const std::size_t size = std::size_t(variational.Size());
     std::vector<double> state(size, 0.0);
     std::copy_n(y0.begin(), n, state.begin());
-    TIntegrator orbit(sys, orbitOptions);
+    TCompiledSystem orbitSystem = sys;  // our own copy: it keeps scratch registers
+    TSpectrumIntegrator orbit(RhsOf(orbitSystem), orbitOptions);
     if (options.Skip > 0) {
         if (const TAdvance r = orbit.Reset(x, y0); r.Kind != TAdvance::Reached)
             return ended(r);
@@ -251,7 +332,7 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
 
     TIntegratorOptions tangentOptions = options.Integrator;
     tangentOptions.Jacobian = variational.JacobianFn();
-    TIntegrator integ(variational.Rhs(), tangentOptions);
+    TSpectrumIntegrator integ(variational.Rhs(), tangentOptions);
     const double minSize = MinSizePerRelTol * options.Integrator.RelTol;
 
     std::vector<double> sums(count, 0.0), logR(count), pieceLogR(count), running(count);
@@ -282,15 +363,20 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
             if (r.Kind == TAdvance::Reached)
                 r = integ.AdvanceTo(to, stop);
             bool fine = r.Kind == TAdvance::Reached;
-            if (!fine && !variational.TakeOverflow())
+            if (r.Kind == TAdvance::Stopped)
                 return ended(r);
             if (!fine) {
-                // The vectors outgrew the numbers: a shorter piece helps, unless the orbit
-                // itself breaks down on the way (a blow-up), whose message is the one to give.
-                r = orbit.Reset(x, std::span<const double>(state).first(count));
-                if (r.Kind == TAdvance::Reached)
-                    r = orbit.AdvanceTo(to, stop);
-                if (r.Kind != TAdvance::Reached)
+                // When the orbit itself breaks down on the way (a blow-up, a value leaving the
+                // reals), its message is the one to give, whatever the vectors did. Otherwise
+                // vectors that outgrew the numbers want a shorter piece; any other failure of
+                // theirs is the run's.
+                const bool overflow = variational.TakeOverflow();
+                TAdvance alone = orbit.Reset(x, std::span<const double>(state).first(count));
+                if (alone.Kind == TAdvance::Reached)
+                    alone = orbit.AdvanceTo(to, stop);
+                if (alone.Kind != TAdvance::Reached)
+                    return ended(alone);
+                if (!overflow)
                     return ended(r);
             }
             if (fine) {

@@ -39,6 +39,8 @@ struct TSpectrumOptions {
     double Tail = 0.5;
     // Method, tolerance, step limits. Its Jacobian is not used: the exact
     // one given to LyapunovSpectrum serves the orbit and the tangent vectors.
+    // The explicit method integrates by extrapolation (extrapolation.h), the
+    // implicit ones with SUNDIALS as everywhere else.
     TIntegratorOptions Integrator;
 };
 

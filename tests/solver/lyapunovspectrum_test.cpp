@@ -161,7 +161,9 @@ TEST(LyapunovSpectrum, ChaoticFlowsMatchPublishedSpectra)
         {"Rössler",
          test::MakeSystem({"-Y2-Y3", "Y1+C1*Y2", "C2+Y3*(Y1-C3)"}, 0, 1, {1, 1, 1},
                           {0.2, 0.2, 5.7}),
-         {.Skip = 100, .Intervals = 1000, .RelTol = 1e-8},
+         // Rössler's largest exponent is small and its estimate wanders slowly: over 1000
+         // units it strays by 0.01 while the spread of the last half stays near 0.004.
+         {.Skip = 100, .Intervals = 10000, .RelTol = 1e-8},
          {0.0714, 0, -5.3943},
          {0.01, 0.01, 0.05},
          2.0132},
@@ -272,10 +274,17 @@ TEST(LyapunovSpectrum, ReportsAFailureWithTheSolversMessageAndNoNumbers)
          TSolveOutcome::soDomainError,
          2},
         // Y' = Y^2 from 1 blows up at X = 1.
-        // The tangent vector outgrows the numbers first, but the fault is the orbit's.
+        // The tangent vector outgrows the numbers first, but the fault is the orbit's: the
+        // explicit method's steps shrink to nothing just past the singularity as the tolerance
+        // places it, before Y1 overflows; the implicit one overflows.
         {"blow-up",
          test::MakeSystem({"SQR(Y1)"}, 0, 1, {1}),
          {.Every = 0.5},
+         TSolveOutcome::soIntegratorFailure,
+         0},
+        {"blow-up, implicit",
+         test::MakeSystem({"SQR(Y1)"}, 0, 1, {1}),
+         {.Every = 0.5, .Method = TMethod::Dirk},
          TSolveOutcome::soDomainError,
          1},
     };
@@ -286,7 +295,7 @@ TEST(LyapunovSpectrum, ReportsAFailureWithTheSolversMessageAndNoNumbers)
         EXPECT_EQ(r.Outcome.Equation, c.Equation) << c.Name;
         EXPECT_FALSE(r.Outcome.Message.empty()) << c.Name;
         EXPECT_TRUE(r.Exponents.empty()) << c.Name;
-        EXPECT_LE(r.X, 1.0) << c.Name;
+        EXPECT_LE(r.X, 1.0 + 1e-9) << c.Name;
     }
 }
 
