@@ -1,19 +1,18 @@
 #pragma once
 // The yardstick of the Lyapunov spectrum: the same QR method on Lorenz's
-// system written out by hand, its right-hand side and Jacobian in C++,
-// straight on SUNDIALS with the integrator's method and tolerances
-// (Dormand-Prince 5(4), absolute tolerance a thousandth of the relative
-// one): the orbit alone through the transient, then the orbit and three
-// tangent vectors, orthonormalised by Gram-Schmidt after every interval and
-// started again from there with the step size reached.
-
-#include <arkode/arkode_erkstep.h>
-#include <nvector/nvector_serial.h>
-#include <sundials/sundials_context.h>
+// system written out by hand, its right-hand side and Jacobian in C++, on the
+// same integrator the program uses for it (extrapolation, absolute tolerance
+// a thousandth of the relative one): the orbit alone through the transient,
+// then the orbit and three tangent vectors, orthonormalised by Gram-Schmidt
+// after every interval and started again from there with the step and order
+// reached. What the program adds to this is its compiled right-hand side and
+// Jacobian, and its checks.
 
 #include <array>
 #include <cmath>
+#include <span>
 
+#include "solver/extrapolation.h"
 #include "solver_systems.h"
 
 namespace dovev::bench {
@@ -23,11 +22,9 @@ struct TLorenzSpectrumCpp {
     std::array<double, 3> Exponents{};
 };
 
-inline int LorenzTangentCpp(sunrealtype, N_Vector state, N_Vector derivative, void* context)
+inline int LorenzTangentCpp(void* context, double, const double* y, double* dy)
 {
     const auto* p = static_cast<const TLorenzParams*>(context);
-    const double* y = N_VGetArrayPointer(state);
-    double* dy = N_VGetArrayPointer(derivative);
     dy[0] = p->Sigma * (y[1] - y[0]);
     dy[1] = y[0] * (p->R - y[2]) - y[1];
     dy[2] = y[0] * y[1] - p->B * y[2];
@@ -42,79 +39,48 @@ inline int LorenzTangentCpp(sunrealtype, N_Vector state, N_Vector derivative, vo
     return 0;
 }
 
-inline int LorenzOrbitCpp(sunrealtype x, N_Vector state, N_Vector derivative, void* context)
-{
-    return LorenzCpp(context, x, N_VGetArrayPointer(state), N_VGetArrayPointer(derivative));
-}
-
 inline TLorenzSpectrumCpp LorenzSpectrumCpp(TLorenzParams params, const std::array<double, 3>& y0,
                                             double skip, double every, long intervals, double tol)
 {
     TLorenzSpectrumCpp result;
-    SUNContext context = nullptr;
-    if (SUNContext_Create(nullptr, &context) != 0)
+    TIntegratorOptions options;
+    options.RelTol = tol;
+    TExtrapolationIntegrator orbit(TRhs{3, LorenzCpp, &params}, options);
+    if (orbit.Reset(0, y0).Kind != TAdvance::Reached ||
+        orbit.AdvanceTo(skip).Kind != TAdvance::Reached)
         return result;
-    N_Vector orbit = N_VNew_Serial(3, context);
-    N_Vector state = N_VNew_Serial(12, context);
-    void* orbitMemory = nullptr;
-    void* memory = nullptr;
-    double* y = N_VGetArrayPointer(state);
-    double* o = N_VGetArrayPointer(orbit);
+    std::array<double, 12> y{};
+    for (int i = 0; i < 12; ++i)
+        y[std::size_t(i)] = i < 3 ? orbit.Y()[std::size_t(i)] : (i - 3) % 4 == 0 ? 1.0 : 0.0;
+    TExtrapolationIntegrator integ(TRhs{12, LorenzTangentCpp, &params}, options);
     std::array<double, 3> sums{};
-    double x = 0;
-    bool ok = false;
-    const auto setUp = [&](void* m) {
-        return m && ERKStepSetTableNum(m, ARKODE_DORMAND_PRINCE_7_4_5) == 0 &&
-               ERKStepSStolerances(m, tol, tol * 1e-3) == 0 &&
-               ERKStepSetUserData(m, &params) == 0 && ERKStepSetMaxNumSteps(m, 100'000) == 0;
-    };
-    for (int i = 0; i < 3; ++i)
-        o[i] = y0[std::size_t(i)];
-    orbitMemory = ERKStepCreate(LorenzOrbitCpp, 0, orbit, context);
-    if (setUp(orbitMemory) && ERKStepSetStopTime(orbitMemory, skip) == 0 &&
-        ERKStepEvolve(orbitMemory, skip, orbit, &x, ARK_NORMAL) >= 0) {
-        for (int i = 0; i < 12; ++i)
-            y[i] = i < 3 ? o[i] : (i - 3) % 4 == 0 ? 1.0 : 0.0;
-        memory = ERKStepCreate(LorenzTangentCpp, x, state, context);
-        ok = setUp(memory);
-        for (long m = 0; ok && m < intervals; ++m) {
-            const double next = x + every;
-            // Started again from the orthonormalised vectors with the step
-            // the run before had reached, as the library's Restart does.
-            sunrealtype step = 0;
-            ok = (m == 0 || ERKStepGetCurrentStep(memory, &step) == 0) &&
-                 ERKStepReInit(memory, LorenzTangentCpp, x, state) == 0 &&
-                 ERKStepSetInitStep(memory, step) == 0 && ERKStepSetStopTime(memory, next) == 0 &&
-                 ERKStepEvolve(memory, next, state, &x, ARK_NORMAL) >= 0;
-            // Modified Gram-Schmidt.
-            for (int k = 0; ok && k < 3; ++k) {
-                double* v = y + 3 + 3 * k;
-                for (int j = 0; j < k; ++j) {
-                    const double* q = y + 3 + 3 * j;
-                    const double dot = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
-                    for (int i = 0; i < 3; ++i)
-                        v[i] -= dot * q[i];
-                }
-                const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-                ok = r > 0 && std::isfinite(r);
+    double x = skip;
+    for (long m = 0; m < intervals; ++m) {
+        if (integ.Restart(x, y).Kind != TAdvance::Reached ||
+            integ.AdvanceTo(x + every).Kind != TAdvance::Reached)
+            return result;
+        x = integ.X();
+        std::copy(integ.Y().begin(), integ.Y().end(), y.begin());
+        // Modified Gram-Schmidt.
+        for (int k = 0; k < 3; ++k) {
+            double* v = y.data() + 3 + 3 * k;
+            for (int j = 0; j < k; ++j) {
+                const double* q = y.data() + 3 + 3 * j;
+                const double dot = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
                 for (int i = 0; i < 3; ++i)
-                    v[i] /= r;
-                sums[std::size_t(k)] += std::log(r);
+                    v[i] -= dot * q[i];
             }
+            const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (!(r > 0) || !std::isfinite(r))
+                return result;
+            for (int i = 0; i < 3; ++i)
+                v[i] /= r;
+            sums[std::size_t(k)] += std::log(r);
         }
     }
-    if (ok) {
-        result.Ok = true;
-        for (std::size_t k = 0; k < 3; ++k)
-            result.Exponents[k] = sums[k] / (double(intervals) * every);
-    }
-    if (memory)
-        ERKStepFree(&memory);
-    if (orbitMemory)
-        ERKStepFree(&orbitMemory);
-    N_VDestroy(state);
-    N_VDestroy(orbit);
-    SUNContext_Free(&context);
+    result.Ok = true;
+    for (std::size_t k = 0; k < 3; ++k)
+        result.Exponents[k] = sums[k] / (double(intervals) * every);
     return result;
 }
 

@@ -1,8 +1,9 @@
 // The full Lyapunov spectrum of Lorenz's system (σ = 10, ρ = 28, β = 8/3):
 // T = 4000 after a transient of 100, an orthonormalisation every unit of X,
 // tolerance 1e-9. Target: under 200 ms. Against the same method written by
-// hand on SUNDIALS (lorenz_spectrum_cpp.h). A result off the published
-// spectrum (0.9056, 0, -14.5723; sum -13.6667) fails the benchmark.
+// hand in C++ on the same integrator (lorenz_spectrum_cpp.h). A result off
+// the published spectrum (0.9056, 0, -14.5723; sum -13.6667) fails the
+// benchmark.
 //   build/bin/bench_spectrum
 
 #include <benchmark/benchmark.h>
@@ -57,8 +58,10 @@ BENCHMARK(BM_LorenzSpectrum)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_LorenzSpectrumCpp(benchmark::State& state)
 {
     for (auto _ : state) {
-        const bench::TLorenzSpectrumCpp r =
-            bench::LorenzSpectrumCpp({10, 28, 8.0 / 3}, {0, 1, 0}, Skip, Every, Intervals, RelTol);
+        const TDynSys lorenz = bench::LorenzSystem();
+        const bench::TLorenzSpectrumCpp r = bench::LorenzSpectrumCpp(
+            {lorenz.C[1], lorenz.C[2], lorenz.C[3]}, {lorenz.Y0[1], lorenz.Y0[2], lorenz.Y0[3]},
+            Skip, Every, Intervals, RelTol);
         if (!r.Ok)
             return bench::Fail(state, "the hand-written spectrum failed");
         if (!Plausible(r.Exponents[0], r.Exponents[0] + r.Exponents[1] + r.Exponents[2]))

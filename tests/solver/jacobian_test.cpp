@@ -207,6 +207,24 @@ TEST(CompiledJacobian, NamesTheFirstEquationThatLeavesTheReals)
     EXPECT_EQ(dfdy[4], 1);
 }
 
+// An entry that reads only parameters (1/C1 here) is computed when a parameter changes, not at
+// every point: it must still follow the parameter, and a fault in it still names its equation,
+// after the faults of the equations before.
+TEST(CompiledJacobian, EntriesOfParametersAloneFollowThemAndReportTheirEquation)
+{
+    auto jac = CompileJacobian(test::MakeSystem({"LN(Y1)", "Y2/C1"}, 0, 1, {1, 1}, {0}));
+    ASSERT_TRUE(jac);
+    double dfdy[4];
+    const double lnFails[] = {-1, 1}, lnFine[] = {1, 1};
+    EXPECT_EQ(jac->Run(0, lnFails, dfdy), 1);
+    EXPECT_EQ(jac->Run(0, lnFine, dfdy), 2);
+    jac->SetParameter(1, 4);
+    ASSERT_EQ(jac->Run(0, lnFine, dfdy), 0);
+    EXPECT_EQ(dfdy[3], 0.25);
+    jac->SetParameter(1, 0);
+    EXPECT_EQ(jac->Run(0, lnFine, dfdy), 2);
+}
+
 // --- the compiled object ----------------------------------------------------
 
 TDynSys Lorenz()
