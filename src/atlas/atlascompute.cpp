@@ -151,9 +151,8 @@ TSpectrumOptions ExponentRun(const TDynSys& sys, const TAtlasOptions& options)
     run.Skip = span / 10;
     run.Every = std::min(1.0, (span - run.Skip) / 100);
     run.Intervals = span > 0 && std::isfinite(span) ? options.LyapunovIntervals : 0;
-    const TSolveOptions defaults = DefaultSolveOptions(sys);
-    run.Integrator.Method = defaults.Method;
-    run.Integrator.RelTol = std::min(defaults.RelTol, options.LyapunovRelTol);
+    run.Integrator = FileIntegratorOptions(sys);
+    run.Integrator.RelTol = std::min(run.Integrator.RelTol, options.LyapunovRelTol);
     return run;
 }
 
@@ -387,7 +386,7 @@ std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 5;
+    constexpr int Revision = 6;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
@@ -422,6 +421,7 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     // machine.
     if (run.Integrator.Method != TMethod::Erk)
         return without("a stiff system (implicit method)");
+    row.SpectrumMethod += " integrator=extrapolation";
     const std::optional<TCompiledJacobian> jacobian = CompileJacobian(sys);
     if (!jacobian)
         return without("the equations have no exact derivatives");
@@ -476,7 +476,8 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
                           " dimension-error=" + ErrorText(result.DimensionError) +
                           " tail=" + Number(run.Tail);
     row.Lambda1 = found.Exponents.front();
-    row.Lambda1Method = "qr spectrum " + RunText(run) + " error=" + ErrorText(found.Errors.front());
+    row.Lambda1Method = "qr spectrum " + RunText(run) +
+                        " integrator=extrapolation error=" + ErrorText(found.Errors.front());
     return found;
 }
 

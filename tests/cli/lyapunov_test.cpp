@@ -196,7 +196,8 @@ TEST_F(LyapunovCli, TheSpectrumFailsWithTheSolversMessageAndPrintsNoNumber)
     } cases[] = {
         // Y2 = LN(1 - X) leaves the reals at X = 1.
         {"domain", Put("domain", {"-1", "LN(Y1)"}, {1, 0}, 10), "Y2'"},
-        {"blow-up", Put("blowup", {"Y1*Y1"}, {1}, 10), "Y1'"},
+        // Y1 = 1/(1 - X) has a pole at X = 1, finite on the way: the steps shrink to nothing.
+        {"blow-up", Put("blowup", {"Y1*Y1"}, {1}, 10), "шаг стал слишком мал"},
     };
     for (const auto& c : cases) {
         const CliRun run =
