@@ -33,6 +33,10 @@ constexpr int DirkPredictor = 2;
 // the dry-friction oscillator ran off to Y1 = 300.
 constexpr int DirkSetupEverySteps = 1;
 
+// Double roots passed over within one AdvanceTo (StepPastCloseRoots) before
+// the refusal stands.
+constexpr int MaxCloseRootRescues = 100;
+
 // SUNDIALS would print its own error texts on stderr; ours are reported instead.
 void QuietErrors(int, const char*, const char*, char*, void*) {}
 
@@ -292,9 +296,9 @@ struct TIntegrator::TImpl {
 
     // The roots and their directions as SUNDIALS wants them: it reads a
     // direction along the integration, ours is along X.
-    bool InstallRoots()
+    bool InstallRoots(bool on = true)
     {
-        const int count = static_cast<int>(Roots.size());
+        const int count = on ? static_cast<int>(Roots.size()) : 0;
         std::vector<int> directions;
         for (const TRoot& root : Roots)
             directions.push_back(static_cast<int>(root.Direction) * (Forward ? 1 : -1));
@@ -392,7 +396,8 @@ struct TIntegrator::TImpl {
 
     // Advances with a step that ends at `to` (unless `to` lies within the
     // step already taken); the SUNDIALS flag, negative on failure.
-    int Evolve(double to, double& reached)
+    // On to `to`, or one internal step towards it.
+    int Evolve(double to, double& reached, bool oneStep = false)
     {
         const bool within = Forward ? to <= CurrentX() : to >= CurrentX();
         sunrealtype t = reached;
@@ -401,21 +406,39 @@ struct TIntegrator::TImpl {
         case TMethod::Erk:
             flag = within ? 0 : ERKStepSetStopTime(Memory, to);
             if (flag == 0)
-                flag = ERKStepEvolve(Memory, to, Y, &t, ARK_NORMAL);
+                flag = ERKStepEvolve(Memory, to, Y, &t, oneStep ? ARK_ONE_STEP : ARK_NORMAL);
             break;
         case TMethod::Bdf:
             flag = within ? 0 : CVodeSetStopTime(Memory, to);
             if (flag == 0)
-                flag = CVode(Memory, to, Y, &t, CV_NORMAL);
+                flag = CVode(Memory, to, Y, &t, oneStep ? CV_ONE_STEP : CV_NORMAL);
             break;
         case TMethod::Dirk:
             flag = within ? 0 : ARKStepSetStopTime(Memory, to);
             if (flag == 0)
-                flag = ARKStepEvolve(Memory, to, Y, &t, ARK_NORMAL);
+                flag = ARKStepEvolve(Memory, to, Y, &t, oneStep ? ARK_ONE_STEP : ARK_NORMAL);
             break;
         }
         reached = t;
         return flag;
+    }
+
+    // A crossing so slow that the expression is exactly zero at a root and
+    // just past it (an orbit closing in on a rest point on the section, the
+    // last crossings of a damped oscillation): SUNDIALS will not go on from
+    // there ("root found at and very near t"). One internal step with the
+    // roots off takes the run past that double root, and it goes on to `to`
+    // with them; only crossings within that one step are passed over.
+    int StepPastCloseRoots(double to, double& reached)
+    {
+        if (!InstallRoots(false))
+            return CV_ILL_INPUT;
+        int flag = Evolve(to, reached, true);
+        if (flag < 0)
+            return flag;
+        if (!InstallRoots())
+            return CV_ILL_INPUT;
+        return reached == to ? flag : Evolve(to, reached);
     }
 
     std::vector<int> RootsFound()
@@ -607,7 +630,11 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
     s.LastY.assign(y.begin(), y.end());
     double reached = s.X;
     s.Advanced = true;
-    const int flag = s.Evolve(x, reached);
+    int flag = s.Evolve(x, reached);
+    for (int rescue = 0; rescue < MaxCloseRootRescues && flag == CV_ILL_INPUT && !s.Roots.empty() &&
+                         !s.Stopped && s.FaultEquation == 0 && !s.RootFault;
+         ++rescue)
+        flag = s.StepPastCloseRoots(x, reached);
     s.Stop = {};
     if (flag >= 0) {
         s.X = reached;

@@ -234,6 +234,40 @@ TEST(Integrator, FindsEachCrossingOfTheOscillatorInTheDirectionAsked)
     }
 }
 
+// A damped oscillation settling at Y1 = 10 crosses a plane just off its rest point ever more
+// slowly; its last crossings are so slow that Y1 - value is exactly zero at a root and just past
+// it, where SUNDIALS refuses to go on ("root found at and very near t"). The run must go on to
+// its end and find the crossings there are: Y1 - 10 = e^(-X/10) cos(ωX) (nearly) crosses
+// 1e-6 while e^(-X/10) > 1e-6, that is up to X = 138, every π/ω = 3.16 units.
+TEST(Integrator, GoesOnPastTheSlowLastCrossingsOfADampedOscillation)
+{
+    const TDynSys sys = test::MakeSystem({"Y2", "-(Y1-10)-0.2*Y2"}, 0, 1, {11, 0});
+    const TCompiledSystem compiled = Compile(sys);
+    constexpr double Offset = 1e-6;
+    for (const TMethod method : AllMethods) {
+        TIntegrator integ(compiled, {.Method = method, .RelTol = 1e-10});
+        ASSERT_EQ(integ.Reset(0, std::vector{11.0, 0.0}).Kind, TAdvance::Reached);
+        integ.SetRoots({MakeRoot("Y1", 10 + Offset, TCrossing::Both, sys)});
+        int crossings = 0;
+        double last = 0;
+        for (;;) {
+            const TAdvance r = integ.AdvanceTo(400);
+            ASSERT_NE(r.Kind, TAdvance::Failed) << Name(method) << " " << r.Outcome.Message;
+            if (r.Kind == TAdvance::Reached)
+                break;
+            ++crossings;
+            last = r.X;
+            EXPECT_NEAR(integ.Y()[0], 10 + Offset, 1e-8) << Name(method) << " at " << r.X;
+        }
+        EXPECT_EQ(integ.X(), 400);
+        // Near the end the tolerance (1e-9 of 10) is a thousandth of the swing: a grazing
+        // crossing may come out as a pair.
+        EXPECT_GE(crossings, 42) << Name(method);
+        EXPECT_LE(crossings, 50) << Name(method);
+        EXPECT_NEAR(last, 138, 8) << Name(method);
+    }
+}
+
 // Roots put in place after the run has gone some way (a section after a
 // transient) are found where they are, not at the start of the run.
 TEST(Integrator, RootsSetOnTheWayAreFoundAfterThatPoint)
