@@ -116,8 +116,7 @@ std::string EqProblemText(const std::string& eq)
     const TEqProblem problem = EqProblem(eq);
     if (problem.Code == ExprOk)
         return {};
-    return TranslateMsg(ExprErrorText(problem.Code)) + ", " + TranslateMsg("позиция") + " " +
-           IntStr(CharsBefore(eq, problem.Position) + 1);
+    return ExprErrorMessage(problem.Code, CharsBefore(eq, problem.Position) + 1);
 }
 
 }  // namespace

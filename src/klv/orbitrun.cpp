@@ -61,9 +61,7 @@ std::optional<TRoot> ReadSection(const TDynSys& sys, const TOrbitTexts& texts,
         return std::move(parsed.Root);
     const std::string section = TranslateMsg("Сечение") + ": ";
     if (parsed.Code != ExprOk)
-        Refuse(problem,
-               section + TranslateMsg(ExprErrorText(parsed.Code)) + " (" + TranslateMsg("позиция") +
-                   " " + IntStr(parsed.Position) + ")",
+        Refuse(problem, section + ExprErrorMessage(parsed.Code, parsed.Position),
                TOrbitField::Section, parsed.Position);
     else
         Refuse(problem,

@@ -65,8 +65,7 @@ TAxisTexts DefaultAxes(const TDynSys& sys)
 std::string AxisErrorMessage(const TAxes::TError& error)
 {
     const std::string_view axis = error.Axis == 1 ? "Ось X" : "Ось Y";
-    return TranslateMsg(axis) + ": " + TranslateMsg(ExprErrorText(error.Code)) + " (" +
-           TranslateMsg("позиция") + " " + IntStr(error.Position) + ")";
+    return TranslateMsg(axis) + ": " + ExprErrorMessage(error.Code, error.Position);
 }
 
 TTrajectory& TPlotData::Add(bool fromClick)

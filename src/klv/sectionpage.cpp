@@ -197,8 +197,7 @@ void TSectionPage::StartClick()
         ParseSection(ToUtf8(section), *sys, directions[std::max(0, DirectionBox->currentIndex())]);
     if (!parsed.Root) {
         StatusLabel->setText(parsed.Code != ExprOk
-                                 ? Tr(ExprErrorText(parsed.Code)) + ", " + Tr("позиция") + " " +
-                                       QString::number(parsed.Position)
+                                 ? platform::ToQString(ExprErrorMessage(parsed.Code, parsed.Position))
                                  : Tr("Это не сечение: нужно выражение = значение"));
         FocusSection();
         return;

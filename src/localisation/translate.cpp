@@ -5,6 +5,7 @@
 
 #include "platform/codepage866.h"
 #include "platform/files.h"
+#include "sysdesc/exprcheck.h"
 #include "sysdesc/pathtext.h"
 #include "sysdesc/textutil.h"
 
@@ -126,6 +127,12 @@ std::string NoCaption()
 std::string CancelCaption()
 {
     return LangMode() == lmLangFile ? "Cancel" : "Отмена";
+}
+
+std::string ExprErrorMessage(int code, int position)
+{
+    return TranslateMsg(ExprErrorText(code)) + ", " + TranslateMsg("позиция") + " " +
+           IntStr(position);
 }
 
 }  // namespace dovev

@@ -36,6 +36,10 @@ void SetSysMessageHandler(SysMessageFn handler);
 // Texts starting with "©" come back unchanged. Never fails.
 std::string TranslateMsg(std::string_view utf8);
 
+// The checker's error `code` at the 1-based character `position` of an expression, translated,
+// as every window and command says it: "ожидается правая скобка, позиция 6".
+std::string ExprErrorMessage(int code, int position);
+
 // A multi-line caption translated line by line (lines end in CR LF), at most 255 bytes.
 std::string TranslateStaticText(std::string_view utf8);
 
