@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -330,7 +331,9 @@ TEST_F(OrbitPageFixture, SavesThePointsAsTheCommandLinePrintsThem)
     Find<QSpinBox>("OrbitCountBox")->setValue(3);
     Find<QPushButton>("OrbitRunButton")->click();
     page_->WaitForRun();
-    const std::string path = (std::filesystem::temp_directory_path() / "dovev-orbits.csv").string();
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("orbits.csv").toStdString();
     dialogs_.ChooseNext(QString::fromStdString(path));
     Find<QTabWidget>("Pages")->setCurrentWidget(page_);
     Find<QAction>("SaveDataAction")->trigger();  // the file menu saves the page shown
