@@ -242,6 +242,9 @@ void TOrbitPage::RunClick()
     style.TitleX = ToQString(OrbitAxisName(sweep_));
     style.TitleY = "Y" + QString::number(variable_);
     View_->SetStyle(style);
+    // The columns finish in no order and one by one: the axis is the whole sweep from the
+    // start, so that each appears in its place and the picture never rescales sideways.
+    View_->FixRangeX(OrbitAxisRange(sweep_));
     View_->SetCurves({});
     View_->FitToData();
     Progress->show();

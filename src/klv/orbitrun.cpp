@@ -1,5 +1,6 @@
 #include "klv/orbitrun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "klv/klvpanel.h"
@@ -119,10 +120,29 @@ std::string OrbitAxisName(const TSweep& sweep)
     return sweep.Scale == TSweepScale::Log ? "lg " + name : name;
 }
 
+namespace {
+
+// Where a value of the sweep stands on the horizontal axis.
+double OrbitX(const TSweep& sweep, double value)
+{
+    return sweep.Scale == TSweepScale::Log ? std::log10(value) : value;
+}
+
+}  // namespace
+
+std::pair<double, double> OrbitAxisRange(const TSweep& sweep)
+{
+    const double from = OrbitX(sweep, sweep.From), to = OrbitX(sweep, sweep.To);
+    double lo = std::min(from, to), hi = std::max(from, to);
+    if (hi == lo)
+        WidenRange(lo, hi);
+    return {lo, hi};
+}
+
 void AppendOrbitDots(const TOrbitColumn& column, const TSweep& sweep, int variable,
                      std::vector<TPointD>& dots)
 {
-    const double x = sweep.Scale == TSweepScale::Log ? std::log10(column.Value) : column.Value;
+    const double x = OrbitX(sweep, column.Value);
     for (const TSectionPoint& point : column.Run.Points)
         dots.push_back({x, point.Y[std::size_t(variable - 1)]});
 }

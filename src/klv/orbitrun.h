@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/orbitdiagram.h"
@@ -56,6 +57,10 @@ std::optional<TOrbitSetup> MakeOrbitSetup(const TDynSys& sys, const TOrbitTexts&
 // The parameter's name on the horizontal axis: "C3", or "lg C3" for a logarithmic sweep,
 // which is plotted against the logarithm of the value so that its columns stand evenly.
 std::string OrbitAxisName(const TSweep& sweep);
+// The horizontal range of the diagram: the sweep's ends, lowest first, in the scale its dots
+// are drawn in (their logarithms for a logarithmic sweep); a sweep of one value gets a
+// visible range about it.
+std::pair<double, double> OrbitAxisRange(const TSweep& sweep);
 // The dots of one column: the value (or its logarithm) against Y<variable> of each crossing.
 void AppendOrbitDots(const TOrbitColumn& column, const TSweep& sweep, int variable,
                      std::vector<TPointD>& dots);

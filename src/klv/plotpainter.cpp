@@ -136,9 +136,14 @@ void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
     p.drawLines(lines.data(), int(lines.size()));
 }
 
-// Points that are not finite (a gap) are left out.
+// Points that are not finite (a gap) are left out. A dot may reach past the area by its size,
+// so that one at an end of a range the axis spans exactly (an orbit diagram's first and last
+// values) shows on the frame rather than half cut off beneath it.
 void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pen)
 {
+    const double reach = curve.DotSize;
+    p.save();
+    p.setClipRect(map.Area().adjusted(-reach, -reach, reach, reach));
     pen.setWidthF(curve.DotSize);
     p.setPen(pen);
     thread_local std::vector<QPointF> dots;
@@ -147,6 +152,7 @@ void DrawDots(QPainter& p, const TPlotMap& map, const TPlotCurve& curve, QPen pe
         if (std::isfinite(point.X) && std::isfinite(point.Y))
             dots.push_back(map.ToPixel(point.X, point.Y));
     p.drawPoints(dots.data(), int(dots.size()));
+    p.restore();
 }
 
 void DrawCurves(QPainter& p, const TPlotMap& map, const TPlotStyle& style,

@@ -43,7 +43,11 @@ void TPlotView::SetCurves(std::vector<TPlotCurve> curves)
         std::vector<std::span<const TPointD>> all;
         for (const TPlotCurve& curve : curves_)
             all.push_back(curve.Points);
-        const TView fitted = FitView(all);
+        TView fitted = FitView(all);
+        if (fixedX_) {
+            fitted.XMin = fixedX_->first;
+            fitted.XMax = fixedX_->second;
+        }
         if (!(fitted == view_)) {
             view_ = fitted;
             emit ViewChanged();
@@ -56,6 +60,13 @@ void TPlotView::FitToData()
 {
     following_ = true;
     SetCurves(std::move(curves_));
+}
+
+void TPlotView::FixRangeX(std::optional<std::pair<double, double>> range)
+{
+    fixedX_ = range;
+    if (following_)
+        SetCurves(std::move(curves_));
 }
 
 void TPlotView::SetView(const TView& view)

@@ -7,9 +7,11 @@
 // that one thing only.
 
 #include <QWidget>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QTimer;
-#include <vector>
 
 #include "klv/plotpainter.h"
 
@@ -26,6 +28,10 @@ public:
     void SetCurves(std::vector<TPlotCurve> curves);
     // The ranges follow the data until the user zooms or pans.
     void FitToData();
+    // While the ranges follow the data, the horizontal one is [lo, hi] whatever the points (a
+    // range known before they come, so that they appear in place and the picture never jumps);
+    // nothing: it fits the points as the vertical one does.
+    void FixRangeX(std::optional<std::pair<double, double>> range);
     bool Following() const { return following_; }
     const TView& View() const { return view_; }
     void SetView(const TView& view);
@@ -60,6 +66,7 @@ private:
     std::vector<TPlotCurve> curves_;
     TView view_;
     bool following_ = true;
+    std::optional<std::pair<double, double>> fixedX_;
     TPixelPath scratch_;
     TDrag drag_ = dgNone;
     QPointF dragFrom_, dragTo_;

@@ -2,7 +2,6 @@
 // Running dovev-cli commands in-process, and a scratch folder per test.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "processtemp.h"
 #include "sysdesc/dynsys.h"
 
 namespace dovev::cli::test {
@@ -51,9 +51,9 @@ inline std::vector<std::vector<double>> CsvRows(const std::string& csv)
 
 class CliTempDir : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("dovev-cli-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir = dovev::test::ProcessTempPath(
+        std::string("dovev-cli-") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override
     {
         std::filesystem::remove_all(dir);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "processtemp.h"
 
 namespace dovev::cli {
 namespace {
@@ -22,8 +22,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     int Run(const Args& args) { return RunTranslate(args, out, err); }
 
-    fs::path dir =
-        fs::temp_directory_path() / ("dovev-cli-translate-" + std::to_string(::getpid()));
+    fs::path dir = dovev::test::ProcessTempPath("dovev-cli-translate");
     std::ostringstream out, err;
 };
 

@@ -7,6 +7,7 @@
 #include "graphcfg/graphcfg.h"
 #include "graphcfg/grfsettings.h"
 #include "platform/inifile.h"
+#include "processtemp.h"
 
 using namespace dovev;
 
@@ -244,7 +245,7 @@ TEST(GrfSettingsFile, UnreadableContentGivesTheDefaults)
 
 TEST(DefaultCfg, WrittenThroughATemporaryFile)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "dovev-cfg-test";
+    const auto dir = test::ProcessTempPath("dovev-cfg-test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "_default.cfg") << "old";

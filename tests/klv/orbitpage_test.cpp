@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -172,6 +174,60 @@ TEST_F(OrbitPageFixture, RosslerColumnsAreTheLibrarysAndAllAreDrawn)
     }
 }
 
+// The horizontal axis is the requested range (its logarithms for a logarithmic sweep) from the
+// start, while the first columns come and once all are done, however the sweep runs, so that
+// the columns appear in place; the vertical axis still fits the dots. A fit to the data (Home,
+// a double click) keeps the range.
+TEST_F(OrbitPageFixture, TheHorizontalAxisIsTheRequestedRangeFromTheStart)
+{
+    const struct {
+        const char *from, *to;
+        bool log;
+        double lo, hi;
+    } cases[] = {
+        {"2.5", "3.5", false, 2.5, 3.5},
+        {"3.5", "2.5", false, 2.5, 3.5},  // a sweep downwards
+        {"0.5", "4", true, std::log10(0.5), std::log10(4.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " .. " << c.to << (c.log ? " log" : ""));
+        Open(Rossler);
+        Sweep("C3", c.from, c.to, 12);
+        Find<QLineEdit>("OrbitTransientEdit")->setText("400");
+        Find<QSpinBox>("OrbitCountBox")->setValue(6);
+        Find<QSpinBox>("OrbitThreadsBox")->setValue(1);
+        Find<QCheckBox>("OrbitLogCheck")->setChecked(c.log);
+        Find<QPushButton>("OrbitRunButton")->click();
+        ASSERT_TRUE(page_->Busy());
+        const auto expectRange = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const TView view = page_->View()->View();
+            EXPECT_EQ(view.XMin, c.lo);
+            EXPECT_EQ(view.XMax, c.hi);
+        };
+        expectRange("at the start");
+        const QDeadlineTimer deadline(60'000);
+        while (page_->Busy() && page_->Columns().empty() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(page_->Columns().empty());
+        expectRange("with the first columns");
+        page_->WaitForRun();
+        ASSERT_EQ(page_->Columns().size(), 12u);
+        expectRange("at the end");
+        double yLo = INFINITY, yHi = -INFINITY;
+        for (const TPointD& dot : page_->Dots()) {
+            yLo = std::min(yLo, dot.Y);
+            yHi = std::max(yHi, dot.Y);
+        }
+        const TView view = page_->View()->View();
+        EXPECT_LT(view.YMin, yLo);
+        EXPECT_GT(view.YMax, yHi);
+        EXPECT_GT(view.YMin, yLo - (yHi - yLo));
+        page_->View()->FitToData();
+        expectRange("after a fit to the data");
+    }
+}
+
 // The page's stop, and the menu's stop of every analysis (Shift+Esc), end a sweep that would
 // run for hours, leaving the columns done.
 TEST_F(OrbitPageFixture, StopEndsALongSweep)
@@ -275,7 +331,9 @@ TEST_F(OrbitPageFixture, SavesThePointsAsTheCommandLinePrintsThem)
     Find<QSpinBox>("OrbitCountBox")->setValue(3);
     Find<QPushButton>("OrbitRunButton")->click();
     page_->WaitForRun();
-    const std::string path = (std::filesystem::temp_directory_path() / "dovev-orbits.csv").string();
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("orbits.csv").toStdString();
     dialogs_.ChooseNext(QString::fromStdString(path));
     Find<QTabWidget>("Pages")->setCurrentWidget(page_);
     Find<QAction>("SaveDataAction")->trigger();  // the file menu saves the page shown

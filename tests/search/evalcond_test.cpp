@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "processtemp.h"
 #include "search/evalcond.h"
 #include "testsys.h"
 
@@ -233,7 +234,7 @@ TEST(EvalCond, StiffMethodFlag)
 // small hours of the local day.
 class EvalDate : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dovev-search-date";
+    std::filesystem::path dir = test::ProcessTempPath("dovev-search-date");
     std::string file = (dir / "F.EQN").string();
     std::string oldTz;
     bool hadTz = false;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "processtemp.h"
 #include "sysdesc/pathtext.h"
 #include "testsys.h"
 
@@ -23,7 +24,7 @@ CliRun RunSearch(const cli::Args& args)
 
 class SearchCli : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() / "dovev-search-cli";
+    fs::path root = test::ProcessTempPath("dovev-search-cli");
 
     void SetUp() override
     {

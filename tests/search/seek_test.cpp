@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/codepage866.h"
+#include "processtemp.h"
 #include "search/evalcond.h"
 #include "search/seek.h"
 #include "synthetic_catalogue.h"
@@ -47,9 +48,9 @@ std::vector<std::string> Captions(const std::vector<TResultRow>& rows)
 
 class SeekTree : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("dovev-seek-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path root = test::ProcessTempPath(
+        "dovev-seek-" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     void SetUp() override
     {
@@ -126,14 +127,15 @@ TEST_F(SeekTree, LinksBackIntoTheTreeAreNotFollowed)
 {
     PutSys("Top.EQN", "top");
     PutSys("sub/Inner.EQN", "inner");
-    PutSys("../dovev-seek-outside/Out.EQN", "outside");
+    const fs::path outside = test::ProcessTempPath("dovev-seek-outside");
+    PutSys(fs::path("..") / outside.filename() / "Out.EQN", "outside");
     fs::create_directory_symlink(root, root / "sub" / "loop");
     fs::create_directory_symlink("..", root / "sub" / "up");
-    fs::create_directory_symlink(root.parent_path() / "dovev-seek-outside", root / "out1");
-    fs::create_directory_symlink(root.parent_path() / "dovev-seek-outside", root / "out2");
+    fs::create_directory_symlink(outside, root / "out1");
+    fs::create_directory_symlink(outside, root / "out2");
 
     const std::vector<std::string> found = Captions(Seek(root));
-    fs::remove_all(root.parent_path() / "dovev-seek-outside");
+    fs::remove_all(outside);
     std::map<std::string, int> seen;
     for (const std::string& caption : found)
         ++seen[caption.substr(caption.rfind(PathSeparator) + 1)];
@@ -165,7 +167,7 @@ TEST_F(SeekTree, MissingRootGivesNothing)
 class SeekStop : public ::testing::Test {
 protected:
     static constexpr int Systems = 3000;
-    static inline fs::path root = fs::temp_directory_path() / "dovev-seek-stop";
+    static inline fs::path root = test::ProcessTempPath("dovev-seek-stop");
 
     static void SetUpTestSuite()
     {

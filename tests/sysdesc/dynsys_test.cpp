@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "processtemp.h"
 #include "sysdesc/dynsys.h"
 
 using namespace dovev;
@@ -50,10 +51,9 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        dir =
-            fs::temp_directory_path() /
-            ("dovev-sysdesc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = test::ProcessTempPath(
+            "dovev-sysdesc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
