@@ -196,9 +196,10 @@ void TSectionPage::StartClick()
     TSectionText parsed =
         ParseSection(ToUtf8(section), *sys, directions[std::max(0, DirectionBox->currentIndex())]);
     if (!parsed.Root) {
-        StatusLabel->setText(parsed.Code != ExprOk
-                                 ? platform::ToQString(ExprErrorMessage(parsed.Code, parsed.Position))
-                                 : Tr("Это не сечение: нужно выражение = значение"));
+        StatusLabel->setText(
+            parsed.Code != ExprOk
+                ? platform::ToQString(ExprErrorMessage(parsed.Code, parsed.Position))
+                : Tr("Это не сечение: нужно выражение = значение"));
         FocusSection();
         return;
     }
