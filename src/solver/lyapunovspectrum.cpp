@@ -94,22 +94,33 @@ public:
     bool TakeOverflow() { return std::exchange(overflowed_, false); }
 
 private:
-    // dv := J v for each of the n vectors v, J row-major. The small systems,
-    // most of the catalogue, have their sums written out whole.
+    // dv := J v for each of the n vectors v, J row-major; returns the sum of
+    // every dv, which is finite when each is (or, far out, when they outgrow
+    // the numbers only in their sum: a harmless false alarm). The small
+    // systems, most of the catalogue, have their sums written out whole.
     template <std::size_t... J>
     static double Dot(const double* row, const double* v, std::index_sequence<J...>)
     {
         return ((row[J] * v[J]) + ...);
     }
-    template <int N>
-    static void MultiplySmall(const double* J, const double* v, double* dv)
+    template <std::size_t N, std::size_t... I>
+    static double MultiplyOne(const double* J, const double* v, double* dv,
+                              std::index_sequence<I...>)
     {
-        for (int k = 0; k < N; ++k, v += N, dv += N)
-            for (int i = 0; i < N; ++i)
-                dv[i] = Dot(J + i * N, v, std::make_index_sequence<N>());
+        ((dv[I] = Dot(J + I * N, v, std::make_index_sequence<N>())), ...);
+        return (dv[I] + ...);
     }
-    static void Multiply(int n, const double* J, const double* v, double* dv)
+    template <std::size_t N>
+    static double MultiplySmall(const double* J, const double* v, double* dv)
     {
+        double total = 0;
+        for (std::size_t k = 0; k < N; ++k, v += N, dv += N)
+            total += MultiplyOne<N>(J, v, dv, std::make_index_sequence<N>());
+        return total;
+    }
+    static double Multiply(int n, const double* J, const double* v, double* dv)
+    {
+        double total = 0;
         for (int k = 0; k < n; ++k, v += n, dv += n)
             for (int i = 0; i < n; ++i) {
                 const double* row = J + i * n;
@@ -117,7 +128,9 @@ private:
                 for (int j = 0; j < n; ++j)
                     sum += row[j] * v[j];
                 dv[i] = sum;
+                total += sum;
             }
+        return total;
     }
 
     static int Evaluate(void* context, double x, const double* y, double* dy)
@@ -129,29 +142,27 @@ private:
         const double* J = self.jacobian_.Values();
         for (int i = 0; i < n; ++i)
             dy[i] = J[n * n + i];
+        double total = 0;
         switch (n) {
         case 2:
-            MultiplySmall<2>(J, y + n, dy + n);
+            total = MultiplySmall<2>(J, y + n, dy + n);
             break;
         case 3:
-            MultiplySmall<3>(J, y + n, dy + n);
+            total = MultiplySmall<3>(J, y + n, dy + n);
             break;
         case 4:
-            MultiplySmall<4>(J, y + n, dy + n);
+            total = MultiplySmall<4>(J, y + n, dy + n);
             break;
         default:
-            Multiply(n, J, y + n, dy + n);
+            total = Multiply(n, J, y + n, dy + n);
             break;
         }
-        // One test for all, off the loops above.
-        bool finite = true;
-        for (int i = n, size = n + n * n; i < size; ++i)
-            finite &= std::isfinite(dy[i]);
-        if (!finite) [[unlikely]] {
+        if (!std::isfinite(total)) [[unlikely]] {
             self.overflowed_ = true;
-            for (int i = n;; ++i)
+            for (int i = n, size = n + n * n; i < size; ++i)
                 if (!std::isfinite(dy[i]))
                     return (i - n) % n + 1;
+            return 1;  // each is finite, their sum is not: shorter pieces will do
         }
         return 0;
     }
