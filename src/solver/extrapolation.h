@@ -8,10 +8,10 @@
 // highest columns estimates the error, which is held to the tolerance in the
 // same weighted root-mean-square norm as TIntegrator's (absolute tolerance
 // RelTol * 1e-3). The step and the number of rows (the order) follow the
-// work per unit of X: at 1e-9 to 1e-12 the order settles between 12 and 20,
-// and a step takes a tenth of the evaluations of Dormand-Prince 5(4) or
-// less, with a handful of operations of its own around each evaluation and
-// nothing allocated.
+// work per unit of X. On Lorenz's flow with its tangent vectors the order
+// settles near 13 at tolerance 1e-6 and near 17 at 1e-12, and at 1e-9 a unit
+// of X takes about 620 evaluations, half of what Dormand-Prince 5(4) takes,
+// with a handful of operations of its own around each and nothing allocated.
 //
 // It serves the runs that integrate one smooth flow over and over with no
 // events, such as the Lyapunov spectrum's orbit with its tangent vectors. It
