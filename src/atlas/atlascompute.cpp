@@ -489,7 +489,10 @@ std::optional<bool> NeighboursStayNear(const TSpectrumFinding& spectrum)
 {
     if (spectrum.Exponents.size() < 2)
         return std::nullopt;
-    return SignOf(spectrum, 1) == TSign::Zero;
+    // Not negative: along a periodic orbit that the orbit keeps returning to, an estimate a
+    // little above zero is a neutral direction's noise (a conservative lattice's), not orbits
+    // winding onto it.
+    return SignOf(spectrum, 1) != TSign::Negative;
 }
 
 // A periodic orbit: a limit cycle when it is isolated, a closed orbit when it is one of a family
@@ -522,8 +525,8 @@ void PeriodicOrbit(const TSpectrumFinding& spectrum, TAtlasRow& row)
 //   Y are all negative: then, as the largest negative, a fixed point not yet reached. Without a
 //   spectrum the kind stays not computed, with the reason.
 // A periodic orbit is a limit cycle when its second exponent is negative, so that nearby orbits
-// wind onto it, and a closed orbit when that is zero as well: nearby orbits are closed too, as
-// around a centre or on a level set of a conserved quantity.
+// wind onto it, and a closed orbit otherwise (zero, or above zero within noise): nearby orbits
+// are closed too, as around a centre or on a level set of a conserved quantity.
 void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, const TOrbit& orbit,
                            const TSpectrumFinding& spectrum, const TAtlasOptions& options,
                            TAtlasRow& row, std::stop_token stop)

@@ -252,6 +252,39 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
 
 // A non-autonomous system is a flow in (X, Y): its spectrum has the exponent 0 of the direction
 // of X as well, and its dimension counts it; an autonomous one has no such entry.
+// A periodic orbit is a limit cycle only when nearby orbits wind onto it, its second exponent
+// negative. An estimate of that exponent a little above zero (a conservative lattice's, within
+// its noise) makes it one of a family: a closed orbit, never a limit cycle.
+TEST(AtlasKind, APeriodicOrbitIsALimitCycleOnlyWhenItsSecondExponentIsNegative)
+{
+    const TDynSys sys = test::MakeSystem({"Y2", "-Y1"}, 0, 100, {1, 0});
+    const std::optional<TCompiledSystem> compiled = TCompiledSystem::Compile(sys);
+    ASSERT_TRUE(compiled);
+    TOrbit orbit;
+    orbit.Last = {std::cos(100.0), -std::sin(100.0)};
+    orbit.Min = orbit.LateMin = {-1, -1};
+    orbit.Max = orbit.LateMax = {1, 1};
+    const struct {
+        double Second;
+        TAttractorKind Kind;
+    } cases[] = {
+        {-0.5, TAttractorKind::akLimitCycle},
+        {0, TAttractorKind::akClosedOrbit},
+        {0.008, TAttractorKind::akClosedOrbit},
+    };
+    for (const auto& c : cases) {
+        TSpectrumFinding spectrum;
+        spectrum.Exponents = {0.001, c.Second};
+        spectrum.Errors = {0.001, 0.001};
+        spectrum.Time = 1000;
+        TAtlasRow row;
+        ClassifyAttractingSet(sys, *compiled, orbit, spectrum, TAtlasOptions{}, row, {});
+        EXPECT_EQ(row.Kind, c.Kind) << c.Second << " " << row.KindMethod;
+        ASSERT_TRUE(row.Period.has_value()) << row.KindMethod;
+        EXPECT_NEAR(*row.Period, 2 * std::numbers::pi, 1e-5);
+    }
+}
+
 TEST_F(AtlasCompute, TheSpectrumOfANonAutonomousSystemCountsTheDirectionOfX)
 {
     WriteSystem(root_ + "/DRIVEN.EQN",
