@@ -10,6 +10,7 @@
 #include "atlas/atlascompute.h"
 #include "atlas/thumbnail.h"
 #include "failing.h"
+#include "scratch.h"
 
 using namespace dovev;
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ namespace {
 const std::string& Catalogue()
 {
     static const std::string root = [] {
-        const fs::path dir = fs::temp_directory_path() / "dovev-bench-atlas";
+        const fs::path dir = bench::ScratchPath("dovev-bench-atlas");
         fs::remove_all(dir);
         fs::copy(fs::path(DOVEV_SOURCE_DIR) / "resources" / "catalogue", dir,
                  fs::copy_options::recursive);

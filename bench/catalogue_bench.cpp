@@ -12,6 +12,7 @@
 #include "catalogue/catlist.h"
 #include "failing.h"
 #include "platform/codepage1251.h"
+#include "scratch.h"
 #include "sysdesc/textutil.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr int SystemCount = 10000;
 const std::string& LargeCatalogue()
 {
     static const std::string dir = [] {
-        const fs::path path = fs::temp_directory_path() / "dovev-bench-catalogue";
+        const fs::path path = dovev::bench::ScratchPath("dovev-bench-catalogue");
         fs::remove_all(path);
         fs::create_directories(path);
         const std::string body = "3\r\nC1*(Y2-Y1)\r\n(C3-C1)*Y1-Y1*Y3+C3*Y2\r\nY1*Y2-C2*Y3\r\n";

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "failing.h"
+#include "scratch.h"
 #include "search/seek.h"
 #include "synthetic_catalogue.h"
 
@@ -23,7 +24,7 @@ constexpr int FileCount = 5000;
 const std::string& Catalogue()
 {
     static const std::string root = [] {
-        const fs::path dir = fs::temp_directory_path() / "dovev-bench-search";
+        const fs::path dir = bench::ScratchPath("dovev-bench-search");
         fs::remove_all(dir);
         bench::WriteSyntheticCatalogue(dir.string(), FileCount);
         return dir.string();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "scratch.h"
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprcheck.h"
 
@@ -34,8 +35,7 @@ std::string LorenzFile()
         sys.C[2] = 28;
         sys.C[3] = 8.0 / 3;
         sys.Notes[1] = "Lorenz 1963, https://doi.org/10.1175/1520-0469(1963)020<0130:DNF>2.0.CO;2";
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "dovev-bench-lorenz.EQN").string();
+        const std::string file = dovev::bench::ScratchPath("dovev-bench-lorenz.EQN").string();
         std::remove(file.c_str());
         std::uint8_t code = 0;
         WriteEqnFile(file, sys, code);
