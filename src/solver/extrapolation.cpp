@@ -9,8 +9,6 @@ namespace dovev {
 
 namespace {
 
-constexpr double AbsPerRelTol = 1e-3;  // as TIntegrator's
-
 // Row j (1-based) takes 2j midpoint substeps.
 constexpr int Substeps(int j)
 {
@@ -40,9 +38,9 @@ constexpr auto Neville = NevilleWeights();
 // shrunk by Safety2 and kept within [MinFactor, MaxFactor] of this one.
 constexpr double Safety1 = 0.65, Safety2 = 0.85, MinFactor = 0.02, MaxFactor = 4;
 
-// A row's error this far above the tolerance two rows (one row) before the
-// last that could be accepted gives the step up at once: the rows left
-// would not bring it down.
+// With k the row a step aims at: an error this far above the tolerance at
+// row k - 1 (HopelessBeforeLast) or at row k (HopelessAtLast) gives the step
+// up at once, since the rows left would not bring it down.
 constexpr double HopelessBeforeLast(int k)
 {
     const double q = double(Substeps(k + 1)) * Substeps(k) / (Substeps(1) * Substeps(1));
@@ -57,8 +55,8 @@ constexpr double HopelessAtLast(int k)
 // A step that needs a fault's quarter: the value left the reals inside it.
 constexpr double FaultShrink = 0.25;
 
-// The last step of an AdvanceTo is stretched to its end when it would
-// otherwise leave less than this share of a step.
+// A step that would stop short of the end of an AdvanceTo by less than a
+// hundredth of itself is stretched to that end.
 constexpr double StretchLastStep = 1.01;
 
 }  // namespace
@@ -66,7 +64,7 @@ constexpr double StretchLastStep = 1.01;
 TExtrapolationIntegrator::TExtrapolationIntegrator(const TRhs& rhs,
                                                    const TIntegratorOptions& options)
     : rhs_(rhs), options_(options), n_(std::size_t(std::max(rhs.EqCount, 0))),
-      absTol_(options.RelTol * AbsPerRelTol)
+      absTol_(options.RelTol * AbsTolPerRelTol)
 {
     y_.resize(n_);
     f0_.resize(n_);

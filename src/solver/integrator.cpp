@@ -16,7 +16,6 @@ namespace dovev {
 
 namespace {
 
-constexpr double AbsPerRelTol = 1e-3;
 // The implicit Runge-Kutta of order 5 solves its stages to a thousandth of
 // the local error: with the usual tenth the Newton error swamps the method's
 // own at tight tolerances (the harmonic oscillator drifted by 1e-2 at 1e-10).
@@ -237,7 +236,7 @@ struct TIntegrator::TImpl {
     // SUNDIALS' memory for the method, from (x0, Y); false when it refuses.
     bool Create(double x0)
     {
-        const double tol = Options.RelTol, absTol = Options.RelTol * AbsPerRelTol;
+        const double tol = Options.RelTol, absTol = Options.RelTol * AbsTolPerRelTol;
         const bool jacobian = static_cast<bool>(Options.Jacobian);
         if (jacobian)
             JacobianRows.assign(std::size_t(N()) * std::size_t(N()), 0.0);

@@ -47,9 +47,12 @@ using TJacobianFn = std::function<int(double x, const double* y, double* dfdy)>;
 // system never has more than MaxEquations.
 constexpr int MaxIntegratorEquations = MaxEquations * (MaxEquations + 1);
 
+// The absolute tolerance of every integrator, as a share of the relative one.
+constexpr double AbsTolPerRelTol = 1e-3;
+
 struct TIntegratorOptions {
     TMethod Method = TMethod::Erk;
-    double RelTol = 1e-8;       // the absolute tolerance is RelTol * 1e-3
+    double RelTol = 1e-8;       // the absolute tolerance is RelTol * AbsTolPerRelTol
     double InitialStep = 0;     // 0: the integrator's own estimate; the size only
     long MaxSteps = 100'000;    // steps within one AdvanceTo before "too much work"
     TJacobianFn Jacobian = {};  // empty: finite differences
