@@ -63,7 +63,9 @@ constexpr double StretchLastStep = 1.01;
 
 TExtrapolationIntegrator::TExtrapolationIntegrator(const TRhs& rhs,
                                                    const TIntegratorOptions& options)
-    : rhs_(rhs), options_(options), n_(std::size_t(std::max(rhs.EqCount, 0))),
+    : rhs_(rhs), options_(options),
+      // A count out of range keeps no arrays: every start is then refused.
+      n_(rhs.EqCount >= 1 && rhs.EqCount <= MaxIntegratorEquations ? std::size_t(rhs.EqCount) : 0),
       absTol_(options.RelTol * AbsTolPerRelTol)
 {
     y_.resize(n_);
@@ -108,17 +110,8 @@ TAdvance TExtrapolationIntegrator::Start(double x0, std::span<const double> y0, 
 {
     ready_ = false;
     x_ = x0;
-    std::string_view bad;
-    if (n_ < 1 || n_ > std::size_t(MaxIntegratorEquations) || y0.size() < n_ || !rhs_.Function)
-        bad = "неверное число уравнений";
-    else if (!std::isfinite(x0))
-        bad = "неверный интервал";
-    else if (!(options_.RelTol > 0) || !std::isfinite(options_.RelTol))
-        bad = "неверная точность";
-    else if (!(options_.InitialStep >= 0) || !std::isfinite(options_.InitialStep))
-        bad = "неверный начальный шаг";
-    else if (!(options_.MaxSteps > 0))
-        bad = "неверный метод";
+    const std::string_view bad =
+        rhs_.Function ? StartProblem(int(n_), y0.size(), x0, options_) : "неверное число уравнений";
     if (!bad.empty())
         return Failed(TSolveOutcome::soBadInput, 0, x0, bad);
     std::copy_n(y0.begin(), n_, y_.begin());

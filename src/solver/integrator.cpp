@@ -494,24 +494,28 @@ int TIntegrator::EqCount() const
     return impl_->N();
 }
 
+std::string_view StartProblem(int eqCount, std::size_t y0Size, double x0,
+                              const TIntegratorOptions& options)
+{
+    if (eqCount < 1 || eqCount > MaxIntegratorEquations || y0Size < std::size_t(eqCount))
+        return "неверное число уравнений";
+    if (!std::isfinite(x0))
+        return "неверный интервал";
+    if (!(options.RelTol > 0) || !std::isfinite(options.RelTol))
+        return "неверная точность";
+    if (!(options.InitialStep >= 0) || !std::isfinite(options.InitialStep))
+        return "неверный начальный шаг";
+    if (!MethodFromNumber(static_cast<long>(options.Method)) || !(options.MaxSteps > 0))
+        return "неверный метод";
+    return {};
+}
+
 TAdvance TIntegrator::Reset(double x0, std::span<const double> y0)
 {
     TImpl& s = *impl_;
     s.Ready = false;
     const int n = s.N();
-    const TIntegratorOptions& o = s.Options;
-    std::string_view bad;
-    if (n < 1 || n > MaxIntegratorEquations || y0.size() < std::size_t(n))
-        bad = "неверное число уравнений";
-    else if (!std::isfinite(x0))
-        bad = "неверный интервал";
-    else if (!(o.RelTol > 0) || !std::isfinite(o.RelTol))
-        bad = "неверная точность";
-    else if (!(o.InitialStep >= 0) || !std::isfinite(o.InitialStep))
-        bad = "неверный начальный шаг";
-    else if (!MethodFromNumber(static_cast<long>(o.Method)) || !(o.MaxSteps > 0))
-        bad = "неверный метод";
-    if (!bad.empty())
+    if (const std::string_view bad = StartProblem(n, y0.size(), x0, s.Options); !bad.empty())
         return s.Failed(TSolveOutcome::soBadInput, 0, x0, bad);
 
     // The starting point must itself be computable.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "solver/compiledsys.h"
@@ -131,6 +132,11 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
 };
+
+// Why a start of `eqCount` equations at x0 from `y0Size` values with these options is refused
+// (the solver's fixed Russian detail), or empty when it is not.
+std::string_view StartProblem(int eqCount, std::size_t y0Size, double x0,
+                              const TIntegratorOptions& options);
 
 // Analyses that print a measured number (a period, Lyapunov exponents) integrate at least this
 // tightly, whatever the file's own tolerance: their digits depend on it.
