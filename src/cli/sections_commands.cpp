@@ -171,8 +171,10 @@ int MakeSection(const TRunSettings& run, const std::optional<std::string>& text,
     return 0;
 }
 
-// The message of a failed run.
-std::string RunFault(const TSectionRun& run)
+// The message of a failed analysis (a section run, an attractor): its own problem with the
+// options when it names one, otherwise the integrator's.
+template <class TResult>
+std::string RunFault(const TResult& run)
 {
     return run.Problem.empty() ? SolveMessage(run.Outcome, TranslateMsg) : run.Problem;
 }
@@ -380,9 +382,7 @@ int RunPeriod(const Args& args, std::ostream& out, std::ostream& err)
         options.Integrator.RelTol = std::min(options.Integrator.RelTol, AnalysisRelTol);
     const TAttractor found = AttractingSet(*run.Compiled, InitialState(run.Sys), options);
     if (found.Kind == TAttractor::Failed || found.Kind == TAttractor::Stopped) {
-        err << "dovev-cli: " << run.File << ": "
-            << (found.Problem.empty() ? SolveMessage(found.Outcome, TranslateMsg) : found.Problem)
-            << "\n";
+        err << "dovev-cli: " << run.File << ": " << RunFault(found) << "\n";
         return 1;
     }
     std::string line(AttractorKindName(found.Kind));

@@ -234,8 +234,7 @@ void TChaosPanel::ShowAttractor()
         text = Tr("Остановлено");
         break;
     case TAttractor::Failed:
-        text = a.Problem.empty() ? ToQString(TranslatedSolveMessage(a.Outcome))
-                                 : QString::fromStdString(a.Problem);
+        text = ToQString(AnalysisFailureText(a.Problem, a.Outcome));
         break;
     }
     AttractorLabel->setText(text);

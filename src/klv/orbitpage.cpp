@@ -283,9 +283,7 @@ void TOrbitPage::Take(std::vector<TOrbitColumn> batch)
             ++failed_;
             // The first in sweep order is the one named.
             if (firstFailure_.isEmpty() || column.Index < firstFailureIndex_) {
-                const std::string why = column.Run.Problem.empty()
-                                            ? TranslatedSolveMessage(column.Run.Outcome)
-                                            : column.Run.Problem;
+                const std::string why = AnalysisFailureText(column.Run.Problem, column.Run.Outcome);
                 firstFailureIndex_ = column.Index;
                 firstFailure_ = "C" + QString::number(sweep_.Parameter) + " = " +
                                 ToQString(PanelNumber(column.Value)) + ": " + ToQString(why);

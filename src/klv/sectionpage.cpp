@@ -327,9 +327,7 @@ void TSectionPage::EndRun()
         status += ". " + Tr("Остановлено") + ", X = " + QString::number(result_->XReached, 'g', 6);
         break;
     case TSectionRun::Failed:
-        status +=
-            ". " + (result_->Problem.empty() ? ToQString(TranslatedSolveMessage(result_->Outcome))
-                                             : QString::fromStdString(result_->Problem));
+        status += ". " + ToQString(AnalysisFailureText(result_->Problem, result_->Outcome));
         break;
     }
     StatusLabel->setText(status);

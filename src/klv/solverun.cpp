@@ -59,4 +59,9 @@ std::string TranslatedSolveMessage(const TSolveOutcome& outcome)
     return out + std::string(text.substr(xAt));
 }
 
+std::string AnalysisFailureText(const std::string& problem, const TSolveOutcome& outcome)
+{
+    return problem.empty() ? TranslatedSolveMessage(outcome) : problem;
+}
+
 }  // namespace dovev

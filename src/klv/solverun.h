@@ -41,4 +41,8 @@ TSolveOutcome FailedSolveOutcome(std::exception_ptr error, double lastX);
 // The message of an outcome with each of its Russian pieces through the language table.
 std::string TranslatedSolveMessage(const TSolveOutcome& outcome);
 
+// Why an analysis failed: its own `problem` with its options when it names one, otherwise the
+// integrator's message, translated.
+std::string AnalysisFailureText(const std::string& problem, const TSolveOutcome& outcome);
+
 }  // namespace dovev
