@@ -308,7 +308,7 @@ TEST_F(AtlasForm, RecomputeKeepsTheFocusOffClose)
     test::Activate(form);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
-    EXPECT_NE(focus->objectName(), "BtnClose");
+    EXPECT_NE(focus->objectName().toStdString(), "BtnClose");
     QTest::keyClick(focus, Qt::Key_Space);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.findChild<QLabel*>("LabelStatus")->text().toStdString(),
