@@ -41,13 +41,19 @@ class System:
     lyap: Optional[float] = None  # the largest Lyapunov exponent the source reports, if any
     lyap_time: Optional[float] = None  # time to measure the exponent over, when the default is too short
     claims: list = field(default_factory=list)  # what the notes say the system does, checked by check_claims.py
+    # The source in the Russian edition, where `cite` says more than a bibliographic line can
+    # leave in its own language ("; any textbook of mechanics"); None: `cite` as it is.
+    cite_ru: Optional[str] = None
 
     def title(self, lang):
         return self.ru if lang == "ru" else self.en
 
     def notes(self, lang):
         lines = list(self.notes_ru if lang == "ru" else self.notes_en)
-        return lines + [self.cite, self.url]
+        return lines + [self.source(lang), self.url]
+
+    def source(self, lang):
+        return self.cite_ru if lang == "ru" and self.cite_ru else self.cite
 
     def initial_step(self):
         return self.h0 if self.h0 is not None else self.out / 10

@@ -35,6 +35,19 @@ TITLE_BYTES = 80
 NOTE_BYTES = 254
 MAX_NOTES = 10
 LINK_ENDS = (";", ",", " ")  # the details window cuts a link at the first of these
+# A source line the Russian edition keeps in Latin letters is a bibliographic reference: it
+# names a year and joins no English words of its own to it ("any textbook", "chapter 3").
+CYRILLIC = re.compile("[\u0400-\u04ff]")
+YEAR = re.compile(r"\b(1[5-9]|20)\d\d\b")
+ENGLISH_PROSE = re.compile(r"\b(any|Link|e\.g\.|see|after|chapter|section|Test problem)\b")
+
+
+def russian_problems(sys_):
+    """English words in the Russian edition's source line."""
+    source = sys_.source("ru")
+    if not CYRILLIC.search(source) and (not YEAR.search(source) or ENGLISH_PROSE.search(source)):
+        return ["the Russian edition's source line is English prose (give cite_ru): " + source[:40]]
+    return []
 
 
 def load_fields():
@@ -78,7 +91,7 @@ def problems_of(sys_):
     for eq in sys_.eqs + list(sys_.axes):
         if len(eq) > 255:
             found.append("expression longer than 255 bytes")
-    return found
+    return found + russian_problems(sys_)
 
 
 def plain_eqn(sys_, lang):

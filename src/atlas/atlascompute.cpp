@@ -763,8 +763,10 @@ TAtlasStatus AtlasStatus(const std::string& root, const std::string& atlasPath,
     const std::string thumbDir = ThumbnailDirOf(atlasPath);
     for (const std::string& path : systems) {
         const auto it = byPath.find(path);
-        if (it == byPath.end())
+        if (it == byPath.end()) {
+            ++status.Absent;
             continue;
+        }
         if (RowIsCurrent(*it->second, FileHash(root, path), settings, thumbDir))
             ++status.Current;
         byPath.erase(it);

@@ -111,6 +111,7 @@ struct TAtlasStatus {
     std::string Error;     // the atlas file cannot be read
     int Systems = 0;       // in the catalogue
     int Current = 0;       // of them with a current row
+    int Absent = 0;        // of them with no row at all (never computed, or a run stopped)
     bool UpToDate() const { return !Missing && Error.empty() && Current == Systems && Extra == 0; }
     int Extra = 0;  // rows of files that are gone
 };

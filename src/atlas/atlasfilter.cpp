@@ -9,6 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/equilibria.h"
+#include "atlas/atlastext.h"
+#include "klv/phaselayers.h"
+#include "localisation/translate.h"
+
 namespace dovev {
 
 namespace {
@@ -63,6 +68,52 @@ std::string TextOf(const TAtlasRow& row, std::string_view field)
 QString Folded(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+}
+
+// A kind's name as compared: letter case, hyphens and runs of blanks do not matter, so that
+// "limit-cycle", "Limit cycle" and "предельный  цикл" are each one name.
+QString KindKey(std::string_view text)
+{
+    return Folded(text).replace('-', ' ').simplified();
+}
+
+// The kind a filter names: by the file's word, by its Russian name or by its name in the
+// language of the program (as the table shows it).
+std::optional<TAttractorKind> KindOfName(std::string_view name)
+{
+    const QString key = KindKey(name);
+    for (int k = 0; k <= static_cast<int>(TAttractorKind::akFailed); ++k) {
+        const auto kind = static_cast<TAttractorKind>(k);
+        if (kind == TAttractorKind::akNotComputed)
+            continue;
+        if (key == KindKey(AttractorKindWord(kind)) || key == KindKey(AttractorKindRussian(kind)) ||
+            key == KindKey(AttractorKindText(kind)))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// The names of the kinds in the language of the program, for a message.
+std::string KindNames()
+{
+    std::string names;
+    for (int k = 1; k <= static_cast<int>(TAttractorKind::akFailed); ++k)
+        names += AttractorKindText(static_cast<TAttractorKind>(k)) + ", ";
+    return names + "none";
+}
+
+// An equilibrium's type as the file keeps it and as the window shows it.
+bool TypeMatches(const std::string& type, const QString& text, bool contains)
+{
+    const std::optional<TEquilibriumType> known = EquilibriumTypeOfName(type);
+    for (const QString& name :
+         {Folded(type), known ? Folded(EquilibriumKindText(*known)) : QString()}) {
+        if (name.isEmpty())
+            continue;
+        if (contains ? name.contains(text) : name == text)
+            return true;
+    }
+    return false;
 }
 
 bool Compare(double a, TOp op, double b)
@@ -132,9 +183,7 @@ struct TFilterNode {
                 return false;
             const bool any = std::any_of(row.EquilibriumTypes.begin(), row.EquilibriumTypes.end(),
                                          [this](const std::string& type) {
-                                             return Op == TOp::opContains
-                                                        ? Folded(type).contains(Text)
-                                                        : Folded(type) == Text;
+                                             return TypeMatches(type, Text, Op == TOp::opContains);
                                          });
             return Op == TOp::opNe ? !any : any;
         }
@@ -168,8 +217,9 @@ public:
     {
         TNode node = OrExpr();
         if (node && token_.Kind != TToken::tkEnd)
-            return Fail(token_.Kind == TToken::tkClose ? "a \")\" without its \"(\""
-                                                       : "\"and\" or \"or\" expected");
+            return Fail(token_.Kind == TToken::tkClose
+                            ? TranslateMsg("закрывающая скобка без открывающей")
+                            : TranslateMsg("ожидается \"and\" или \"or\""));
         return node;
     }
 
@@ -216,39 +266,40 @@ private:
                 return nullptr;
             if (token_.Kind != TToken::tkClose) {
                 if (token_.Kind == TToken::tkEnd)
-                    return FailAt(open, "this \"(\" is not closed");
-                return Fail("\")\" expected");
+                    return FailAt(open, TranslateMsg("эта скобка не закрыта"));
+                return Expected(TranslateMsg("ожидается \")\""));
             }
             Next();
             return inner;
         }
         if (token_.Kind != TToken::tkWord)
-            return Fail("a field expected (order, kind, lambda1, dim, period, equilibria, types, "
-                        "title, folder, name)");
+            return Expected(TranslateMsg("ожидается поле") +
+                            " (order, kind, lambda1, dim, period, equilibria, types, title, "
+                            "folder, name)");
         if (IsKeyword("and") || IsKeyword("or"))
-            return Fail("a field expected before \"" + token_.Text + "\"");
+            return Fail(TranslateMsg("ожидается поле перед") + " \"" + token_.Text + "\"");
         const TField* field = FindField(token_.Text);
         if (!field)
-            return Fail("unknown field \"" + token_.Text + "\"");
+            return Fail(TranslateMsg("неизвестное поле") + " \"" + token_.Text + "\"");
         Next();
         if (token_.Kind != TToken::tkOp)
-            return Fail("an operator expected (= != < <= > >= ~)");
+            return Expected(TranslateMsg("ожидается операция") + " (= != < <= > >= ~)");
         auto node = std::make_shared<TFilterNode>();
         node->Field = field;
         node->Op = OpOf(token_.Text);
         const bool ordering = node->Op != TOp::opEq && node->Op != TOp::opNe;
         if (ordering && node->Op != TOp::opContains && field->Type != TFieldType::ftNumber)
-            return Fail("\"" + std::string(field->Name) +
-                        "\" takes only = and != (and ~ for a text)");
+            return Fail("\"" + std::string(field->Name) + "\" " +
+                        TranslateMsg("допускает только = и != (и ~ для текста)"));
         if (node->Op == TOp::opContains && field->Type != TFieldType::ftText &&
             field->Type != TFieldType::ftTypes)
-            return Fail("\"~\" is for texts only");
+            return Fail(TranslateMsg("\"~\" только для текстов"));
         Next();
         if (token_.Kind == TToken::tkWord && Lower(token_.Text) == "none") {
             if (ordering)
-                return Fail("\"none\" takes only = and !=");
+                return Fail("\"none\" " + TranslateMsg("допускает только = и !="));
             if (field->Type == TFieldType::ftText)
-                return Fail("\"" + std::string(field->Name) + "\" is always there");
+                return Fail("\"" + std::string(field->Name) + "\" " + TranslateMsg("есть всегда"));
             node->None = true;
             Next();
             return node;
@@ -256,18 +307,13 @@ private:
         switch (field->Type) {
         case TFieldType::ftNumber:
             if (token_.Kind != TToken::tkNumber)
-                return Fail("a number expected");
+                return Expected(TranslateMsg("ожидается число"));
             node->Number = token_.Number;
             break;
         case TFieldType::ftKind: {
-            const std::optional<TAttractorKind> kind = token_.Kind == TToken::tkWord
-                                                           ? AttractorKindOfWord(Lower(token_.Text))
-                                                           : std::nullopt;
-            if (!kind || *kind == TAttractorKind::akNotComputed)
-                return Fail(
-                    "a kind expected (fixed-point, limit-cycle, closed-orbit, quasi-periodic, "
-                    "chaotic, "
-                    "unbounded, failed, none)");
+            const std::optional<TAttractorKind> kind = KindValue();
+            if (!kind)
+                return Expected(TranslateMsg("ожидается вид аттрактора") + ": " + KindNames());
             node->Kind2 = *kind;
             break;
         }
@@ -275,7 +321,7 @@ private:
         case TFieldType::ftTypes:
             if (token_.Kind != TToken::tkWord && token_.Kind != TToken::tkText &&
                 token_.Kind != TToken::tkNumber)
-                return Fail("a word or a \"quoted text\" expected");
+                return Expected(TranslateMsg("ожидается слово или \"текст в кавычках\""));
             node->Text = Folded(token_.Text);
             break;
         }
@@ -331,14 +377,40 @@ private:
         return token_.Kind == TToken::tkWord && Lower(token_.Text) == word;
     }
 
+    // A kind named by one word or by two ("предельный цикл", "limit cycle"), or quoted; the
+    // token after it is current when it is one, and nothing is taken when it is not.
+    std::optional<TAttractorKind> KindValue()
+    {
+        if (token_.Kind == TToken::tkText)
+            return KindOfName(token_.Text);
+        if (token_.Kind != TToken::tkWord)
+            return std::nullopt;
+        if (const std::optional<TAttractorKind> kind = KindOfName(token_.Text))
+            return kind;
+        const std::size_t pos = pos_;
+        const TToken first = token_;
+        Next();
+        if (token_.Kind == TToken::tkWord && !IsKeyword("and") && !IsKeyword("or"))
+            if (const std::optional<TAttractorKind> kind =
+                    KindOfName(first.Text + " " + token_.Text))
+                return kind;
+        pos_ = pos;
+        token_ = first;
+        return std::nullopt;
+    }
+
     TNode Fail(const std::string& message)
     {
         if (token_.Kind == TToken::tkBad)
             return FailAt(token_.At, token_.Text);
-        return FailAt(token_.At,
-                      token_.Kind == TToken::tkEnd && message.find("expected") != std::string::npos
-                          ? message + " at the end"
-                          : message);
+        return FailAt(token_.At, message);
+    }
+    // What was expected, and that the filter ended where it was.
+    TNode Expected(const std::string& message)
+    {
+        if (token_.Kind == TToken::tkEnd)
+            return Fail(message + ", " + TranslateMsg("а условие кончилось"));
+        return Fail(message);
     }
     TNode FailAt(std::size_t at, const std::string& message)
     {
@@ -376,7 +448,7 @@ private:
             token_.Text = std::string(text_.substr(i, end - i));
             if (token_.Text == "!") {
                 token_.Kind = TToken::tkBad;
-                token_.Text = "\"!\" without \"=\"";
+                token_.Text = TranslateMsg("\"!\" без \"=\"");
             }
             pos_ = end;
             return;
@@ -385,7 +457,7 @@ private:
             const std::size_t close = text_.find('"', i + 1);
             if (close == std::string_view::npos) {
                 token_.Kind = TToken::tkBad;
-                token_.Text = "the quotes are not closed";
+                token_.Text = TranslateMsg("кавычки не закрыты");
                 pos_ = text_.size();
                 return;
             }
@@ -418,7 +490,7 @@ private:
             if (error != std::errc() || stop != number.data() + number.size() ||
                 !std::isfinite(value)) {
                 token_.Kind = TToken::tkBad;
-                token_.Text = "\"" + token_.Text + "\" is not a number";
+                token_.Text = "\"" + token_.Text + "\" " + TranslateMsg("не число");
                 return;
             }
             token_.Kind = TToken::tkNumber;
@@ -435,7 +507,7 @@ private:
             return;
         }
         token_.Kind = TToken::tkBad;
-        token_.Text = "unexpected \"" + std::string(1, c) + "\"";
+        token_.Text = TranslateMsg("непонятный знак") + " \"" + std::string(1, c) + "\"";
         pos_ = i + 1;
     }
 
@@ -464,7 +536,7 @@ TAtlasFilter TAtlasFilter::Parse(std::string_view text)
     TParser parser(text);
     filter.root_ = parser.Filter();
     if (!filter.root_) {
-        filter.error_ = parser.Error.empty() ? "not understood" : parser.Error;
+        filter.error_ = parser.Error.empty() ? TranslateMsg("условие не понято") : parser.Error;
         filter.errorPosition_ = CharacterAt(text, parser.ErrorAt);
     }
     return filter;

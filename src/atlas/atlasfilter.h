@@ -11,9 +11,11 @@
 //   value     := number | word | "quoted text" | none
 //
 // Fields: order, lambda1 (l1), dim (dimension), period, equilibria (eq) take numbers; kind
-// takes a kind word; title, folder and name take texts; types (the equilibria's types) is
-// true for = when one of them is the value. `field = none` holds where the value was not
-// computed; every other comparison is false there, so `dim < 2.1` leaves such rows out.
+// takes a kind's word of the file, its Russian name or its name as the table shows it, in one
+// or two words or quoted; title, folder and name take texts; types (the equilibria's types,
+// by the file's word or as the table shows them) is true for = when one of them is the value.
+// `field = none` holds where the value was not computed; every other comparison is false there, so
+// `dim < 2.1` leaves such rows out.
 
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ public:
     static TAtlasFilter Parse(std::string_view text);
 
     bool Ok() const { return error_.empty(); }
-    // What is wrong and where: the 1-based character (not byte) the problem starts at.
+    // What is wrong, in the language of the program, and where: the 1-based character (not
+    // byte) the problem starts at.
     const std::string& Error() const { return error_; }
     int ErrorPosition() const { return errorPosition_; }
 

@@ -1,5 +1,6 @@
 #include "atlas/atlasform.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,9 +12,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "analysis/equilibria.h"
+#include "atlas/atlastext.h"
 #include "atlas/thumbnail.h"
 #include "klv/phaselayers.h"
 #include "localisation/qtranslate.h"
@@ -33,30 +37,6 @@ namespace {
 constexpr int RowRole = Qt::UserRole + 1;   // the row's index in rows_
 constexpr int SortRole = Qt::UserRole + 2;  // a number, or a text; nothing sorts last
 constexpr int ThumbHeight = 60;
-
-// The kinds as the window names them; "" for not computed.
-const char* KindText(TAttractorKind kind)
-{
-    switch (kind) {
-    case TAttractorKind::akNotComputed:
-        return "";
-    case TAttractorKind::akFixedPoint:
-        return "неподвижная точка";
-    case TAttractorKind::akLimitCycle:
-        return "предельный цикл";
-    case TAttractorKind::akClosedOrbit:
-        return "замкнутая орбита";
-    case TAttractorKind::akQuasiPeriodic:
-        return "квазипериодический";
-    case TAttractorKind::akChaotic:
-        return "хаотический";
-    case TAttractorKind::akUnbounded:
-        return "неограниченный";
-    case TAttractorKind::akFailed:
-        return "сбой";
-    }
-    return "";
-}
 
 // A type as the file keeps it (EquilibriumTypeName), in the language of the window; a word
 // of a newer program as it is.
@@ -82,6 +62,43 @@ QStandardItem* NumberItem(const std::optional<double>& value)
     if (value)
         item->setData(*value, SortRole);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QString Lines(const std::vector<std::string>& lines)
+{
+    QStringList joined;
+    for (const std::string& line : lines)
+        joined << platform::ToQString(line);
+    return joined.join("\n");
+}
+
+// The kind, with the reason of a failure and where the row's numbers disagree with it.
+QStandardItem* KindItem(const TAtlasRow& row)
+{
+    QStandardItem* item = TextItem(platform::ToQString(AttractorKindText(row.Kind)));
+    if (row.Kind == TAttractorKind::akNotComputed)
+        item->setData(QVariant(), SortRole);
+    QStringList tip;
+    if (!row.Note.empty())
+        tip << platform::ToQString(row.Note);
+    const std::vector<std::string> contradictions = RowContradictions(row);
+    if (!contradictions.empty()) {
+        tip << Tr("Противоречие:") + " " + Lines(contradictions);
+        item->setText(item->text() + " (?)");
+        item->setForeground(QColor(0xb0, 0, 0));
+    }
+    item->setToolTip(tip.join("\n"));
+    return item;
+}
+
+// λ1 with every digit and how it was computed.
+QStandardItem* Lambda1Item(const TAtlasRow& row)
+{
+    QStandardItem* item = NumberItem(row.Lambda1);
+    const QString method = Lines(MethodDescription(row.Lambda1Method));
+    if (!method.isEmpty())
+        item->setToolTip(item->toolTip().isEmpty() ? method : item->toolTip() + "\n" + method);
     return item;
 }
 
@@ -136,11 +153,13 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
 
     auto* filterLabel = MakeCaptioned<QLabel>("LabelFilter", "&Условие:");
     EditFilter = MakeNamed<QLineEdit>("EditFilter");
-    EditFilter->setPlaceholderText("kind = chaotic and dim < 2.1");
+    EditFilter->setPlaceholderText(platform::ToQString(
+        "kind = " + AttractorKindText(TAttractorKind::akChaotic) + " and dim < 2.1"));
     filterLabel->setBuddy(EditFilter);
     LabelFilterError = MakeNamed<QLabel>("LabelFilterError");
     LabelFilterError->setStyleSheet("color: #b00000");
     LabelCount = MakeNamed<QLabel>("LabelCount");
+    LabelStatus = MakeNamed<QLabel>("LabelStatus");
 
     model_ = new QStandardItemModel(0, cnCount, this);
     const char* headers[cnCount] = {
@@ -160,6 +179,8 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
     GridAtlas->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridAtlas->setSelectionMode(QAbstractItemView::SingleSelection);
     GridAtlas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the buttons; the arrows walk the table.
+    GridAtlas->setTabKeyNavigation(false);
     GridAtlas->setIconSize(QSize(ThumbHeight * 4 / 3, ThumbHeight));
     GridAtlas->verticalHeader()->setDefaultSectionSize(ThumbHeight + 4);
     GridAtlas->verticalHeader()->hide();
@@ -187,12 +208,15 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
     layout->addLayout(filterRow);
     layout->addWidget(LabelFilterError);
     layout->addWidget(GridAtlas, 1);
+    layout->addWidget(LabelStatus);
     layout->addLayout(buttons);
     resize(1100, 640);
 
     connect(EditFilter, &QLineEdit::textChanged, this, Guarded([this] { EditFilterChange(); }));
     connect(GridAtlas, &QTableView::doubleClicked, this,
             Guarded([this](const QModelIndex& index) { GridAtlasDblClick(index.row()); }));
+    connect(GridAtlas->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateButtons(); });
     connect(BtnKlv, &QPushButton::clicked, this, Guarded([this] { BtnKlvClick(); }));
     connect(BtnCompute, &QPushButton::clicked, this, Guarded([this] { BtnComputeClick(); }));
     connect(BtnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -207,16 +231,13 @@ TAtlasForm::TAtlasForm(std::string catalogueRoot, TAtlasActions actions, QWidget
             platform::ToQString(TranslateMsg("Вычисляется атлас каталога:") + "\n" + last.Path));
     };
     job_.OnFinished = [this](bool) {
-        if (progress_)
-            progress_->hide();
+        EndComputation();
         LoadAtlas();
         FillTable();
-        BtnCompute->setEnabled(true);
+        ShowComputed();
     };
     job_.OnFailed = [this](std::exception_ptr error) {
-        if (progress_)
-            progress_->hide();
-        BtnCompute->setEnabled(true);
+        EndComputation();
         std::rethrow_exception(error);
     };
 }
@@ -230,14 +251,14 @@ void TAtlasForm::FormActivate()
 {
     LoadAtlas();
     FillTable();
-    const TAtlasStatus status = AtlasStatus(root_, atlasPath_, options_);
-    if (status.UpToDate() || job_.Running())
+    if (status_.UpToDate() || job_.Running())
         return;
     const std::string question =
-        status.Missing ? TranslateMsg("Атлас каталога ещё не вычислен. Вычислить его сейчас?")
-                       : TranslateMsg("Атлас каталога устарел. Вычислить заново изменённые "
-                                      "системы?");
-    if (AskYesNo(question))
+        status_.Missing ? TranslateMsg("Атлас каталога ещё не вычислен. Вычислить его сейчас?")
+                        : TranslateMsg("Атлас каталога устарел. Вычислить заново изменённые "
+                                       "системы?");
+    // Yes writes the atlas: Enter alone must not.
+    if (AskYesNo(question, mrNo))
         StartComputation();
 }
 
@@ -245,6 +266,7 @@ void TAtlasForm::LoadAtlas()
 {
     const TAtlasRead read = ReadAtlasFile(atlasPath_);
     rows_ = read.Ok ? read.Rows : std::vector<TAtlasRow>{};
+    status_ = AtlasStatus(root_, atlasPath_, options_);
     if (!read.Ok)
         LabelFilterError->setText(
             platform::ToQString(TranslateMsg("Файл атласа не прочитан:") + " " + read.Error));
@@ -254,6 +276,10 @@ void TAtlasForm::FillTable()
 {
     const std::string thumbDir = ThumbnailDirOf(atlasPath_);
     model_->removeRows(0, model_->rowCount());
+    contradictory_ =
+        static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const TAtlasRow& row) {
+            return !RowContradictions(row).empty();
+        }));
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TAtlasRow& row = rows_[i];
         QList<QStandardItem*> items;
@@ -269,15 +295,8 @@ void TAtlasForm::FillTable()
         items << TextItem(platform::ToQString(row.Title));
         items << TextItem(platform::ToQString(row.Folder()));
         items << NumberItem(row.Order > 0 ? std::optional<double>(row.Order) : std::nullopt);
-        QStandardItem* kind = TextItem(Tr(KindText(row.Kind)));
-        if (row.Kind == TAttractorKind::akNotComputed)
-            kind->setData(QVariant(), SortRole);
-        if (!row.Note.empty())
-            kind->setToolTip(platform::ToQString(row.Note));
-        items << kind;
-        QStandardItem* lambda = NumberItem(row.Lambda1);
-        lambda->setToolTip(lambda->toolTip() + "\n" + platform::ToQString(row.Lambda1Method));
-        items << lambda;
+        items << KindItem(row);
+        items << Lambda1Item(row);
         items << NumberItem(row.Dimension);
         items << NumberItem(row.EquilibriumCount ? std::optional<double>(*row.EquilibriumCount)
                                                  : std::nullopt);
@@ -291,6 +310,7 @@ void TAtlasForm::FillTable()
         model_->appendRow(items);
     }
     ShowCount();
+    UpdateButtons();
 }
 
 void TAtlasForm::EditFilterChange()
@@ -307,13 +327,26 @@ void TAtlasForm::EditFilterChange()
     if (filter.Ok())
         proxy_->SetFilter(std::move(filter));
     ShowCount();
+    UpdateButtons();
 }
 
 void TAtlasForm::ShowCount()
 {
-    LabelCount->setText(platform::ToQString(TranslateMsg("Систем:") + " " +
-                                            std::to_string(proxy_->rowCount()) + " / " +
-                                            std::to_string(rows_.size())));
+    std::string text = TranslateMsg("Систем:") + " " + std::to_string(proxy_->rowCount()) + " / " +
+                       std::to_string(rows_.size());
+    const auto add = [&text](const char* what, int count) {
+        if (count > 0)
+            text += "; " + TranslateMsg(what) + " " + std::to_string(count);
+    };
+    add("не вычислено:", status_.Absent);
+    add("устарело:", status_.Systems - status_.Current - status_.Absent);
+    add("противоречивых:", contradictory_);
+    LabelCount->setText(platform::ToQString(text));
+}
+
+void TAtlasForm::UpdateButtons()
+{
+    BtnKlv->setEnabled(CurrentRow() != nullptr);
 }
 
 std::vector<const TAtlasRow*> TAtlasForm::ShownRows() const
@@ -358,6 +391,12 @@ void TAtlasForm::BtnKlvClick()
 
 void TAtlasForm::BtnComputeClick()
 {
+    status_ = AtlasStatus(root_, atlasPath_, options_);
+    if (status_.UpToDate()) {
+        LabelStatus->setText(Tr("Атлас в порядке: все системы вычислены, пересчитывать нечего."));
+        ShowCount();
+        return;
+    }
     StartComputation();
 }
 
@@ -379,16 +418,48 @@ void TAtlasForm::StartComputation()
     progress_->setLabelText(Tr("Вычисляется атлас каталога:"));
     progress_->setRange(0, 0);
     progress_->show();
+    LabelStatus->clear();
+    // The button that disables itself must not hand the focus to "Закрыть", where a Space
+    // would close the window.
+    if (focusWidget() == BtnCompute)
+        GridAtlas->setFocus();
     BtnCompute->setEnabled(false);
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    job_.Start([root = root_, path = atlasPath_, options = options_,
-                threads](std::stop_token stop, TProgress<TAtlasProgressStep>& progress) {
-        const TAtlasUpdate update = UpdateAtlas(
+    auto update = std::make_shared<TAtlasUpdate>();
+    update_ = update;
+    job_.Start([root = root_, path = atlasPath_, options = options_, threads,
+                update](std::stop_token stop, TProgress<TAtlasProgressStep>& progress) {
+        *update = UpdateAtlas(
             root, path, options, threads, WritePortraitPng,
             [&progress](const TAtlasProgressStep& step) { progress.Add(step); }, stop);
-        if (!update.Error.empty())
-            throw std::runtime_error(update.Error);
+        if (!update->Error.empty())
+            throw std::runtime_error(update->Error);
     });
+}
+
+void TAtlasForm::EndComputation()
+{
+    BtnCompute->setEnabled(true);
+    if (progress_)
+        progress_->hide();
+    // The progress window gives the focus back to what had it; never leave it on "Закрыть".
+    if (QWidget* focus = focusWidget(); !focus || focus == BtnClose)
+        GridAtlas->setFocus();
+}
+
+// What the last computation did, in the line under the table.
+void TAtlasForm::ShowComputed()
+{
+    if (!update_)
+        return;
+    std::string text = TranslateMsg(update_->Stopped ? "Остановлено:" : "Атлас вычислен:") + " " +
+                       TranslateMsg("вычислено систем") + " " + std::to_string(update_->Computed);
+    if (update_->Failed > 0)
+        text += ", " + TranslateMsg("со сбоем") + " " + std::to_string(update_->Failed);
+    if (update_->Removed > 0)
+        text += ", " + TranslateMsg("удалено строк") + " " + std::to_string(update_->Removed);
+    LabelStatus->setText(platform::ToQString(text));
+    update_.reset();
 }
 
 void TAtlasForm::WaitForComputation()

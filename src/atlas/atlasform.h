@@ -67,17 +67,24 @@ private:
     void BtnKlvClick();
     void BtnComputeClick();
     void StartComputation();
+    void EndComputation();
+    void ShowComputed();
     const TAtlasRow* CurrentRow() const;
     void ShowCount();
+    void UpdateButtons();
 
     std::string root_, atlasPath_;
     TAtlasActions actions_;
     std::vector<TAtlasRow> rows_;
     TAtlasOptions options_;
+    TAtlasStatus status_;                   // of the catalogue against the atlas file, as last read
+    int contradictory_ = 0;                 // rows whose numbers disagree with their kind
+    std::shared_ptr<TAtlasUpdate> update_;  // what the computation running or just ended did
 
     QLineEdit* EditFilter = nullptr;
     QLabel* LabelFilterError = nullptr;
     QLabel* LabelCount = nullptr;
+    QLabel* LabelStatus = nullptr;  // what the last "Пересчитать" did or found
     QTableView* GridAtlas = nullptr;
     QPushButton* BtnKlv = nullptr;      // "Исследование"
     QPushButton* BtnCompute = nullptr;  // "Пересчитать"

@@ -337,6 +337,7 @@ TEST_F(AtlasCompute, OnlyChangedSystemsAreComputedAgain)
     EXPECT_FALSE(status.UpToDate());
     EXPECT_EQ(status.Systems, 4);
     EXPECT_EQ(status.Current, 3);
+    EXPECT_EQ(status.Absent, 0);  // stale, not absent
     const TAtlasUpdate changed = Update(2);
     EXPECT_EQ(asked_, std::set<std::string>{"Седла/SADDLE.eqn"});
     EXPECT_NE(RowOf(changed, "Седла/SADDLE.eqn").Hash, RowOf(first, "Седла/SADDLE.eqn").Hash);
@@ -379,6 +380,9 @@ TEST_F(AtlasCompute, AStopKeepsWhatWasDone)
     EXPECT_EQ(update.Computed, 1);
     ASSERT_TRUE(update.Written);
     EXPECT_EQ(ReadAtlasFile(atlas_).Rows.size(), 1u);
+    const TAtlasStatus status = AtlasStatus(root_, atlas_, options_);
+    EXPECT_EQ(status.Current, 1);
+    EXPECT_EQ(status.Absent, 3);
     // The next run goes on from there.
     Update(2);
     EXPECT_EQ(asked_.size(), 3u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "atlas/atlasfilter.h"
+#include "localisation/translate.h"
 
 namespace dovev {
 namespace {
@@ -107,29 +110,32 @@ TEST(AtlasFilter, BadFiltersSayWhere)
         int Position;  // 1-based character
         const char* Error;
     } cases[] = {
-        {"kind", 5, "an operator expected"},
-        {"kind =", 7, "a kind expected"},
-        {"kind = strange", 8, "a kind expected"},
-        {"colour = red", 1, "unknown field \"colour\""},
-        {"dim < abc", 7, "a number expected"},
-        {"dim < 2.1.3", 7, "\"2.1.3\" is not a number"},
-        {"dim < 1e999", 7, "\"1e999\" is not a number"},
-        {"dim < 2 and", 12, "a field expected"},
-        {"dim < 2 or or", 12, "a field expected"},
-        {"dim < 2 dim > 1", 9, "\"and\" or \"or\" expected"},
-        {"(dim < 2", 1, "this \"(\" is not closed"},
-        {"(dim < 2 dim", 10, "\")\" expected"},
-        {"dim < 2)", 8, "a \")\" without its \"(\""},
-        {"kind < chaotic", 6, "\"kind\" takes only = and !="},
-        {"title < a", 7, "\"title\" takes only = and !="},
-        {"dim ~ 2", 5, "\"~\" is for texts only"},
-        {"dim ! 2", 5, "\"!\" without \"=\""},
-        {"dim < none", 7, "\"none\" takes only = and !="},
-        {"title = \"open", 9, "the quotes are not closed"},
-        {"title = none", 9, "\"title\" is always there"},
-        {"dim = 2 & kind = chaotic", 9, "unexpected \"&\""},
+        {"kind", 5, "ожидается операция"},
+        {"kind =", 7, "ожидается вид аттрактора"},
+        {"kind = strange", 8, "ожидается вид аттрактора"},
+        {"kind = предельный", 8, "ожидается вид аттрактора"},
+        {"kind = предельный точка", 8, "ожидается вид аттрактора"},
+        {"colour = red", 1, "неизвестное поле \"colour\""},
+        {"dim < abc", 7, "ожидается число"},
+        {"dim < 2.1.3", 7, "\"2.1.3\" не число"},
+        {"dim < 1e999", 7, "\"1e999\" не число"},
+        {"dim < 2 and", 12, "ожидается поле"},
+        {"dim < 2 or or", 12, "ожидается поле перед \"or\""},
+        {"dim < 2 dim > 1", 9, "ожидается \"and\" или \"or\""},
+        {"(dim < 2", 1, "эта скобка не закрыта"},
+        {"(dim < 2 dim", 10, "ожидается \")\""},
+        {"dim < 2)", 8, "закрывающая скобка без открывающей"},
+        {"kind < chaotic", 6, "\"kind\" допускает только = и !="},
+        {"title < a", 7, "\"title\" допускает только = и !="},
+        {"dim ~ 2", 5, "\"~\" только для текстов"},
+        {"dim ! 2", 5, "\"!\" без \"=\""},
+        {"dim < none", 7, "\"none\" допускает только = и !="},
+        {"title = \"open", 9, "кавычки не закрыты"},
+        {"title = none", 9, "\"title\" есть всегда"},
+        {"dim = 2 & kind = chaotic", 9, "непонятный знак \"&\""},
         // Positions count characters, not bytes.
-        {"title ~ \"ё\" ии", 13, "\"and\" or \"or\" expected"},
+        {"title ~ \"ё\" ии", 13, "ожидается \"and\" или \"or\""},
+        {"kind = хаотический dim", 20, "ожидается \"and\" или \"or\""},
     };
     for (const TCase& c : cases) {
         const TAtlasFilter filter = TAtlasFilter::Parse(c.Filter);
@@ -138,6 +144,61 @@ TEST(AtlasFilter, BadFiltersSayWhere)
         EXPECT_EQ(filter.Error().rfind(c.Error, 0), 0u) << c.Filter << ": " << filter.Error();
         EXPECT_EQ(Matching(filter), "") << c.Filter;
     }
+}
+
+// The messages are the program's texts: Russian, and English with the English language file.
+TEST(AtlasFilter, ErrorsSpeakTheLanguageOfTheProgram)
+{
+    const auto error = [](const char* text) { return TAtlasFilter::Parse(text).Error(); };
+    EXPECT_EQ(error("dim <"), "ожидается число, а условие кончилось");
+    EXPECT_EQ(error("kind = x"), "ожидается вид аттрактора: неподвижная точка, предельный цикл, "
+                                 "замкнутая орбита, квазипериодический, хаотический, "
+                                 "неограниченный, сбой, none");
+    StartLocalisationFrom(DOVEV_ENGLISH_LNG);
+    const std::string english[] = {error("dim <"), error("colour = red"), error("kind = x"),
+                                   error("dim < 2.1.3"), error("(dim < 2")};
+    StartLocalisationFrom(DOVEV_RUSSIAN_LNG);
+    EXPECT_EQ(english[0], "a number expected, but the filter ends here");
+    EXPECT_EQ(english[1], "unknown field \"colour\"");
+    EXPECT_EQ(english[2], "a kind expected: fixed point, limit cycle, closed orbit, "
+                          "quasi-periodic, chaotic, unbounded, failed, none");
+    EXPECT_EQ(english[3], "\"2.1.3\" is not a number");
+    EXPECT_EQ(english[4], "this bracket is not closed");
+}
+
+// The table shows the kinds and the equilibrium types in the language of the program: a filter
+// takes those names as well as the file's words. The kinds' Russian names hold in either.
+TEST(AtlasFilter, TakesTheNamesTheTableShows)
+{
+    struct TCase {
+        const char* Filter;
+        const char* Rows;
+    };
+    const TCase everywhere[] = {
+        {"kind = хаотический", "LORENZ ROSSLER"},
+        {"kind != ХАОТИЧЕСКИЙ", "VANDERPOL BROKEN"},
+        {"kind = предельный цикл or kind = сбой", "VANDERPOL BROKEN"},
+        {"kind = \"предельный цикл\" and eq = 1", "VANDERPOL"},
+        {"kind = limit cycle", "VANDERPOL"},
+        {"kind = Limit-Cycle", "VANDERPOL"},
+        {"types ~ focus", "LORENZ ROSSLER VANDERPOL"},
+    };
+    const TCase russian[] = {
+        {"types = седло", "LORENZ"},
+        {"types = \"неустойчивый фокус\"", "VANDERPOL"},
+        {"types ~ фокус", "LORENZ ROSSLER VANDERPOL"},
+    };
+    const auto check = [](const char* language, std::span<const TCase> cases) {
+        StartLocalisationFrom(language);
+        for (const TCase& c : cases) {
+            const TAtlasFilter filter = TAtlasFilter::Parse(c.Filter);
+            EXPECT_TRUE(filter.Ok()) << language << " " << c.Filter << ": " << filter.Error();
+            EXPECT_EQ(Matching(filter), c.Rows) << language << " " << c.Filter;
+        }
+    };
+    check(DOVEV_ENGLISH_LNG, everywhere);
+    check(DOVEV_RUSSIAN_LNG, everywhere);
+    check(DOVEV_RUSSIAN_LNG, russian);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -9,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "activation.h"
 #include "atlas/atlasform.h"
 #include "localisation/translate.h"
 #include "testsys.h"
@@ -54,6 +57,20 @@ protected:
         row.Version = AtlasProgramVersion();
         row.Settings = AtlasSettingsText({});
         rows_.push_back(row);
+    }
+
+    void WriteEqn(const std::string& path)
+    {
+        std::ofstream(root_ + "/" + path, std::ios::binary)
+            << EqnFileBytes(test::MakeSystem({"-Y1"}, 0, 1, {1}));
+    }
+
+    // Lorenz's row says "fixed point" beside its λ1 = 0.906 ± 0.01 and its dimension 2.06.
+    void MakeLorenzContradictory()
+    {
+        rows_[0].Kind = TAttractorKind::akFixedPoint;
+        rows_[0].Lambda1Method = "qr spectrum time=2000 error=0.01";
+        ASSERT_TRUE(WriteAtlasFile(DefaultAtlasPath(root_), rows_));
     }
 
     // As a user does it: the view takes a double click only on the cell it was pressed on.
@@ -162,6 +179,140 @@ TEST_F(AtlasForm, ASystemThatIsGoneIsTold)
     DoubleClick(*grid, rect.center());
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_TRUE(form.isVisible());
+}
+
+// Tab and Backtab leave the table for the controls around it; the arrows walk the cells.
+TEST_F(AtlasForm, TabLeavesTheTable)
+{
+    TAtlasForm form(root_, {});
+    form.show();
+    test::Activate(form);
+    auto* grid = form.findChild<QTableView*>("GridAtlas");
+    for (const auto& [key, next] :
+         {std::pair{Qt::Key_Tab, "BtnKlv"}, std::pair{Qt::Key_Backtab, "EditFilter"}}) {
+        grid->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->hasFocus());
+        QTest::keyClick(grid, key);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next);
+    }
+}
+
+// The line under the table counts the rows shown and in the file, and says how many systems
+// of the catalogue have no row, or an old one, and how many rows contradict themselves.
+TEST_F(AtlasForm, TheCountSaysWhatIsNotComputed)
+{
+    struct TCase {
+        std::function<void()> Change;
+        const char* Count;
+    } cases[] = {
+        {[] {}, "Систем: 3 / 3"},
+        {[this] { WriteEqn("NEW.EQN"); }, "Систем: 3 / 3; не вычислено: 1"},
+        {[this] { std::ofstream(root_ + "/VDP.EQN", std::ios::app) << "\n"; },
+         "Систем: 3 / 3; устарело: 1"},
+        {[this] { MakeLorenzContradictory(); }, "Систем: 3 / 3; противоречивых: 1"},
+    };
+    for (const TCase& c : cases) {
+        c.Change();
+        dialogs_.AnswerNext(mrNo);
+        TAtlasForm form(root_, {});
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.findChild<QLabel*>("LabelCount")->text().toStdString(), c.Count);
+        std::filesystem::remove(root_ + "/NEW.EQN");
+        rows_.clear();
+        SetUp();
+    }
+}
+
+TEST_F(AtlasForm, AContradictoryRowSaysWhy)
+{
+    MakeLorenzContradictory();
+    TAtlasForm form(root_, {});
+    form.show();
+    QApplication::processEvents();
+    const QAbstractItemModel* model = form.findChild<QTableView*>("GridAtlas")->model();
+    const QModelIndex lorenz = model->index(1, TAtlasForm::cnKind);  // by title, VDP first
+    EXPECT_EQ(lorenz.data().toString().toStdString(), "неподвижная точка (?)");
+    EXPECT_EQ(lorenz.data(Qt::ToolTipRole).toString().toStdString(),
+              "Противоречие: неподвижная точка, но λ1 > 0\n"
+              "неподвижная точка, но размерность > 0");
+    const QModelIndex rossler = model->index(2, TAtlasForm::cnKind);
+    EXPECT_EQ(rossler.data().toString().toStdString(), "хаотический");
+    EXPECT_TRUE(rossler.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+// Both questions write the atlas when answered Yes: Enter alone must answer No.
+TEST_F(AtlasForm, AQuestionThatWritesDefaultsToNo)
+{
+    const std::function<void()> changes[] = {
+        [this] { std::ofstream(root_ + "/VDP.EQN", std::ios::app) << "\n"; },
+        [this] { std::filesystem::remove(DefaultAtlasPath(root_)); },
+    };
+    for (const auto& change : changes) {
+        change();
+        dialogs_.AnswerNext(mrNo);
+        TAtlasForm form(root_, {});
+        form.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(dialogs_.Shown.empty());
+        EXPECT_EQ(dialogs_.Shown.back().DefaultResult, mrNo)
+            << dialogs_.Shown.back().Text.toStdString();
+    }
+    EXPECT_EQ(dialogs_.Shown.size(), 2u);
+}
+
+TEST_F(AtlasForm, ExploreNeedsARow)
+{
+    TAtlasForm form(root_, {});
+    form.show();
+    QApplication::processEvents();
+    auto* explore = form.findChild<QPushButton*>("BtnKlv");
+    auto* grid = form.findChild<QTableView*>("GridAtlas");
+    EXPECT_FALSE(explore->isEnabled());  // none chosen yet
+    grid->setCurrentIndex(grid->model()->index(0, TAtlasForm::cnTitle));
+    EXPECT_TRUE(explore->isEnabled());
+    form.findChild<QLineEdit*>("EditFilter")->setText("kind = unbounded");  // no row left
+    EXPECT_FALSE(explore->isEnabled());
+    form.findChild<QLineEdit*>("EditFilter")->setText("");
+    grid->setCurrentIndex(grid->model()->index(0, TAtlasForm::cnTitle));
+    EXPECT_TRUE(explore->isEnabled());
+}
+
+TEST_F(AtlasForm, RecomputeWithNothingToDoSaysSo)
+{
+    TAtlasForm form(root_, {});
+    form.show();
+    QApplication::processEvents();
+    form.findChild<QPushButton*>("BtnCompute")->click();
+    EXPECT_EQ(form.findChild<QProgressDialog*>("ProgressAtlas"), nullptr);  // nothing started
+    EXPECT_TRUE(form.findChild<QLabel*>("LabelStatus")->text().contains("пересчитывать нечего"));
+}
+
+// "Пересчитать" turns itself off while it works: the focus must not fall on "Закрыть", where
+// the next Space would close the window.
+TEST_F(AtlasForm, RecomputeKeepsTheFocusOffClose)
+{
+    std::ofstream(root_ + "/VDP.EQN", std::ios::app) << "\n";
+    dialogs_.AnswerNext(mrNo);
+    TAtlasForm form(root_, {});
+    form.show();
+    test::Activate(form);
+    auto* compute = form.findChild<QPushButton*>("BtnCompute");
+    compute->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(compute->hasFocus());
+    QTest::keyClick(compute, Qt::Key_Space);
+    form.WaitForComputation();
+    test::Activate(form);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus->objectName().toStdString(), "BtnClose");
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.findChild<QLabel*>("LabelStatus")->text().toStdString(),
+              "Атлас вычислен: вычислено систем 1");
 }
 
 TEST_F(AtlasForm, OffersToComputeAStaleAtlas)

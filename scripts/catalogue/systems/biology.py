@@ -47,6 +47,7 @@ SYSTEMS = [
         notes_en=["Y1 the prey, Y2 the predators; competition among the prey (C2) turns the Lotka-Volterra cycles into damped oscillations.",
                   "a=C1=1, b=C2=0.1, c=C3=0.5, d=C4=0.5, e=C5=0.2: a stable focus at (2.5, 1.5)."],
         cite="Murray J.D. Mathematical biology I. Springer, 2002, chapter 3.",
+        cite_ru="Murray J.D. Mathematical biology I. Springer, 2002, глава 3.",
         url=LV_URL, out=0.05, axes=("Y1", "Y2"),
         claims=[{"settles": [2.5, 1.5], "tol": 1e-2}]),
     System(
@@ -57,6 +58,7 @@ SYSTEMS = [
         notes_en=["The Lotka-Volterra competition model: Y1 rabbits, Y2 sheep; C1, C4 growth rates, C2, C6 competition within, C3, C5 between the species.",
                   "Coexistence is unstable: depending on the start one species survives."],
         cite="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, section 6.4.",
+        cite_ru="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, раздел 6.4.",
         url="https://en.wikipedia.org/wiki/Competitive_Lotka%E2%80%93Volterra_equations", out=0.02, axes=("Y1", "Y2"),
         claims=[{"bistable": [[0.5, 2.0], [2.0, 0.5]]}]),
     System(
@@ -138,6 +140,7 @@ SYSTEMS = [
         notes_en=["The shares of susceptible Y1, exposed (incubating) Y2, infectious Y3 and recovered Y4; X in days.",
                   "beta=C1=0.5, incubation period 1/C2=5 days, duration of the illness 1/C3=10 days."],
         cite="Compartmental models in epidemiology: the SEIR model.",
+        cite_ru="Компартментные модели эпидемиологии: модель SEIR.",
         url=EPI_URL, out=0.2, axes=("X", "Y3")),
     System(
         file="SIRS", ru="Эпидемия: модель SIRS с утратой иммунитета", en="Epidemic: SIRS model with waning immunity",

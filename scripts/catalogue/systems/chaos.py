@@ -281,6 +281,7 @@ SYSTEMS = [
         notes_en=["Rossler's equations at a=C1=0.2, b=C2=0.2 and c=C3=3.5: a limit cycle after one period doubling (two turns).",
                   "At c=2.5 the cycle is simple, at c=4 it has four turns, at c=5.7 the motion is chaotic (see the Rossler attractor)."],
         cite="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, section 10.6.",
+        cite_ru="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, раздел 10.6.",
         url="https://en.wikipedia.org/wiki/R%C3%B6ssler_attractor", out=0.05, axes=("Y1", "Y2"),
         claims=[{"cycle": 2}, {"cycle": 1, "c": {3: 2.5}}, {"cycle": 4, "c": {3: 4.0}}, {"chaotic": False}]),
 ]

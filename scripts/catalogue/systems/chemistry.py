@@ -24,6 +24,7 @@ SYSTEMS = [
         notes_en=["Field and Noyes' model of the Belousov-Zhabotinsky reaction, scaled as a test problem for stiff methods:",
                   "Y1 HBrO2, Y2 Br-, Y3 Ce(IV); s=C1=77.27, q=C2=8.375E-6, w=C3=0.161. The concentrations vary by orders of magnitude - plot LN(Y1)."],
         cite="Test problem OREGO: Hairer E., Wanner G. Solving ODEs II. Springer, 1996; after Field R.J., Noyes R.M. J. Chem. Phys. 60 (1974) 1877-1884.",
+        cite_ru="Тестовая задача OREGO: Hairer E., Wanner G. Solving ODEs II. Springer, 1996; по Field R.J., Noyes R.M. J. Chem. Phys. 60 (1974) 1877-1884.",
         url="https://doi.org/10.1007/978-3-642-05221-7", out=0.1, axes=("X", "LN(Y1)"), stiff=1, tol=1e-6, h0=1e-6),
     System(
         file="OREGON2", ru="Орегонатор Тайсона из двух переменных", en="Tyson's two-variable Oregonator",
@@ -43,6 +44,7 @@ SYSTEMS = [
         notes_en=["Three reactions with rate constants C1=0.04, C2=1E4, C3=3E7: Y1, Y2, Y3 the concentrations; Y1+Y2+Y3 is conserved.",
                   "The classic test of methods for stiff systems; Y2 stays of order 1E-5."],
         cite="Robertson H.H. The solution of a set of reaction rate equations. In: Numerical analysis, Academic Press, 1966, 178-182. Link: the stiff-problems textbook.",
+        cite_ru="Robertson H.H. The solution of a set of reaction rate equations. In: Numerical analysis, Academic Press, 1966, 178-182. Ссылка: учебник по жестким задачам.",
         url="https://doi.org/10.1007/978-3-642-05221-7", out=0.1, axes=("X", "Y2"), stiff=1, tol=1e-8, h0=1e-6,
         claims=[{"final": [0.7158270687193168, 9.185534764529440e-6, 0.2841637457452442], "tol": 1e-5},
                 {"agrees": [0, 1e-10], "tol": 1e-4, "atol": 1e-12}]),
@@ -142,5 +144,6 @@ SYSTEMS = [
         notes_ru=["Y1, Y2, Y3 - концентрации A, B, C; k1=C1=1, k2=C2=0.5 1/с. Промежуточное B достигает максимума при X=LN(k1/k2)/(k1-k2)."],
         notes_en=["Y1, Y2, Y3 the concentrations of A, B, C; k1=C1=1, k2=C2=0.5 1/s. The intermediate B peaks at X=LN(k1/k2)/(k1-k2)."],
         cite="Consecutive reactions; any textbook of chemical kinetics.",
+        cite_ru="Последовательные реакции; любой учебник химической кинетики.",
         url="https://en.wikipedia.org/wiki/Consecutive_reaction", out=0.01, axes=("X", "Y2")),
 ]

@@ -52,6 +52,7 @@ SYSTEMS = [
         notes_en=["Y1 the income, Y2 the interest rate; adjustment speed of the goods market C1=1, of the money market C2=2; autonomous spending C3=10,",
                   "propensity to save C4=0.3, interest sensitivity of investment C5=1; money demand C6*Y1-C7*Y2, C6=0.5, C7=1; money supply C8=2."],
         cite="Gandolfo G. Economic dynamics. Springer, 2009, chapter on the IS-LM model.",
+        cite_ru="Gandolfo G. Economic dynamics. Springer, 2009, глава о модели IS-LM.",
         url="https://en.wikipedia.org/wiki/IS%E2%80%93LM_model", out=0.05, axes=("Y1", "Y2")),
     System(
         file="FINCHAOS", ru="Хаотическая модель финансовой системы", en="Chaotic model of a financial system",

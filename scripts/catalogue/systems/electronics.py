@@ -60,6 +60,7 @@ SYSTEMS = [
                   "R=C1=10 Ohm, L=C2=0.1 H, C=C3=100 uF, source amplitude C4=10 V, frequency C5=50 Hz.",
                   "The circuit's own frequency 1/(2*PI*SQRT(L*C)) is 50.3 Hz: resonance; the transient dies out as EXP(-R*X/(2*L)), on the time scale 2*L/R=0.02 s."],
         cite="Series RLC circuit; any textbook of circuit theory.",
+        cite_ru="Последовательный RLC-контур; любой учебник теории цепей.",
         url="https://en.wikipedia.org/wiki/RLC_circuit", out=1e-4, axes=("X", "Y2"), h0=1e-5),
     System(
         file="RCCHARGE", ru="Заряд конденсатора через резистор", en="Charging a capacitor through a resistor",
@@ -69,6 +70,7 @@ SYSTEMS = [
         notes_en=["Y1 the capacitor voltage, V; X the time, s; source E=C1=5 V, R=C2=1 kOhm, C=C3=100 uF.",
                   "Time constant R*C=0.1 s; exact solution Y1=E*(1-EXP(-X/(R*C)))."],
         cite="RC circuit; any textbook of circuit theory.",
+        cite_ru="RC-цепь; любой учебник теории цепей.",
         url="https://en.wikipedia.org/wiki/RC_circuit", out=0.001, axes=("X", "Y1"),
         claims=[{"final": [4.96631026500457], "tol": 1e-6}]),
     System(

@@ -22,6 +22,7 @@ SYSTEMS = [
         notes_en=["Y1=y, Y2=y'. The initial values are Ai(-10) and Ai'(-10); at X=2 the solution equals Ai(2)=0.0349241304.",
                   "For X<0 the solution oscillates, for X>0 it decays."],
         cite=DLMF + ", chapter 9: Airy and related functions.",
+        cite_ru=DLMF + ", глава 9: функции Эйри и родственные им.",
         url="https://dlmf.nist.gov/9", out=0.01, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [0.0349241304, None], "tol": 1e-6}]),
     System(
@@ -32,6 +33,7 @@ SYSTEMS = [
         notes_en=["x^2*y''+x*y'+(x^2-nu^2)*y=0, nu=C1=1; Y1=y, Y2=y'; the start is X=1 because X=0 is a singular point.",
                   "The initial values are J1(1) and J1'(1); at X=30 the solution equals J1(30)=-0.1187510626."],
         cite=DLMF + ", chapter 10: Bessel functions.",
+        cite_ru=DLMF + ", глава 10: функции Бесселя.",
         url="https://dlmf.nist.gov/10", out=0.02, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [-0.1187510626, None], "tol": 1e-6}]),
     System(
@@ -42,6 +44,7 @@ SYSTEMS = [
         notes_en=["x*y''+y'+x*y=0; Y1=y, Y2=y'; the initial values are J0(1) and J0'(1)=-J1(1).",
                   "The zeros of the solution are those of J0: 2.4048, 5.5201, 8.6537, ...; the amplitude decays like SQRT(2/(PI*X))."],
         cite=DLMF + ", chapter 10: Bessel functions.",
+        cite_ru=DLMF + ", глава 10: функции Бесселя.",
         url="https://dlmf.nist.gov/10", out=0.02, axes=("X", "Y1"), tol=1e-10,
         claims=[{"switches": [12, 12]}]),
     System(
@@ -52,6 +55,7 @@ SYSTEMS = [
         notes_en=["(1-x^2)*y''-2*x*y'+n*(n+1)*y=0, n=C1=3; Y1=y, Y2=y'; X=1 is a singular point.",
                   "The initial values P3(0)=0, P3'(0)=-1.5 give the Legendre polynomial P3(X)=(5*X^3-3*X)/2."],
         cite=DLMF + ", chapter 14: Legendre and related functions.",
+        cite_ru=DLMF + ", глава 14: функции Лежандра и родственные им.",
         url="https://dlmf.nist.gov/14", out=0.002, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [0.9407475, 5.85075], "tol": 1e-6}]),
     System(
@@ -62,6 +66,7 @@ SYSTEMS = [
         notes_en=["y''-2*x*y'+2*n*y=0, n=C1=3; Y1=y, Y2=y'.",
                   "The initial values H3(0)=0, H3'(0)=-12 give the Hermite polynomial H3(X)=8*X^3-12*X; at X=2 it equals 40."],
         cite=DLMF + ", chapter 18: Orthogonal polynomials.",
+        cite_ru=DLMF + ", глава 18: ортогональные многочлены.",
         url="https://dlmf.nist.gov/18", out=0.005, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [40.0, 84.0], "tol": 1e-6}]),
     System(
@@ -72,6 +77,7 @@ SYSTEMS = [
         notes_en=["x*y''+(1-x)*y'+n*y=0, n=C1=3; Y1=y, Y2=y'; the start is X=1 because X=0 is a singular point.",
                   "The initial values L3(1)=-2/3, L3'(1)=-1/2 give the Laguerre polynomial L3(X)=(-X^3+9*X^2-18*X+6)/6."],
         cite=DLMF + ", chapter 18: Orthogonal polynomials.",
+        cite_ru=DLMF + ", глава 18: ортогональные многочлены.",
         url="https://dlmf.nist.gov/18", out=0.01, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [-274.0 / 6.0, -23.0], "tol": 1e-6}]),
     System(
@@ -82,6 +88,7 @@ SYSTEMS = [
         notes_en=["(1-x^2)*y''-x*y'+n^2*y=0, n=C1=3; Y1=y, Y2=y'; X=1 is a singular point.",
                   "The initial values T3(0)=0, T3'(0)=-3 give the Chebyshev polynomial T3(X)=4*X^3-3*X=COS(3*ACOS(X))."],
         cite=DLMF + ", chapter 18: Orthogonal polynomials.",
+        cite_ru=DLMF + ", глава 18: ортогональные многочлены.",
         url="https://dlmf.nist.gov/18", out=0.002, axes=("X", "Y1"), tol=1e-10,
         claims=[{"final": [0.911196, 8.7612], "tol": 1e-6}]),
     System(
@@ -92,6 +99,7 @@ SYSTEMS = [
         notes_en=["x^2*y''+a*x*y'+b*y=0, a=C1=1, b=C2=4; Y1=y, Y2=y'.",
                   "Exact solution Y1=COS(2*LN(X)): oscillations evenly spaced on a logarithmic scale of X."],
         cite="Euler-Cauchy equation; any textbook of ordinary differential equations.",
+        cite_ru="Уравнение Эйлера-Коши; любой учебник обыкновенных дифференциальных уравнений.",
         url="https://en.wikipedia.org/wiki/Cauchy%E2%80%93Euler_equation", out=0.05, axes=("LN(X)", "Y1"), tol=1e-10,
         claims=[{"final": [-0.977096228673234, None], "tol": 1e-6}]),
     System(

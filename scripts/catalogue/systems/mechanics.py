@@ -32,6 +32,7 @@ SYSTEMS = [
         notes_en=["A simple pendulum: Y1 is the angle from the vertical, rad; Y2 the angular velocity, rad/s; X the time, s.",
                   "g=C1=9.81 m/s^2, length L=C2=1 m, C3=0.5 1/s the viscous friction."],
         cite="Simple pendulum with linear damping; any textbook of mechanics.",
+        cite_ru="Математический маятник с линейным трением; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Pendulum_(mechanics)", out=0.01, axes=("Y1", "Y2")),
     System(
         file="PENDLARG", ru="Маятник без трения: большие амплитуды", en="Undamped pendulum at large amplitude",
@@ -41,6 +42,7 @@ SYSTEMS = [
         notes_en=["Y1 the angle, rad; Y2 the angular velocity; g=C1=9.81 m/s^2, L=C2=1 m. At an amplitude of 3 rad (near the top)",
                   "the period is 2.57 times the small-swing period 2*PI*SQRT(L/g); the swing is far from harmonic."],
         cite="Exact period of the pendulum through the complete elliptic integral K.",
+        cite_ru="Точный период маятника через полный эллиптический интеграл K.",
         url="https://en.wikipedia.org/wiki/Pendulum_(mechanics)", out=0.01, axes=("X", "Y1"),
         claims=[{"period": 5.15807, "tol": 0.002, "skip": 0.0}]),
     System(
@@ -109,6 +111,7 @@ SYSTEMS = [
         notes_en=["The linear oscillator y''+w^2*y=0: Y1 the displacement, Y2 the velocity, w=C1=1. Exact solution Y1=COS(C1*X).",
                   "Useful to check the accuracy of an integration method."],
         cite="Harmonic oscillator; any textbook of mechanics.",
+        cite_ru="Гармонический осциллятор; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Harmonic_oscillator", out=0.01, axes=("X", "Y1"),
         claims=[{"final": [0.408082061813392, -0.912945250727628], "tol": 1e-5, "atol": 1e-6}]),
     System(
@@ -130,6 +133,7 @@ SYSTEMS = [
         notes_en=["The equation y''+(a-2*q*COS(2*X))*y=0: Y1 the displacement, Y2 the velocity; a=C1=1, q=C2=0.2.",
                   "The point (a, q) lies in the first instability tongue: the amplitude grows exponentially."],
         cite="NIST Digital Library of Mathematical Functions, chapter 28: Mathieu functions and Hill's equation.",
+        cite_ru="NIST Digital Library of Mathematical Functions, глава 28: функции Матье и уравнение Хилла.",
         url="https://dlmf.nist.gov/28", out=0.02, axes=("X", "Y1"),
         claims=[{"grows": 10.0}]),
     System(
@@ -140,6 +144,7 @@ SYSTEMS = [
         notes_en=["Two masses on three springs: Y1, Y2 the displacements, Y3, Y4 the velocities.",
                   "C1=k/m=1 the own stiffness, C2=0.05 a weak coupling; the energy passes from one mass to the other."],
         cite="Normal modes of coupled oscillators; any textbook of mechanics.",
+        cite_ru="Нормальные колебания связанных осцилляторов; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Normal_mode", out=0.05, axes=("X", "Y1")),
     System(
         file="SPRCHAIN", ru="Цепочка из трех грузов на пружинах", en="Chain of three masses on springs",
@@ -150,6 +155,7 @@ SYSTEMS = [
         notes_en=["Three equal masses between two walls on four springs: Y1...Y3 the displacements, Y4...Y6 the velocities.",
                   "Spring stiffness k=C1=1, mass m=C2=1; the normal-mode frequencies are SQRT(2-SQRT(2)), SQRT(2), SQRT(2+SQRT(2))."],
         cite="Normal modes of a chain of masses and springs; any textbook of mechanics.",
+        cite_ru="Нормальные колебания цепочки грузов на пружинах; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Normal_mode", out=0.02, axes=("X", "Y1")),
     System(
         file="FPUCHAIN", ru="Цепочка Ферми-Пасты-Улама (альфа, 8 частиц)", en="Fermi-Pasta-Ulam chain (alpha, 8 particles)",
@@ -184,6 +190,7 @@ SYSTEMS = [
         notes_en=["Y1 is the nutation angle theta, Y2 its rate, Y3 the precession angle phi, Y4 the spin angle psi.",
                   "Moments of inertia I1=C1, I3=C2; C3=m*g*l; the conserved momenta p_phi=C4, p_psi=C5; the axis draws nutation loops."],
         cite="Landau L.D., Lifshitz E.M. Mechanics. Pergamon, 1976, section 35.",
+        cite_ru="Ландау Л.Д., Лифшиц Е.М. Механика, параграф 35.",
         url="https://en.wikipedia.org/wiki/Lagrange%2C_Euler%2C_and_Kovalevskaya_tops", out=0.005, axes=("Y3", "Y1")),
     System(
         file="EULERTOP", ru="Свободное вращение твердого тела (уравнения Эйлера)", en="Free rigid body rotation (Euler's equations)",
@@ -194,6 +201,7 @@ SYSTEMS = [
         notes_en=["Y1, Y2, Y3 are the angular velocities about the principal axes; principal moments of inertia C1=1, C2=2, C3=3.",
                   "Rotation about the middle axis is unstable: the body flips over again and again (the tennis racket effect)."],
         cite="Landau L.D., Lifshitz E.M. Mechanics. Pergamon, 1976, section 37.",
+        cite_ru="Ландау Л.Д., Лифшиц Е.М. Механика, параграф 37.",
         url="https://en.wikipedia.org/wiki/Tennis_racket_theorem", out=0.02, axes=("X", "Y2"),
         claims=[{"switches": [4, 1000], "var": "Y2"}]),
     System(
@@ -207,6 +215,7 @@ SYSTEMS = [
                   "g=C1=9.81, k/m=C2=20, unstretched length L0=C3=1; from (1, 2, 0, 0), the spring unstretched and the swing at 2 rad, the motion is chaotic;",
                   "from (1.5, 1, 0, 0), near the static length of the spring 1.49, it stays regular (quasi-periodic)."],
         cite="Elastic pendulum; e.g. Lynch P. Resonant motions of the three-dimensional elastic pendulum. Int. J. Nonlinear Mech. 37 (2002) 345-367.",
+        cite_ru="Упругий маятник; см., например, Lynch P. Resonant motions of the three-dimensional elastic pendulum. Int. J. Nonlinear Mech. 37 (2002) 345-367.",
         url="https://en.wikipedia.org/wiki/Elastic_pendulum", out=0.01, axes=("Y1*SIN(Y2)", "-Y1*COS(Y2)"), chaos=True,
         claims=[{"chaotic": False, "y0": [1.5, 1.0, 0.0, 0.0]}]),
     System(
@@ -269,6 +278,7 @@ SYSTEMS = [
         notes_en=["Y1, Y2 the horizontal and vertical coordinates, m; Y3, Y4 the velocity components, m/s; X the time, s.",
                   "g=C1=9.81, k=C2=0.01 1/m the drag per unit mass; the path is lopsided and shorter than in vacuum."],
         cite="Projectile motion with air resistance; any textbook of mechanics.",
+        cite_ru="Полет тела с сопротивлением воздуха; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Projectile_motion", out=0.005, axes=("Y1", "Y2")),
     System(
         file="FALLDRAG", ru="Падение тела в воздухе (предельная скорость)", en="Fall through air (terminal velocity)",
@@ -278,6 +288,7 @@ SYSTEMS = [
         notes_en=["Y1 the distance fallen, m; Y2 the velocity, m/s; g=C1=9.81; C2=0.0039 1/m the drag per unit mass (a skydiver).",
                   "The velocity tends to the terminal SQRT(g/C2), about 50 m/s."],
         cite="Terminal velocity; any textbook of mechanics.",
+        cite_ru="Установившаяся скорость падения; любой учебник механики.",
         url="https://en.wikipedia.org/wiki/Terminal_velocity", out=0.01, axes=("X", "Y2"),
         claims=[{"settles": [None, 50.1536101929324], "tol": 3e-3}]),
     System(
@@ -299,6 +310,7 @@ SYSTEMS = [
         notes_en=["A bob on a rigid rod moving on a sphere: Y1 the polar angle from the lowest point, Y2 the azimuth, Y3, Y4 their rates.",
                   "g=C1=9.81, L=C2=1 m; the path is a rosette between two latitudes."],
         cite="Spherical pendulum; Landau L.D., Lifshitz E.M. Mechanics, section 14.",
+        cite_ru="Сферический маятник; Ландау Л.Д., Лифшиц Е.М. Механика, параграф 14.",
         url="https://en.wikipedia.org/wiki/Spherical_pendulum", out=0.005, axes=("SIN(Y1)*COS(Y2)", "SIN(Y1)*SIN(Y2)")),
     System(
         file="RAYLEIGH", ru="Осциллятор Рэлея", en="Rayleigh oscillator",
@@ -308,6 +320,7 @@ SYSTEMS = [
         notes_en=["A model of bowed and wind instruments y''-mu*(1-y'^2/3)*y'+y=0: Y1 the displacement, Y2 the velocity.",
                   "mu=C1=1; a limit cycle; the derivative of a solution satisfies the van der Pol equation."],
         cite="Rayleigh J.W.S. The theory of sound, vol. 1. Macmillan, 1877, section 68a.",
+        cite_ru="Rayleigh J.W.S. The theory of sound, vol. 1. Macmillan, 1877, параграф 68a.",
         url="https://en.wikipedia.org/wiki/Self-oscillation", out=0.01, axes=("Y1", "Y2"),
         claims=[{"cycle": True}]),
     System(
@@ -320,6 +333,7 @@ SYSTEMS = [
                   "g=C1=9.81, radius r=C2=0.1 m, angular velocity w=C3=15 1/s, friction b/m=C4=0.5: w^2*r>g, the lowest point is unstable,",
                   "the bead moves to the side equilibrium COS(Y1)=g/(r*w^2) (a pitchfork bifurcation)."],
         cite="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, section 3.5.",
+        cite_ru="Strogatz S.H. Nonlinear dynamics and chaos. Addison-Wesley, 1994, раздел 3.5.",
         url="https://en.wikipedia.org/wiki/Pitchfork_bifurcation", out=0.01, axes=("X", "Y1"),
         claims=[{"settles": [1.11964717176710, 0.0], "x1": 60.0}]),
     System(
