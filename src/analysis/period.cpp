@@ -14,6 +14,9 @@ namespace {
 // for no orbit at all.
 constexpr int MaxLoops = 64;
 
+// The tolerance of the second run, which checks the first, is this many times tighter.
+constexpr double TighterBy = 10;
+
 double MaxNorm(std::span<const double> v)
 {
     double m = 0;
@@ -222,13 +225,31 @@ private:
             TAttractor result;
             result.Kind = TAttractor::Periodic;
             result.Period = period;
-            result.PeriodError = std::max(longest - shortest, 10 * o_.Integrator.RelTol * period);
+            result.PeriodError = std::max(longest - shortest, 10 * o_.Integrator.RelTol * period) +
+                                 ConvergenceTail(returns, p);
             result.Loops = p;
             result.Point = returns[std::size_t(j)].Y;
             result.PointX = returns[std::size_t(j)].X;
             return result;
         }
         return std::nullopt;
+    }
+
+    // How far the last period may still be from its limit when the periods
+    // close in on it geometrically, as on a cycle approached slowly: with the
+    // last two changes d and q*d between whole periods (0 < q < 1), the
+    // changes still to come add up to |d| q / (1 - q) (Aitken's estimate of
+    // the limit); 0 when they do not shrink that way.
+    static double ConvergenceTail(const std::vector<TReturn>& returns, int p)
+    {
+        const std::size_t j = returns.size() - 1, step = std::size_t(p);
+        if (j < 3 * step)
+            return 0;
+        const auto periodAt = [&](std::size_t i) { return returns[i].X - returns[i - step].X; };
+        const double last = periodAt(j) - periodAt(j - step);
+        const double before = periodAt(j - step) - periodAt(j - 2 * step);
+        const double q = last / before;
+        return q > 0 && q < 1 ? std::abs(last) * q / (1 - q) : 0;
     }
 };
 
@@ -264,8 +285,27 @@ TAttractor AttractingSet(const TCompiledSystem& sys, std::span<const double> y0,
         result.Outcome = MakeSolveOutcome(TSolveOutcome::soBadInput, 0, options.X0, "");
         return result;
     }
-    TWatcher watcher(sys, options, progress, stop);
-    return watcher.Run(y0);
+    // The whole run again at a tenth of the tolerance: on a neutral orbit (a
+    // centre, a conserved quantity) the integration error of the transient
+    // moves the orbit to a neighbour with another period, and the change
+    // between the two runs bounds what is left of that in the second.
+    const auto part = [&progress](double from, double to) -> TProgressFn {
+        if (!progress)
+            return {};
+        return [&progress, from, to](double fraction) { progress(from + (to - from) * fraction); };
+    };
+    const TAttractor first = TWatcher(sys, options, part(0, 0.4), stop).Run(y0);
+    if (first.Kind != TAttractor::Periodic)
+        return first;
+    TPeriodOptions tighter = options;
+    tighter.Integrator.RelTol /= TighterBy;
+    TAttractor second = TWatcher(sys, tighter, part(0.4, 1), stop).Run(y0);
+    if (second.Kind == TAttractor::Stopped)
+        return second;
+    if (second.Kind != TAttractor::Periodic || second.Loops != first.Loops)
+        return first;
+    second.PeriodError += std::abs(second.Period - first.Period);
+    return second;
 }
 
 std::optional<TPeriodOptions> DefaultPeriodOptions(const TDynSys& sys, std::optional<double> skip,

@@ -18,9 +18,14 @@
 //   the smallest that fits) over Cycles periods in a row: each return lies
 //   within StateTol * E of the one p returns before it, and the times between
 //   them agree within PeriodTol of the period. The period is the last of
-//   them, between two located crossings, so it is known to the integration's
-//   tolerance; its error is the spread of those times, at least ten times
-//   the relative tolerance;
+//   them, between two located crossings; its error is the spread of those
+//   times (at least ten times the relative tolerance), plus the changes
+//   still to come when the periods close in geometrically (a cycle
+//   approached slowly);
+//   then the whole run is made again at a tenth of the tolerance, and its
+//   period is the one given, the change from the first added to its error
+//   (on a neutral orbit the integration error of the transient moves the
+//   orbit to a neighbour of another period);
 // - neither otherwise.
 //
 // When the state at the end of the transient hardly moves (its speed times

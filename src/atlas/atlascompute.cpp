@@ -236,9 +236,8 @@ bool RanAway(const TDynSys& sys, const TOrbit& orbit)
            last > 0.1 * reached;
 }
 
-// How far an exponent must be from zero to count as not zero: its error estimate (the largest
-// distance of its running estimate over the last half of the run from the final one, a bound
-// rather than a standard deviation) and a thousandth of the
+// How far an exponent must be from zero to count as not zero: its error estimate (three standard
+// errors of its batch means; an estimate decaying to zero is 0 within it) and a thousandth of the
 // largest |exponent| of the spectrum, which is the resolution the run length gives (the
 // neutral exponent of a flow settles to about that within the runs the atlas can afford).
 constexpr double ErrorsApart = 1;
@@ -257,6 +256,17 @@ TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
         ErrorsApart * spectrum.Errors[k] + std::max(ScaleResolution * scale, 1 / spectrum.Time);
     const double value = spectrum.Exponents[k];
     return value > margin ? TSign::Positive : value < -margin ? TSign::Negative : TSign::Zero;
+}
+
+// Whether every exponent but that of the direction of X is negative, or decays to zero from
+// below: solutions closing in on one another, if only like a power of X (sin X / X).
+bool ContractsAlongY(const TSpectrumFinding& spectrum)
+{
+    for (std::size_t k = 0; k < spectrum.Exponents.size(); ++k)
+        if (int(k) != spectrum.TimeDirection && SignOf(spectrum, k) != TSign::Negative &&
+            !(k < spectrum.DecayFrom.size() && spectrum.DecayFrom[k] < 0))
+            return false;
+    return true;
 }
 
 // The extent of each Yk over a stretch of X.
@@ -449,32 +459,35 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     });
     TSpectrumFinding found;
     found.Time = result.Time;
+    std::vector<TRunEstimate> estimates;
     for (const std::size_t k : order) {
-        found.Exponents.push_back(result.Exponents[k]);
-        found.Errors.push_back(result.Errors[k]);
+        estimates.push_back({result.Exponents[k], result.Errors[k], result.Decaying[k]});
+        const double measured = result.History.back().Exponents[k];
+        found.DecayFrom.push_back(result.Decaying[k] ? (measured < 0 ? -1 : 1) : 0);
     }
     // A non-autonomous system is a flow in (X, Y1..Yn): the direction of X, which neither
     // grows nor shrinks, adds the exponent 0 exactly (its Jacobian is block-triangular), and
     // the dimension is that of the set in that space. With it, a driven oscillator's torus
     // and its locked cycle are told as those of an autonomous flow.
-    double dimension = result.Dimension;
     if (!IsAutonomous(sys)) {
-        const auto at = std::find_if(found.Exponents.begin(), found.Exponents.end(),
-                                     [](double value) { return value < 0; });
-        found.TimeDirection = static_cast<int>(at - found.Exponents.begin());
-        found.Errors.insert(found.Errors.begin() + found.TimeDirection, 0.0);
-        found.Exponents.insert(at, 0.0);
-        dimension = KaplanYorkeDimension(found.Exponents);
+        const auto at = std::find_if(estimates.begin(), estimates.end(),
+                                     [](const TRunEstimate& e) { return e.Value < 0; });
+        found.TimeDirection = static_cast<int>(at - estimates.begin());
+        found.DecayFrom.insert(found.DecayFrom.begin() + found.TimeDirection, 0);
+        estimates.insert(at, TRunEstimate{});
         row.SpectrumMethod += " " + std::string(TimeDirectionText);
     }
     std::string errors;
-    for (const double error : found.Errors)
-        errors += (errors.empty() ? "" : ",") + ErrorText(error);
+    for (const TRunEstimate& e : estimates) {
+        found.Exponents.push_back(e.Value);
+        found.Errors.push_back(e.Error);
+        errors += (errors.empty() ? "" : ",") + ErrorText(e.Error) + (e.Decaying ? "~0" : "");
+    }
+    const TDimensionEstimate dimension = KaplanYorkeEstimate(estimates);
     row.Spectrum = found.Exponents;
-    row.Dimension = dimension;
-    row.SpectrumMethod += " errors=" + errors +
-                          " dimension-error=" + ErrorText(result.DimensionError) +
-                          " tail=" + Number(run.Tail);
+    row.Dimension = dimension.Value;
+    row.SpectrumMethod += " errors=" + errors + " dimension-error=" + ErrorText(dimension.Error) +
+                          " batches=" + std::to_string(SpectrumBatches);
     row.Lambda1 = found.Exponents.front();
     row.Lambda1Method = "qr spectrum " + RunText(run) +
                         " integrator=extrapolation error=" + ErrorText(found.Errors.front());
@@ -513,16 +526,17 @@ void PeriodicOrbit(const TSpectrumFinding& spectrum, TAtlasRow& row)
 //   with the solver's message; a completed orbit that ran away is unbounded too;
 // - the default orbit continued over three more intervals (ContinueOrbit): unbounded when a
 //   variable keeps growing (GrowingVariables, named in the row's method);
-// - from the end of the default orbit (so that the file's whole interval is the transient) the
-//   returns to a section over PeriodWindow intervals (analysis/period.h, its own thresholds):
-//   a fixed point, or a periodic orbit with the period found;
+// - after the file's whole interval as transient (integrated again at the spectrum's tolerance),
+//   the returns to a section over PeriodWindow intervals (analysis/period.h, its own thresholds
+//   and error): a fixed point, or a periodic orbit with the period found;
 // - neither: a fixed point when the continuation closes in on a point (ClosingInOnAPoint);
 // - otherwise by the spectrum, each exponent's sign told by SignOf: the largest positive is
 //   chaos; the largest and the second zero is a quasi-periodic torus (of order 3 or more, the
 //   direction of X counted for a non-autonomous system) or, in the plane, a closed orbit; the
 //   largest alone zero a limit cycle whose returns had not settled within the window (no period
 //   given), unless that zero is the direction of X of a non-autonomous system whose exponents of
-//   Y are all negative: then, as the largest negative, a fixed point not yet reached. Without a
+//   Y are all negative or decay to zero from below (ContractsAlongY): then, as the largest
+//   negative, a fixed point not yet reached. Without a
 //   spectrum the kind stays not computed, with the reason.
 // A periodic orbit is a limit cycle when its second exponent is negative, so that nearby orbits
 // wind onto it, and a closed orbit otherwise (zero, or above zero within noise): nearby orbits
@@ -565,9 +579,11 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
     }
     const double span = sys.X1 - sys.X0;
     const TSpectrumOptions run = ExponentRun(sys, options);
+    // The file's interval as transient again, integrated as the period is measured, so that the
+    // period's error counts the drift of a neutral orbit over it.
     TPeriodOptions period;
-    period.X0 = sys.X1;
-    period.Skip = 0;
+    period.X0 = sys.X0;
+    period.Skip = span;
     period.Window = options.PeriodWindow * span;
     period.Integrator = run.Integrator;
     row.KindMethod = "sections rtol=" + Number(period.Integrator.RelTol) +
@@ -581,7 +597,8 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         row.KindMethod += " not computed: no interval to look at";
         return;
     }
-    const TAttractor found = AttractingSet(compiled, orbit.Last, period, {}, stop);
+    const std::vector<double> start(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
+    const TAttractor found = AttractingSet(compiled, start, period, {}, stop);
     switch (found.Kind) {
     case TAttractor::Stopped:
         row.Kind = TAttractorKind::akNotComputed;
@@ -632,7 +649,7 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
     // The zero is only the direction of X while every exponent of Y is negative: the solutions
     // close in on one another, following the drive, as they would on a fixed point; no period
     // was found, so the drive is not periodic or the response has not yet settled.
-    if (spectrum.TimeDirection == 0 && SignOf(spectrum, 1) == TSign::Negative) {
+    if (spectrum.TimeDirection >= 0 && ContractsAlongY(spectrum)) {
         row.Kind = TAttractorKind::akFixedPoint;
         row.KindMethod += " (every exponent of Y negative, not settled within the window)";
         return;

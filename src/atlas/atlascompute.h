@@ -32,8 +32,8 @@ struct TAtlasOptions {
     // Benettin's two trajectories.
     double LyapunovRelTol = AnalysisRelTol;
     long LyapunovIntervals = 2000;
-    // The returns to a section are looked for from the end of the default orbit over this many
-    // times the file's interval.
+    // The returns to a section are looked for after the file's interval over this many times
+    // that interval.
     double PeriodWindow = 1;
 };
 
@@ -67,7 +67,9 @@ struct TOrbit {
 // decision of the kind. Empty when the spectrum was not computed.
 struct TSpectrumFinding {
     std::vector<double> Exponents, Errors;  // largest first
-    double Time = 0;                        // measured
+    // Of each: decaying to zero from below (-1), from above (1), or not decaying (0).
+    std::vector<int> DecayFrom;
+    double Time = 0;  // measured
     // Of a non-autonomous system: where the exponent 0 of the direction of X was put; -1 none.
     int TimeDirection = -1;
 };

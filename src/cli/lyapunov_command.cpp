@@ -43,7 +43,8 @@ int Unfinished(const std::string& file, const TResult& result, std::string_view 
 }
 
 // The spectrum, a line each: "K<TAB>EXPONENT<TAB>ERROR" for K = 1..n, then
-// "sum", "dimension" (value and error) and "time".
+// "sum", "dimension" (value and error) and "time". An exponent or a sum whose
+// estimate decays to zero is "0<TAB>BOUND<TAB>decaying".
 int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSystem& compiled,
                 const TSpectrumOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -62,9 +63,11 @@ int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSyst
         return Unfinished(file, result, degenerate.str(), err);
     }
     out.precision(6);
+    const auto decaying = [](bool yes) { return yes ? "\tdecaying\n" : "\n"; };
     for (std::size_t k = 0; k < result.Exponents.size(); ++k)
-        out << k + 1 << '\t' << result.Exponents[k] << '\t' << result.Errors[k] << '\n';
-    out << "sum\t" << result.Sum << '\t' << result.SumError << '\n';
+        out << k + 1 << '\t' << result.Exponents[k] << '\t' << result.Errors[k]
+            << decaying(result.Decaying[k]);
+    out << "sum\t" << result.Sum << '\t' << result.SumError << decaying(result.SumDecaying);
     out << "dimension\t" << result.Dimension << '\t' << result.DimensionError << '\n';
     out << "time\t" << result.Time << '\n';
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <variant>
 
@@ -256,37 +257,144 @@ void StartFrame(std::vector<double>& state, int n)
 // A plot needs no more running estimates than this to show the convergence.
 constexpr std::size_t HistoryRows = 4096;
 
-// The smallest and largest running value over the tail of the run.
-struct TRange {
-    double Low = std::numeric_limits<double>::infinity();
-    double High = -std::numeric_limits<double>::infinity();
-    void Add(double v)
+// The sums of each exponent's logarithms over consecutive stretches of the run, SpectrumBatches
+// of them (fewer in a shorter run), each of a whole number of intervals.
+class TBatches {
+public:
+    TBatches(long intervals, std::size_t count)
+        : intervals_(intervals), batches_(std::size_t(std::min<long>(intervals, SpectrumBatches))),
+          sums_(count, std::vector<double>(batches_, 0.0)), lengths_(batches_, 0)
+    {}
+    // Interval m (1-based) added: its logarithms.
+    void Add(long m, std::span<const double> logR)
     {
-        Low = std::min(Low, v);
-        High = std::max(High, v);
+        const std::size_t b = std::size_t((m - 1) * long(batches_) / intervals_);
+        for (std::size_t k = 0; k < logR.size(); ++k)
+            sums_[k][b] += logR[k];
+        ++lengths_[b];
     }
-    // The largest distance of a running value from the final one; infinite
-    // from a single value, which shows no spread at all.
-    double ErrorOf(double final, bool single) const
+    // The mean rate of exponent k over each stretch, or of their sum for k = count.
+    std::vector<double> Means(std::size_t k, double every) const
     {
-        return single ? std::numeric_limits<double>::infinity()
-                      : std::max(High - final, final - Low);
+        std::vector<double> means(batches_, 0.0);
+        for (std::size_t b = 0; b < batches_; ++b) {
+            double total = 0;
+            for (std::size_t j = 0; j < sums_.size(); ++j)
+                if (j == k || k == sums_.size())
+                    total += sums_[j][b];
+            means[b] = total / (double(lengths_[b]) * every);
+        }
+        return means;
     }
+
+private:
+    long intervals_;
+    std::size_t batches_;
+    std::vector<std::vector<double>> sums_;
+    std::vector<long> lengths_;
 };
+
+// Each exponent taken as exactly 0 when its estimate leaves zero possible, otherwise moved by
+// `side` times its error (-1, 0 or 1); the dimension of those, the zero ones' errors counted in
+// the partial sum that makes its fraction, which stays within 0 .. 1.
+double DimensionAtSide(std::span<const TRunEstimate> exponents, int side)
+{
+    struct TTerm {
+        double Value, Slack;
+    };
+    std::vector<TTerm> terms;
+    for (const TRunEstimate& e : exponents)
+        terms.push_back(ConsistentWithZero(e) ? TTerm{0, side * e.Error}
+                                              : TTerm{e.Value + side * e.Error, 0});
+    std::sort(terms.begin(), terms.end(),
+              [](const TTerm& a, const TTerm& b) { return a.Value > b.Value; });
+    double sum = 0, slack = 0;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        if (sum + terms[k].Value < 0)
+            return double(k) + std::clamp((sum + slack) / std::abs(terms[k].Value), 0.0, 1.0);
+        sum += terms[k].Value;
+        slack += terms[k].Slack;
+    }
+    return double(terms.size());
+}
 
 }  // namespace
 
 double KaplanYorkeDimension(std::span<const double> exponents)
 {
-    std::vector<double> sorted(exponents.begin(), exponents.end());
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
-    double sum = 0;
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-        if (sum + sorted[k] < 0)
-            return double(k) + sum / std::abs(sorted[k]);
-        sum += sorted[k];
+    std::vector<TRunEstimate> exact;
+    for (const double value : exponents)
+        exact.push_back({value, 0, false});
+    return DimensionAtSide(exact, 0);
+}
+
+namespace {
+
+double Average(std::span<const double> values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+// The standard error of the mean of `values`, from their spread.
+double StandardError(std::span<const double> values)
+{
+    const double centre = Average(values);
+    double squares = 0;
+    for (const double value : values)
+        squares += (value - centre) * (value - centre);
+    const double count = double(values.size());
+    return std::sqrt(squares / (count - 1) / count);
+}
+
+// How many standard errors make the error: the means of 20 stretches, each drawn from the
+// same spread, stray by more than three of them once in about a hundred runs.
+constexpr double ErrorInStandardErrors = 3;
+
+}  // namespace
+
+TRunEstimate EstimateFromBatches(double mean, std::span<const double> batchMeans, double floor)
+{
+    TRunEstimate estimate;
+    estimate.Value = mean;
+    const std::size_t count = batchMeans.size();
+    if (count < 2) {
+        estimate.Error = std::numeric_limits<double>::infinity();
+        return estimate;
     }
-    return double(sorted.size());
+    estimate.Error = std::max(ErrorInStandardErrors * StandardError(batchMeans), floor);
+    if (count < 4)
+        return estimate;
+    // The first half's mean holds the early, larger rates of a decay: its spread is the decay's
+    // own, and the second half's tells the noise.
+    const std::span<const double> early = batchMeans.first(count / 2);
+    const std::span<const double> late = batchMeans.subspan(count / 2);
+    const double first = Average(early), second = Average(late);
+    if (first * mean > 0 && std::abs(second) <= std::abs(first) / 2 &&
+        std::abs(first - second) > 4 * std::max(StandardError(late), floor)) {
+        estimate.Decaying = true;
+        estimate.Error += std::abs(mean);
+        estimate.Value = 0;
+    }
+    return estimate;
+}
+
+bool ConsistentWithZero(const TRunEstimate& estimate)
+{
+    return estimate.Decaying || std::abs(estimate.Value) <= estimate.Error;
+}
+
+TDimensionEstimate KaplanYorkeEstimate(std::span<const TRunEstimate> exponents)
+{
+    TDimensionEstimate dimension;
+    dimension.Value = DimensionAtSide(exponents, 0);
+    if (std::any_of(exponents.begin(), exponents.end(),
+                    [](const TRunEstimate& e) { return std::isinf(e.Error); })) {
+        dimension.Error = std::numeric_limits<double>::infinity();
+        return dimension;
+    }
+    dimension.Error = std::max(dimension.Value - DimensionAtSide(exponents, -1),
+                               DimensionAtSide(exponents, 1) - dimension.Value);
+    return dimension;
 }
 
 TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJacobian& jacobian,
@@ -314,8 +422,7 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
     if (n < 1 || jacobian.EqCount() != n || y0.size() < std::size_t(n))
         return badInput("неверное число уравнений");
     if (!std::isfinite(options.X0) || !(options.Skip >= 0) || !std::isfinite(options.Skip) ||
-        !(options.Every > 0) || !std::isfinite(options.Every) || options.Intervals < 1 ||
-        !(options.Tail > 0 && options.Tail <= 1))
+        !(options.Every > 0) || !std::isfinite(options.Every) || options.Intervals < 1)
         return badInput("неверный интервал");
 
     // The orbit alone through the transient: n equations rather than n + n*n.
@@ -348,12 +455,7 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
 
     std::vector<double> sums(count, 0.0), logR(count), pieceLogR(count), running(count);
     std::vector<double> trial(size);
-    // The tail: the estimate just before it and every one within it.
-    const long tailFrom =
-        std::max(1L, options.Intervals - long(std::ceil(double(options.Intervals) * options.Tail)));
-    const bool single = tailFrom == options.Intervals;
-    std::vector<TRange> ranges(count);
-    TRange sumRange, dimensionRange;
+    TBatches batches(options.Intervals, count);
     long stride = 1;  // the history keeps every stride-th interval
     for (long m = 1; m <= options.Intervals; ++m) {
         const double next = x + options.Every;
@@ -409,18 +511,11 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
             x = to;
         }
         const double time = double(m) * options.Every;
-        double sum = 0;
         for (std::size_t k = 0; k < count; ++k) {
             sums[k] += logR[k];
             running[k] = sums[k] / time;
-            sum += running[k];
         }
-        if (m >= tailFrom) {
-            for (std::size_t k = 0; k < count; ++k)
-                ranges[k].Add(running[k]);
-            sumRange.Add(sum);
-            dimensionRange.Add(KaplanYorkeDimension(running));
-        }
+        batches.Add(m, logR);
         if (m % stride == 0 || m == options.Intervals) {
             result.History.push_back({x, running});
             if (result.History.size() > HistoryRows && m != options.Intervals) {
@@ -436,15 +531,32 @@ TLyapunovSpectrum LyapunovSpectrum(const TCompiledSystem& sys, const TCompiledJa
     }
     result.X = x;
     result.Time = double(options.Intervals) * options.Every;
-    result.Exponents = running;
-    result.Errors.resize(count);
-    for (std::size_t k = 0; k < count; ++k)
-        result.Errors[k] = ranges[k].ErrorOf(running[k], single);
-    for (const double v : running)
-        result.Sum += v;
-    result.SumError = sumRange.ErrorOf(result.Sum, single);
-    result.Dimension = KaplanYorkeDimension(running);
-    result.DimensionError = dimensionRange.ErrorOf(result.Dimension, single);
+    // No rate is known closer than the integration keeps the vectors, ten times the tolerance,
+    // and no exponent closer than 1/T: a vector's size may change by a factor e over the run
+    // without the flow's rate in it (the turn from the starting frame, a bounded swing, the
+    // start of a linear shear). The sum, the mean divergence, carries no such term.
+    const auto resolution = [&](double rate) {
+        return 10 * options.Integrator.RelTol * std::max(1.0, std::abs(rate));
+    };
+    const double time = double(options.Intervals) * options.Every;
+    std::vector<TRunEstimate> exponents;
+    for (std::size_t k = 0; k < count; ++k) {
+        exponents.push_back(EstimateFromBatches(running[k], batches.Means(k, options.Every),
+                                                resolution(running[k])));
+        exponents.back().Error = std::max(exponents.back().Error, 1 / time);
+        result.Exponents.push_back(exponents.back().Value);
+        result.Errors.push_back(exponents.back().Error);
+        result.Decaying.push_back(exponents.back().Decaying);
+    }
+    const double total = std::accumulate(running.begin(), running.end(), 0.0);
+    const TRunEstimate sum =
+        EstimateFromBatches(total, batches.Means(count, options.Every), resolution(total));
+    result.Sum = sum.Value;
+    result.SumError = sum.Error;
+    result.SumDecaying = sum.Decaying;
+    const TDimensionEstimate dimension = KaplanYorkeEstimate(exponents);
+    result.Dimension = dimension.Value;
+    result.DimensionError = dimension.Error;
     return result;
 }
 

@@ -34,9 +34,6 @@ struct TSpectrumOptions {
     double Skip = 0;     // the transient: the orbit alone, before measuring
     double Every = 1;    // h, the longest interval between orthonormalisations, > 0
     long Intervals = 1;  // how many of them are measured, > 0
-    // The last part of the run (a fraction of the intervals, 0 < Tail <= 1)
-    // over which the spread of the running estimates gives each error.
-    double Tail = 0.5;
     // Method, tolerance, step limits. Its Jacobian is not used: the exact
     // one given to LyapunovSpectrum serves the orbit and the tangent vectors.
     // The explicit method integrates by extrapolation (extrapolation.h), the
@@ -51,6 +48,34 @@ struct TSpectrumSample {
     std::vector<double> Exponents;
 };
 
+// A mean over a long run and how far from the truth it may be, judged from the means of
+// SpectrumBatches consecutive stretches of the run (batch means): `Error` is three standard
+// errors of the mean (their spread divided by the square root of their count, thrice), at least
+// `floor`. A mean whose stretches fall towards zero (the second half's mean under half the
+// first's, and the fall beyond four standard errors of the second half's) is the ln T / T of
+// regular motion, which never settles on the zero it tends to: `Decaying`, `Value` 0 and
+// `Error` the size of the mean plus that error.
+struct TRunEstimate {
+    double Value = 0;
+    double Error = 0;  // infinite from fewer than two stretches
+    bool Decaying = false;
+};
+constexpr int SpectrumBatches = 20;
+TRunEstimate EstimateFromBatches(double mean, std::span<const double> batchMeans, double floor);
+
+// Whether an estimate leaves zero possible: a decaying one, or one within its error of zero.
+bool ConsistentWithZero(const TRunEstimate& estimate);
+
+// The Kaplan-Yorke dimension of a measured spectrum and its error, from the exponents' errors:
+// an exponent consistent with zero counts as zero when deciding k (a ratio of two estimates that
+// both tend to zero is no dimension), and the fraction's interval, with every exponent within its
+// error, gives the error, the fraction kept within 0 .. 1.
+struct TDimensionEstimate {
+    double Value = 0;
+    double Error = 0;
+};
+TDimensionEstimate KaplanYorkeEstimate(std::span<const TRunEstimate> exponents);
+
 struct TLyapunovSpectrum {
     enum TKind {
         Done,
@@ -63,12 +88,13 @@ struct TLyapunovSpectrum {
     };
     TKind Kind = Done;
     // Done only. In the order of the vectors: descending once converged.
+    // Each as EstimateFromBatches gives it: 0 for one decaying to zero.
     std::vector<double> Exponents;
-    // Of each exponent: the largest distance of its running estimate over the
-    // tail from the final one; infinite when the tail holds one estimate.
     std::vector<double> Errors;
-    double Sum = 0, SumError = 0;              // the same for the sum
-    double Dimension = 0, DimensionError = 0;  // and for the Kaplan-Yorke dimension
+    std::vector<bool> Decaying;
+    double Sum = 0, SumError = 0;  // the same for the sum
+    bool SumDecaying = false;
+    double Dimension = 0, DimensionError = 0;  // KaplanYorkeEstimate of the exponents
     double Time = 0;                           // the time measured: Intervals * Every
     double X = 0;                              // where the run ended
     // The running estimates, oldest first, for a plot of the convergence. A

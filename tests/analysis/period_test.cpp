@@ -106,6 +106,47 @@ TEST(AttractingSet, TellsFixedPointsCyclesAndChaos)
     }
 }
 
+// The error must hold the exact period where the returns close in slowly on a cycle (they
+// change geometrically, the last few hardly apart) and on neutral orbits, where the
+// integration error of the transient moves the orbit to a neighbour of another period.
+TEST(AttractingSet, ThePeriodsErrorHoldsTheExactPeriod)
+{
+    constexpr double Pi = std::numbers::pi;
+    const struct {
+        const char* name;
+        TCompiledSystem sys;
+        std::vector<double> y0;
+        double skip, window, period;
+    } cases[] = {
+        // r' = 0.01 r (1 - r^2), angle' = 1 + r^2: the circle r = 1 at period pi, approached
+        // at the rate 0.02, a ratio 0.94 between successive changes of the period.
+        {"slow cycle",
+         EqnSystem({"C1*Y1*(1-Y1^2-Y2^2)-(1+C2*(Y1^2+Y2^2))*Y2",
+                    "C1*Y2*(1-Y1^2-Y2^2)+(1+C2*(Y1^2+Y2^2))*Y1"},
+                   {0.01, 1}),
+         {0.9, 0},
+         300,
+         300,
+         Pi},
+        // Swinging to 3 rad: 4 K(sin^2 1.5) / sqrt(9.81), K the complete elliptic integral.
+        {"large pendulum", EqnSystem({"Y2", "-9.81*SIN(Y1)"}), {3, 0}, 30, 30, 5.158066754267863},
+        // Energy -1/2 with GM = 1: the semi-major axis 1 and the period 2 pi.
+        {"Kepler",
+         EqnSystem({"Y3", "Y4", "-Y1/HYPOT(Y1,Y2)^3", "-Y2/HYPOT(Y1,Y2)^3"}),
+         {0.4, 0, 0, 2},
+         20 * Pi,
+         20 * Pi,
+         2 * Pi},
+    };
+    for (const auto& c : cases) {
+        const TAttractor found = AttractingSet(c.sys, c.y0, Options(c.skip, c.window));
+        ASSERT_EQ(found.Kind, TAttractor::Periodic) << c.name;
+        EXPECT_LE(std::abs(found.Period - c.period), found.PeriodError)
+            << c.name << ": " << found.Period << " ± " << found.PeriodError;
+        EXPECT_LT(found.PeriodError, 1e-5 * c.period) << c.name;
+    }
+}
+
 TEST(AttractingSet, FindsTheFixedPoint)
 {
     const TAttractor found =

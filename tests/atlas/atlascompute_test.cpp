@@ -180,7 +180,7 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         const char* Name;
         TDynSys Sys;
         TAttractorKind Kind;
-        double Period;   // > 0: the period expected, within 1e-6 of it
+        double Period;   // > 0: the period expected, within 1e-6 of it; 0: none
         double Lambda1;  // the largest exponent expected, within Within (< 0: not checked)
         double Within;
         const char* Method = nullptr;  // in the kind's method when given
@@ -196,6 +196,15 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         {"LORENZ",
          test::MakeSystem({"10*(Y2-Y1)", "28*Y1-Y2-Y1*Y3", "Y1*Y2-8/3*Y3"}, 0, 300, {1, 1, 1}),
          TAttractorKind::akChaotic, 0, 0.9056, 0.1},
+        // A pendulum swinging to 3 rad: closed orbits on levels of its energy, of period
+        // 4 K(sin^2 1.5) / sqrt(9.81) (K the complete elliptic integral); the period grows with
+        // the amplitude, so nearby orbits shear apart and the exponents decay like ln T / T.
+        {"PENDULUM", test::MakeSystem({"Y2", "-9.81*SIN(Y1)"}, 0, 30, {3, 0}),
+         TAttractorKind::akClosedOrbit, 5.158066754267863, 0, 0.02},
+        // Lotka's reaction keeps x - ln x + y - ln y: closed orbits about (1, 1), the period
+        // not checked (< 0).
+        {"LOTKA", test::MakeSystem({"Y1-Y1*Y2", "Y1*Y2-Y2"}, 0, 40, {1.5, 0.5}),
+         TAttractorKind::akClosedOrbit, -1, 0, 0.02},
         // Two oscillators of frequencies 1 and sqrt(2): a torus, every exponent 0.
         {"TORUS", test::MakeSystem({"Y2", "-Y1", "Y4", "-2*Y3"}, 0, 100, {1, 0, 1, 0}),
          TAttractorKind::akQuasiPeriodic, 0, 0, 0.02},
@@ -239,7 +248,7 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         if (c.Period > 0) {
             ASSERT_TRUE(row.Period) << c.Name;
             EXPECT_NEAR(*row.Period, c.Period, 1e-6) << c.Name;
-        } else {
+        } else if (c.Period == 0) {
             EXPECT_FALSE(row.Period) << c.Name;
         }
         ASSERT_TRUE(row.Lambda1) << c.Name << ": " << row.Lambda1Method;

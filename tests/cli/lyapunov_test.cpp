@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,9 +114,11 @@ TEST_F(LyapunovCli, ChecksTheRangeOfEveryNumber)
 
 namespace {
 
-// The lines of `lyapunov --spectrum`: K, exponent, error; then sum, dimension, time.
+// The lines of `lyapunov --spectrum`: K, exponent, error (and "decaying"); then sum,
+// dimension, time.
 struct TSpectrumLines {
     std::vector<double> Exponents, Errors;
+    std::vector<bool> Decaying;
     double Sum = 0, Dimension = 0, Time = 0;
 };
 
@@ -129,7 +132,8 @@ TSpectrumLines ReadSpectrum(const std::string& out)
         in >> value;
         if (key != "time")
             in >> error;
-        in.ignore(1);  // the line's end
+        std::string rest;
+        std::getline(in, rest);
         if (key == "sum")
             lines.Sum = value;
         else if (key == "dimension")
@@ -140,6 +144,7 @@ TSpectrumLines ReadSpectrum(const std::string& out)
             EXPECT_EQ(key, std::to_string(lines.Exponents.size() + 1));
             lines.Exponents.push_back(value);
             lines.Errors.push_back(error);
+            lines.Decaying.push_back(rest == "\tdecaying");
         }
     }
     return lines;
@@ -170,6 +175,21 @@ TEST_F(LyapunovCli, PrintsTheSpectrumItsSumAndDimension)
     const CliRun largest = RunCli("lyapunov", {file, "--skip", "0", "--time", "400"});
     ASSERT_EQ(largest.status, 0) << largest.err;
     EXPECT_EQ(largest.out.substr(0, file.size() + 1), file + "\t");
+}
+
+// x' = -x^3: the estimate of its exponent, -1.5 ln T / T, decays towards the exponent 0 and
+// would never hold it within a spread: the line says 0, a bound at least the estimate's size,
+// and "decaying".
+TEST_F(LyapunovCli, AnEstimateDecayingToZeroIsPrintedAsZeroWithinABound)
+{
+    const std::string file = Put("cubic", {"-Y1^3"}, {1}, 1100);
+    const CliRun run = RunCli("lyapunov", {file, "--spectrum", "--skip", "100", "--time", "1000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const TSpectrumLines lines = ReadSpectrum(run.out);
+    ASSERT_EQ(lines.Exponents.size(), 1u) << run.out;
+    EXPECT_EQ(lines.Exponents[0], 0) << run.out;
+    EXPECT_GE(lines.Errors[0], 1.5 * std::log(1100.5 / 100.5) / 1000) << run.out;
+    EXPECT_TRUE(lines.Decaying[0]) << run.out;
 }
 
 TEST_F(LyapunovCli, TheSpectrumOfLorenzSumsToItsDivergence)

@@ -180,6 +180,91 @@ TEST(LyapunovSpectrum, ChaoticFlowsMatchPublishedSpectra)
     }
 }
 
+// On regular motion every exponent tends to an exact value, zero ones like ln T / T, and the
+// errors must hold the exact spectrum and dimension all the same. x' = -x^3 decays like
+// 1/sqrt(2X), its exponent -3x^2 averaging to -1.5 ln T / T; the circle r' = r(1 - r^2) attracts
+// at the rate 2; a large-amplitude pendulum's orbits shear apart linearly (its period grows
+// with the amplitude); SIR ends on a line of equilibria, at S = 0.0587 where I decays at
+// 0.3 S - 0.1 = -0.08236. A zero exponent counts as zero in the dimension: a cycle is 1, a
+// family of closed orbits 2.
+TEST(LyapunovSpectrum, ErrorsHoldTheExactSpectrumOfRegularMotion)
+{
+    const struct {
+        const char* Name;
+        TDynSys Sys;
+        TRun Run;
+        std::vector<double> Exponents;
+        double Dimension;
+    } cases[] = {
+        {"cubic decay",
+         test::MakeSystem({"-Y1^3"}, 0, 1, {1}),
+         {.Skip = 100, .Intervals = 1000, .RelTol = 1e-10},
+         {0},
+         1},
+        {"attracting circle",
+         test::MakeSystem({"Y1*(1-Y1^2-Y2^2)-Y2", "Y2*(1-Y1^2-Y2^2)+Y1"}, 0, 1, {1, 0}),
+         {.Skip = 10, .Intervals = 1000, .RelTol = 1e-10},
+         {0, -2},
+         1},
+        {"harmonic",
+         test::MakeSystem({"Y2", "-Y1"}, 0, 1, {1, 0}),
+         {.Skip = 2, .Intervals = 2000, .RelTol = 1e-10},
+         {0, 0},
+         2},
+        {"pendulum",
+         test::MakeSystem({"Y2", "-9.81*SIN(Y1)"}, 0, 1, {3, 0}),
+         {.Skip = 3, .Intervals = 2000, .RelTol = 1e-10},
+         {0, 0},
+         2},
+        {"SIR",
+         test::MakeSystem({"-0.3*Y1*Y2", "0.3*Y1*Y2-0.1*Y2", "0.1*Y2"}, 0, 1, {0.99, 0.01, 0}),
+         {.Skip = 16, .Intervals = 2000, .RelTol = 1e-10},
+         {0, 0, -0.0823608},
+         2},
+    };
+    for (const auto& c : cases) {
+        const TLyapunovSpectrum r = Spectrum(c.Sys, c.Run);
+        ASSERT_EQ(r.Kind, TLyapunovSpectrum::Done) << c.Name << r.Outcome.Message;
+        for (std::size_t k = 0; k < c.Exponents.size(); ++k)
+            EXPECT_LE(std::abs(r.Exponents[k] - c.Exponents[k]), r.Errors[k])
+                << c.Name << " " << k << ": " << r.Exponents[k] << " ± " << r.Errors[k];
+        EXPECT_LE(std::abs(r.Dimension - c.Dimension), r.DimensionError + 1e-12)
+            << c.Name << ": " << r.Dimension << " ± " << r.DimensionError;
+        EXPECT_LT(r.DimensionError, 0.1) << c.Name;
+    }
+}
+
+// Long independent runs give the largest exponents of Lorenz's, Rössler's and Chen's systems as
+// 0.9062, 0.0719 and 2.0260. A run of T = 1000 after any transient must hold that value within
+// its error; after these transients the spread of the last half of the run did not (it missed by
+// 1.45, 1.82 and 1.66 times itself).
+TEST(LyapunovSpectrum, TheLargestExponentsErrorHoldsTheValueOfLongRuns)
+{
+    const TDynSys rossler =
+        test::MakeSystem({"-Y2-Y3", "Y1+0.2*Y2", "0.2+Y3*(Y1-5.7)"}, 0, 1, {1, 1, 1});
+    const TDynSys chen =
+        test::MakeSystem({"35*(Y2-Y1)", "-7*Y1-Y1*Y3+28*Y2", "Y1*Y2-3*Y3"}, 0, 1, {-10, 0, 37});
+    const struct {
+        const char* Name;
+        TDynSys Sys;
+        double Skip, Largest;
+    } cases[] = {
+        {"Lorenz",
+         test::MakeSystem({"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-2.66666666666667*Y3"}, 0, 1,
+                          {0, 1, 0}),
+         1007, 0.9062},
+        {"Rössler", rossler, 1004, 0.0719},
+        {"Chen", chen, 1001, 2.0260},
+    };
+    for (const auto& c : cases) {
+        const TLyapunovSpectrum r =
+            Spectrum(c.Sys, {.Skip = c.Skip, .Intervals = 1000, .RelTol = 1e-10});
+        ASSERT_EQ(r.Kind, TLyapunovSpectrum::Done) << c.Name << r.Outcome.Message;
+        EXPECT_LE(std::abs(r.Exponents[0] - c.Largest), r.Errors[0])
+            << c.Name << " after " << c.Skip << ": " << r.Exponents[0] << " ± " << r.Errors[0];
+    }
+}
+
 // Lorenz's flow contracts volumes at the constant rate σ + 1 + β: the exponents must sum to
 // -(10 + 1 + 8/3) whatever the interval between orthonormalisations, including one over
 // which the tangent vectors cancel below the rounding (every 2 and 4 units) and must be
@@ -243,8 +328,9 @@ TEST(LyapunovSpectrum, KeepsARunningHistoryForAPlot)
     EXPECT_NEAR(r.History.back().X, 100, 1e-9);
     EXPECT_EQ(r.History.back().Exponents, r.Exponents);
     EXPECT_NEAR(r.Exponents[0], -1, 1e-6);
-    // The estimate of a linear decay is -1 from the first interval on: no spread.
-    EXPECT_LT(r.Errors[0], 1e-6);
+    // The estimate of a linear decay is -1 from the first interval on: no spread, and the error
+    // is the resolution of the run's length alone.
+    EXPECT_DOUBLE_EQ(r.Errors[0], 1 / r.Time);
 
     // A single interval shows no spread to judge an error by.
     const TLyapunovSpectrum once = Spectrum(test::MakeSystem({"-Y1"}, 0, 1, {1}), {.Intervals = 1});
