@@ -241,7 +241,6 @@ bool RanAway(const TDynSys& sys, const TOrbit& orbit)
 // largest |exponent| of the spectrum, which is the resolution the run length gives (the
 // neutral exponent of a flow settles to about that within the runs the atlas can afford).
 constexpr double ErrorsApart = 1;
-constexpr double ScaleResolution = 1e-3;
 
 enum class TSign { Negative, Zero, Positive };
 
@@ -250,10 +249,8 @@ TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
     double scale = 0;
     for (const double value : spectrum.Exponents)
         scale = std::max(scale, std::fabs(value));
-    // A neutral direction's finite-time estimate is off by about 1/T (the log of a bounded
-    // ratio over the time measured), which matters where every exponent is near zero.
     const double margin =
-        ErrorsApart * spectrum.Errors[k] + std::max(ScaleResolution * scale, 1 / spectrum.Time);
+        ExponentZeroMargin(ErrorsApart * spectrum.Errors[k], scale, spectrum.Time);
     const double value = spectrum.Exponents[k];
     return value > margin ? TSign::Positive : value < -margin ? TSign::Negative : TSign::Zero;
 }
@@ -633,7 +630,7 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
         return;
     }
     const std::string signs = " by spectrum errors-apart=" + Number(ErrorsApart) +
-                              " scale-resolution=" + Number(ScaleResolution);
+                              " scale-resolution=" + Number(ExponentScaleResolution);
     row.KindMethod += signs;
     switch (SignOf(spectrum, 0)) {
     case TSign::Positive:

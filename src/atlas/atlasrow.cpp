@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -357,6 +358,12 @@ std::string HashBytes(std::string_view bytes)
         QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                  QCryptographicHash::Sha256);
     return digest.toHex().toStdString();
+}
+
+double ExponentZeroMargin(double error, double largestAbsExponent, double time)
+{
+    return error +
+           std::max(ExponentScaleResolution * largestAbsExponent, time > 0 ? 1 / time : 0.0);
 }
 
 }  // namespace dovev

@@ -30,6 +30,13 @@ enum class TAttractorKind {
 std::string_view AttractorKindWord(TAttractorKind kind);
 std::optional<TAttractorKind> AttractorKindOfWord(std::string_view word);
 
+// How far a Lyapunov exponent must lie from zero to count as off it: its error, and the
+// resolution of the run, a thousandth of the spectrum's largest |exponent| and at least 1/T (a
+// neutral direction's finite-time estimate is off by about the log of a bounded ratio over the
+// time T measured). The kinds are decided by it, and a row's kind is checked against it.
+constexpr double ExponentScaleResolution = 1e-3;
+double ExponentZeroMargin(double error, double largestAbsExponent, double time);
+
 struct TAtlasRow {
     std::string Path;   // relative to the catalogue root, "/" between folders, as the OS names it
     std::string Hash;   // SHA-256 of the file's bytes, in lower-case hex

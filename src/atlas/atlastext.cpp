@@ -233,7 +233,7 @@ std::optional<double> Lambda1Margin(const TAtlasRow& row)
     if (row.Spectrum)
         for (const double value : *row.Spectrum)
             scale = std::max(scale, std::fabs(value));
-    return error + std::max(1e-3 * scale, time > 0 ? 1 / time : 0.0);
+    return ExponentZeroMargin(error, scale, time);
 }
 
 // The sign λ1 must have for the kind, and the range its dimension must lie in.
