@@ -242,6 +242,13 @@ bool RanAway(const TDynSys& sys, const TOrbit& orbit)
 // neutral exponent of a flow settles to about that within the runs the atlas can afford).
 constexpr double ErrorsApart = 1;
 
+// A largest exponent above zero but within its error of it is either a weakly chaotic set or a
+// regular motion's estimate not yet settled (Hindmarsh and Rose's bursting neuron: λ1 about
+// 0.012 against an error of 0.014 over 2000 units). Its error falls like one over the square
+// root of the time measured and a regular motion's estimate like the time itself, so the run is
+// made this many times longer once to tell them apart.
+constexpr long UndecidedRunGrowth = 4;
+
 enum class TSign { Negative, Zero, Positive };
 
 TSign SignOf(const TSpectrumFinding& spectrum, std::size_t k)
@@ -393,12 +400,13 @@ std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 6;
+    constexpr int Revision = 7;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
            " lyap-rtol=" + Number(options.LyapunovRelTol) +
            " lyap-intervals=" + std::to_string(options.LyapunovIntervals) +
+           " undecided-growth=" + std::to_string(UndecidedRunGrowth) +
            " period-window=" + Number(options.PeriodWindow);
 }
 
@@ -407,11 +415,31 @@ std::string AtlasProgramVersion()
     return DOVEV_VERSION;
 }
 
+namespace {
+
+// Whether the largest exponent is above zero but within its error of it (see UndecidedRunGrowth).
+bool LargestUndecided(const TLyapunovSpectrum& result)
+{
+    double scale = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < result.Exponents.size(); ++k) {
+        scale = std::max(scale, std::fabs(result.Exponents[k]));
+        if (result.Exponents[k] > result.Exponents[largest])
+            largest = k;
+    }
+    if (result.Exponents.empty() || result.Decaying[largest] || result.Exponents[largest] <= 0)
+        return false;
+    return result.Exponents[largest] <=
+           ExponentZeroMargin(ErrorsApart * result.Errors[largest], scale, result.Time);
+}
+
+}  // namespace
+
 TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSystem& compiled,
                                          const TAtlasOptions& options, TAtlasRow& row,
                                          std::stop_token stop)
 {
-    const TSpectrumOptions run = ExponentRun(sys, options);
+    TSpectrumOptions run = ExponentRun(sys, options);
     row.Spectrum.reset();
     row.Dimension.reset();
     row.SpectrumMethod = "qr variational " + RunText(run);
@@ -433,7 +461,12 @@ TSpectrumFinding ComputeLyapunovSpectrum(const TDynSys& sys, const TCompiledSyst
     if (!jacobian)
         return without("the equations have no exact derivatives");
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
-    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, run, stop);
+    TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, run, stop);
+    if (result.Kind == TLyapunovSpectrum::Done && LargestUndecided(result)) {
+        run.Intervals *= UndecidedRunGrowth;
+        row.SpectrumMethod = "qr variational " + RunText(run) + " integrator=extrapolation";
+        result = LyapunovSpectrum(compiled, *jacobian, y0, run, stop);
+    }
     if (result.Kind == TLyapunovSpectrum::Stopped)
         return {};
     const bool finite = std::all_of(result.Exponents.begin(), result.Exponents.end(),

@@ -205,6 +205,13 @@ TEST_F(AtlasCompute, TellsTheKindOfTheAttractingSet)
         // not checked (< 0).
         {"LOTKA", test::MakeSystem({"Y1-Y1*Y2", "Y1*Y2-Y2"}, 0, 40, {1.5, 0.5}),
          TAttractorKind::akClosedOrbit, -1, 0, 0.02},
+        // Hindmarsh and Rose's neuron in its chaotic bursting (r = 0.006, I = 3.25): lambda1 is
+        // about 0.013, within its error of zero over the first 2000 units; the run measured
+        // longer tells it from a torus's zero.
+        {"HINDROSE",
+         test::MakeSystem({"Y2-Y1^3+3*Y1^2-Y3+3.25", "1-5*Y1^2-Y2", "0.006*(4*(Y1+1.6)-Y3)"}, 0,
+                          2000, {-1.6, -10, 2}),
+         TAttractorKind::akChaotic, 0, 0.013, 0.01},
         // Two oscillators of frequencies 1 and sqrt(2): a torus, every exponent 0.
         {"TORUS", test::MakeSystem({"Y2", "-Y1", "Y4", "-2*Y3"}, 0, 100, {1, 0, 1, 0}),
          TAttractorKind::akQuasiPeriodic, 0, 0, 0.02},
