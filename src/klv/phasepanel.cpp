@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -387,21 +386,6 @@ void TPhasePanel::FillTable()
         EquilibriumTable->setItem(row, 2,
                                   new QTableWidgetItem(ToQString(EquilibriumKindText(point.Type))));
     }
-    FitTableHeight();
-}
-
-void TPhasePanel::FitTableHeight()
-{
-    // Every row in sight up to a few more than three (the panel scrolls); beyond that the
-    // table scrolls itself.
-    constexpr int MostRows = 8;
-    const int rows = std::clamp(EquilibriumTable->rowCount(), 3, MostRows);
-    const int row = EquilibriumTable->verticalHeader()->defaultSectionSize();
-    const int scrollBar = EquilibriumTable->horizontalScrollBar()->isVisible()
-                              ? EquilibriumTable->horizontalScrollBar()->sizeHint().height()
-                              : 0;
-    EquilibriumTable->setMinimumHeight(EquilibriumTable->horizontalHeader()->sizeHint().height() +
-                                       2 * EquilibriumTable->frameWidth() + rows * row + scrollBar);
 }
 
 void TPhasePanel::ShowEquilibrium(std::size_t index)

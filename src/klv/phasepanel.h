@@ -109,7 +109,6 @@ private:
     QListWidget* TrajectoryList;
     QPushButton* RemoveButton;
     void NameStartFields(int i, int j);
-    void FitTableHeight();
     QLabel* StartILabel;
     QLabel* StartJLabel;
     QLineEdit* StartIEdit;

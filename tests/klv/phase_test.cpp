@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -173,25 +172,6 @@ TEST_F(PhaseFixture, TheLinearSaddlesSeparatricesLieOnItsEigenvectorLines)
         {QString::fromUtf8("Устойчивые сепаратрисы"), TPhasePanel::SeparatrixColour(true)},
         {QString::fromUtf8("Неустойчивые сепаратрисы"), TPhasePanel::SeparatrixColour(false)}};
     EXPECT_EQ(view_->Style().Legend, legend);
-}
-
-// The pendulum's five equilibria between -2π and 2π: every one of them in the table's sight
-// without scrolling it (the panel scrolls instead).
-TEST_F(PhaseFixture, TheEquilibriumTableShowsEveryRow)
-{
-    Open("Pendulum\r\n2\r\nY2\r\n-SIN(Y1)\r\n0\r\n10\r\n1\r\n0\r\n");
-    Check("EquilibriumCheck");
-    const TPhaseLayers& layers = LayersOf({-7, 7, -2, 2});
-    ASSERT_EQ(layers.Equilibria.size(), 5u);
-    QApplication::processEvents();  // the panel's layout takes the table's new height
-    auto* table = form_->findChild<QTableWidget*>("EquilibriumTable");
-    ASSERT_EQ(table->rowCount(), 5);
-    const int bottom = table->viewport()->height();
-    for (int row = 0; row < 5; ++row) {
-        const QRect cell = table->visualItemRect(table->item(row, 2));
-        EXPECT_TRUE(cell.top() >= 0 && cell.bottom() < bottom)
-            << row << ": " << cell.top() << ".." << cell.bottom() << " of " << bottom;
-    }
 }
 
 // Curves started by a click keep well apart from the file's curve, whatever line colour the
