@@ -44,7 +44,20 @@ void RestoreTitle(const platform::IniFile& ini, std::string_view key, std::strin
         title = CutUtf8(platform::AnsiToUtf8(stored), MaxTitleBytes);
 }
 
+constexpr std::string_view DefaultMainTitle = "КЕЛВО версия 3.0";
+constexpr std::string_view DefaultTitleX = "Ось X";
+constexpr std::string_view DefaultTitleY = "Ось Y";
+
 }  // namespace
+
+bool IsDefaultGrfTitle(TGrfTitle which, std::string_view title)
+{
+    const std::string_view russian = which == TGrfTitle::Main ? DefaultMainTitle
+                                     : which == TGrfTitle::X  ? DefaultTitleX
+                                                              : DefaultTitleY;
+    const std::string trimmed = TrimStr(std::string(title));
+    return trimmed == russian || trimmed == DefaultTitle(russian);
+}
 
 int DefaultGrfMode(int maxMode)
 {
@@ -60,9 +73,9 @@ void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight)
     grf.GrfBkColor = 0;
     grf.GrfFrColor = 15;
     grf.GrfGrid = true;
-    grf.GrfHdrMain = DefaultTitle("КЕЛВО версия 3.0");
-    grf.GrfHdrX = DefaultTitle("Ось X");
-    grf.GrfHdrY = DefaultTitle("Ось Y");
+    grf.GrfHdrMain = DefaultTitle(DefaultMainTitle);
+    grf.GrfHdrX = DefaultTitle(DefaultTitleX);
+    grf.GrfHdrY = DefaultTitle(DefaultTitleY);
     grf.GrfDelay = 0;
 }
 

@@ -27,6 +27,12 @@ void SetDefaultGrf(TGrfSettings& grf, int screenWidth, int screenHeight);
 // The default restore rule for a mode outside 1..GrfMaxMode: one size below the largest.
 int DefaultGrfMode(int maxMode);
 
+// The three titles of a graph, and whether one is still its default (in Russian or as the
+// language table gives it), that is, a title nobody set: the graph window then names the plot
+// by its system and the axes by their expressions.
+enum class TGrfTitle { Main, X, Y };
+bool IsDefaultGrfTitle(TGrfTitle which, std::string_view title);
+
 // Restores the settings stored in `ini`: defaults first, then every stored
 // value that can be read. Values out of range are clamped, so neither the
 // settings window nor "_default.cfg" ever sees them.

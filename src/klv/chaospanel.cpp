@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "klv/chaosrun.h"
 #include "klv/solverun.h"
@@ -13,6 +14,7 @@
 #include "platform/qtext.h"
 #include "solver/compiledsys.h"
 #include "solver/jacobian.h"
+#include "sysdesc/exprprint.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
 
@@ -25,6 +27,17 @@ using platform::ToQString;
 QString Number(double value, int digits = 6)
 {
     return QString::number(value, 'g', digits);
+}
+
+QString ExponentName(std::size_t k)
+{
+    return QString::fromUtf8("λ") + QString::number(k + 1);
+}
+
+// "λk = value ± error", as the panel and the legend of the page write an exponent.
+QString ExponentText(std::size_t k, double value, double error)
+{
+    return ExponentName(k) + " = " + Number(value) + " ± " + Number(error, 2);
 }
 
 // A fraction of the work done as the label shows it while the job runs.
@@ -40,27 +53,69 @@ TSpectrumPage::TSpectrumPage(QWidget* parent) : TPlotView(parent)
     setObjectName("SpectrumPage");
 }
 
-QColor TSpectrumPage::CurveColour(std::size_t k)
+void TSpectrumPage::SetStyle(TPlotStyle style)
 {
+    style.TitleX = "X";
+    style.TitleY = Tr("Оценки показателей Ляпунова");
+    TPlotView::SetStyle(style);
+}
+
+QColor TSpectrumPage::CurveColour(std::size_t k, std::size_t count)
+{
+    // Up to six: the plainest colours; more: hues spread evenly round the circle.
     static const QColor palette[] = {QColor(255, 80, 80),   QColor(80, 220, 80),
                                      QColor(90, 160, 255),  QColor(255, 220, 60),
                                      QColor(230, 120, 255), QColor(80, 230, 230)};
-    return palette[k % std::size(palette)];
+    if (count <= std::size(palette))
+        return palette[k % std::size(palette)];
+    return QColor::fromHsv(int(360 * k / count), 170, 255);
 }
 
-void TSpectrumPage::SetHistory(const std::vector<TSpectrumSample>& history)
+void TSpectrumPage::Show(const TLyapunovSpectrum& spectrum)
 {
+    history_ = spectrum.History;
     points_.clear();
-    for (const TSpectrumSample& sample : history) {
+    for (const TSpectrumSample& sample : history_) {
         points_.resize(std::max(points_.size(), sample.Exponents.size()));
         for (std::size_t k = 0; k < sample.Exponents.size(); ++k)
             points_[k].push_back({sample.X, sample.Exponents[k]});
     }
+    const bool done = spectrum.Kind == TLyapunovSpectrum::Done &&
+                      spectrum.Exponents.size() == points_.size() &&
+                      spectrum.Errors.size() == points_.size();
     std::vector<TPlotCurve> curves;
-    for (std::size_t k = 0; k < points_.size(); ++k)
-        curves.push_back({points_[k], false, CurveColour(k)});
+    TPlotStyle style = Style();
+    style.Legend.clear();
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+        const QColor colour = CurveColour(k, points_.size());
+        curves.push_back({points_[k], false, colour});
+        style.Legend.push_back(
+            {done ? ExponentText(k, spectrum.Exponents[k], spectrum.Errors[k]) : ExponentName(k),
+             colour});
+    }
+    TPlotView::SetStyle(style);
     SetCurves(std::move(curves));
     FitToData();
+}
+
+void TSpectrumPage::Clear()
+{
+    Show({});
+}
+
+std::string TSpectrumPage::Csv() const
+{
+    std::string out = "X";
+    for (std::size_t k = 0; k < points_.size(); ++k)
+        out += "," + ExponentName(k).toStdString();
+    out += "\n";
+    for (const TSpectrumSample& sample : history_) {
+        out += ShortestRealText(sample.X);
+        for (const double value : sample.Exponents)
+            out += "," + ShortestRealText(value);
+        out += "\n";
+    }
+    return out;
 }
 
 TChaosPanel::TChaosPanel(QWidget* parent) : QGroupBox(QString::fromUtf8("Аттрактор"), parent)
@@ -71,7 +126,7 @@ TChaosPanel::TChaosPanel(QWidget* parent) : QGroupBox(QString::fromUtf8("Атт�
     AttractorLabel = MakeNamed<QLabel>("AttractorLabel", this);
     SpectrumButton = MakeCaptioned<QPushButton>("SpectrumButton", "Спектр &Ляпунова");
     SpectrumLabel = MakeNamed<QLabel>("SpectrumLabel", this);
-    StopButton = MakeCaptioned<QPushButton>("ChaosStopButton", "Остан&овить");
+    StopButton = MakeCaptioned<QPushButton>("ChaosStopButton", "Остан&овить анализ");
     for (QLabel* label : {AttractorLabel, SpectrumLabel}) {
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -88,14 +143,24 @@ TChaosPanel::TChaosPanel(QWidget* parent) : QGroupBox(QString::fromUtf8("Атт�
     attractorJob_.OnBatch = [this](std::vector<double> batch) {
         AttractorLabel->setText(Percent("Поиск...", batch.back()));
     };
-    attractorJob_.OnFinished = [this](bool) { ShowAttractor(); };
+    attractorJob_.OnFinished = [this](bool) {
+        if (!DroppedStaleAttractor())
+            ShowAttractor();
+    };
     attractorJob_.OnFailed = [this](std::exception_ptr error) {
+        if (DroppedStaleAttractor())
+            return;
         found_.reset();
         AttractorLabel->setText(ToQString(TranslatedSolveMessage(FailedSolveOutcome(error, 0))));
         UpdateButtons();
     };
-    spectrumJob_.OnFinished = [this](bool) { ShowSpectrum(); };
+    spectrumJob_.OnFinished = [this](bool) {
+        if (!DroppedStaleSpectrum())
+            ShowSpectrum();
+    };
     spectrumJob_.OnFailed = [this](std::exception_ptr error) {
+        if (DroppedStaleSpectrum())
+            return;
         measured_.reset();
         SpectrumLabel->setText(ToQString(TranslatedSolveMessage(FailedSolveOutcome(error, 0))));
         UpdateButtons();
@@ -132,8 +197,11 @@ void TChaosPanel::FillMenu(QMenu* menu)
 
 void TChaosPanel::FindAttractor()
 {
-    if (attractorJob_.Running())
+    if (attractorJob_.Running()) {
+        // A search for values that are gone ends first; then the new values are searched.
+        attractorAgain_ = attractorStale_;
         return;
+    }
     const std::optional<TDynSys> sys = Source ? Source() : std::nullopt;
     if (!sys)
         return;
@@ -145,6 +213,7 @@ void TChaosPanel::FindAttractor()
         return;
     }
     std::vector<double> y0(sys->Y0.begin(), sys->Y0.begin() + sys->EqCount);
+    attractorFor_ = sys;
     found_.reset();
     AttractorLabel->setText(Tr("Поиск..."));
     attractorJob_.Start([this, options = *options, compiled = std::move(*compiled),
@@ -175,6 +244,7 @@ void TChaosPanel::FindSpectrum()
         return;
     }
     std::vector<double> y0(sys->Y0.begin(), sys->Y0.begin() + sys->EqCount);
+    spectrumFor_ = sys;
     measured_.reset();
     SpectrumLabel->setText(Tr("Вычисление спектра..."));
     spectrumJob_.Start([this, options = *options, compiled = std::move(*compiled),
@@ -185,6 +255,64 @@ void TChaosPanel::FindSpectrum()
     UpdateButtons();
 }
 
+namespace {
+
+// The values a search depends on: the start, the parameters, the interval, the method and the
+// tolerance.
+bool SameValues(const std::optional<TDynSys>& a, const TDynSys& b)
+{
+    return a && a->Y0 == b.Y0 && a->C == b.C && a->X0 == b.X0 && a->X1 == b.X1 &&
+           a->Dflt2 == b.Dflt2 && a->Dflt6 == b.Dflt6;
+}
+
+}  // namespace
+
+void TChaosPanel::ValuesChanged(const TDynSys& sys)
+{
+    if (!SameValues(attractorFor_, sys)) {
+        attractorFor_.reset();
+        if (attractorJob_.Running()) {
+            attractorStale_ = true;
+            attractorAgain_ = false;
+            attractorJob_.Stop();
+        }
+        attractor_.reset();
+        AttractorLabel->clear();
+    }
+    if (!SameValues(spectrumFor_, sys)) {
+        spectrumFor_.reset();
+        if (spectrumJob_.Running()) {
+            spectrumStale_ = true;
+            spectrumJob_.Stop();
+        }
+        spectrum_.reset();
+        SpectrumLabel->clear();
+        if (Page != nullptr)
+            Page->Clear();
+        emit SpectrumChanged();
+    }
+}
+
+bool TChaosPanel::DroppedStaleAttractor()
+{
+    if (!std::exchange(attractorStale_, false))
+        return false;
+    found_.reset();
+    UpdateButtons();
+    if (std::exchange(attractorAgain_, false))
+        FindAttractor();
+    return true;
+}
+
+bool TChaosPanel::DroppedStaleSpectrum()
+{
+    if (!std::exchange(spectrumStale_, false))
+        return false;
+    measured_.reset();
+    UpdateButtons();
+    return true;
+}
+
 void TChaosPanel::StopClick()
 {
     attractorJob_.Stop();
@@ -193,8 +321,11 @@ void TChaosPanel::StopClick()
 
 void TChaosPanel::WaitForJobs()
 {
-    attractorJob_.Wait();
-    spectrumJob_.Wait();
+    // The end of a stale search may start the search for the new values: wait for that too.
+    while (Busy()) {
+        attractorJob_.Wait();
+        spectrumJob_.Wait();
+    }
 }
 
 void TChaosPanel::Abandon() noexcept
@@ -248,13 +379,13 @@ void TChaosPanel::ShowSpectrum()
         return;
     const TLyapunovSpectrum& s = *spectrum_;
     if (Page != nullptr)
-        Page->SetHistory(s.History);
+        Page->Show(s);
+    emit SpectrumChanged();
     QString text;
     switch (s.Kind) {
     case TLyapunovSpectrum::Done:
         for (std::size_t k = 0; k < s.Exponents.size(); ++k)
-            text += QString::fromUtf8("λ") + QString::number(k + 1) + " = " +
-                    Number(s.Exponents[k]) + " ± " + Number(s.Errors[k], 2) + "\n";
+            text += ExponentText(k, s.Exponents[k], s.Errors[k]) + "\n";
         text += Tr("Сумма") + " = " + Number(s.Sum) + " ± " + Number(s.SumError, 2) + "\n";
         text += Tr("Размерность Каплана-Йорке") + " = " + Number(s.Dimension) + " ± " +
                 Number(s.DimensionError, 2);

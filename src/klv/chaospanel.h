@@ -22,17 +22,27 @@ class QPushButton;
 
 namespace dovev {
 
-// The running estimates of the exponents against X, a curve each.
+// The running estimates of the exponents against X, a curve each, in colours of their own,
+// with a legend that holds the result: the page (and a picture of it) reads alone.
 class TSpectrumPage : public TPlotView {
     Q_OBJECT
 public:
     explicit TSpectrumPage(QWidget* parent = nullptr);
-    void SetHistory(const std::vector<TSpectrumSample>& history);
+    // The window's style with this page's axis titles.
+    void SetStyle(TPlotStyle style);
+    void Show(const TLyapunovSpectrum& spectrum);
+    void Clear();
+    bool Empty() const { return history_.empty(); }
+    // "X,λ1,...,λn" and a line per running estimate, numbers in the shortest form that reads
+    // back.
+    std::string Csv() const;
     // The points of the k-th exponent's curve (tests).
     const std::vector<std::vector<TPointD>>& Curves() const { return points_; }
-    static QColor CurveColour(std::size_t k);
+    // The colour of the k-th of `count` curves: no two of them alike.
+    static QColor CurveColour(std::size_t k, std::size_t count);
 
 private:
+    std::vector<TSpectrumSample> history_;
     std::vector<std::vector<TPointD>> points_;
 };
 
@@ -51,8 +61,13 @@ public:
     // The items of the "Анализ" menu: the kind of the set (F7) and the spectrum (F8).
     void FillMenu(QMenu* menu);
 
+    // Searches the set the panel's values lead to; while a search for values that changed
+    // since is still ending, the new one starts after it.
     void FindAttractor();
     void FindSpectrum();
+    // The values are now those of `sys`: what was found for others goes, and searches still
+    // running for others stop without a word.
+    void ValuesChanged(const TDynSys& sys);
     void StopClick();
     bool Busy() const { return attractorJob_.Running() || spectrumJob_.Running(); }
     // Blocks until both computations have ended and their results are shown (tests).
@@ -60,6 +75,11 @@ public:
     void Abandon() noexcept;
 
     const std::optional<TAttractor>& Attractor() const { return attractor_; }
+signals:
+    // The spectrum page got new estimates or lost them.
+    void SpectrumChanged();
+
+public:
     const std::optional<TLyapunovSpectrum>& Spectrum() const { return spectrum_; }
 
 private:
@@ -79,6 +99,14 @@ private:
     std::optional<TAttractor> attractor_;
     std::optional<TLyapunovSpectrum> spectrum_;
 
+    // Jobs started before the values changed end without showing anything.
+    bool attractorStale_ = false;
+    bool spectrumStale_ = false;
+    bool attractorAgain_ = false;  // a search for the new values waits for the stale one
+    // The values of the last search of each kind.
+    std::optional<TDynSys> attractorFor_, spectrumFor_;
+    bool DroppedStaleAttractor();
+    bool DroppedStaleSpectrum();
     void ShowAttractor();
     void ShowSpectrum();
     void UpdateButtons();

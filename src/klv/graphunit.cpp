@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -63,7 +66,8 @@ QColor ColorOf(int number)
     return QColor(c.Red, c.Green, c.Blue);
 }
 
-TPlotStyle StyleOf(const TGraphCfg& cfg)
+// The plot takes the system's title unless the settings give one of their own.
+TPlotStyle StyleOf(const TGraphCfg& cfg, const TDynSys& sys)
 {
     const auto& c = cfg.Coords;
     TPlotStyle style;
@@ -72,17 +76,46 @@ TPlotStyle StyleOf(const TGraphCfg& cfg)
     style.Line = ColorOf(cfg.Grf.GrfColor);
     style.LineWidth = cfg.Grf.GrfLineWidth;
     style.Grid = cfg.Grf.GrfGrid;
-    style.Title = ToQString(cfg.Grf.GrfHdrMain);
+    style.Title = ToQString(IsDefaultGrfTitle(TGrfTitle::Main, cfg.Grf.GrfHdrMain)
+                                ? platform::OemToUtf8(sys.Title)
+                                : cfg.Grf.GrfHdrMain);
     style.MinMargins = QMargins(c[ccPlotLeft] - c[ccWinX1], c[ccPlotTop] - c[ccWinY1],
                                 c[ccWinX2] - c[ccPlotRight], c[ccWinY2] - c[ccPlotBottom]);
     return style;
 }
+
+// Tab in a cell being edited ends the edit and goes on to the next control (Shift+Tab to the one
+// before), as it does on the table itself; the view alone would open the next cell instead.
+class TTabLeavingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        auto* view = qobject_cast<QWidget*>(parent());
+        if (event->type() != QEvent::KeyPress || editor == nullptr || view == nullptr)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return QStyledItemDelegate::eventFilter(object, event);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+        QCoreApplication::sendEvent(view, &again);
+        return true;
+    }
+};
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name)
 {
     auto* grid = MakeNamed<QTableWidget>(name, 0, 2, parent);
     grid->setHorizontalHeaderLabels({Tr("Имя"), Tr("Значение")});
     grid->verticalHeader()->hide();
+    // Tab goes on to the next control; the arrows walk the cells.
+    grid->setTabKeyNavigation(false);
+    grid->setItemDelegate(new TTabLeavingDelegate(grid));
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setColumnWidth(0, 60);
     // Rows as high as the text needs: more of them fit into a low panel.
@@ -145,6 +178,9 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
 {
     setObjectName("GraphForm");
     setWindowTitle(ToQString("KLV - " + platform::OemToUtf8(sys.Title)));
+    // Every page is laid out to fit the smallest mode's window; below it controls would go.
+    const TGrfModeEntry& smallest = GrfModes[0];
+    setMinimumSize(smallest.WinX2 - smallest.WinX1 + 1, smallest.WinY2 - smallest.WinY1 + 1);
     solveFactory_ = [](const TDynSys& run) { return TSolveRun(run, DefaultSolveOptions(run)); };
     run_.OnBatch = [this](std::vector<double> rows) {
         if (!pendingLive_)
@@ -174,7 +210,7 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
 
     Pages = MakeNamed<QTabWidget>("Pages", this);
     PlotView = MakeNamed<TPlotView>("PlotView", Pages);
-    PlotView->SetStyle(StyleOf(cfg));
+    PlotView->SetStyle(StyleOf(cfg, sys));
     Pages->addTab(MakeSystemPage(), "Система");
     Pages->addTab(PlotView, "График");
     View3D = MakeNamed<TPlot3DView>("View3D", Pages);
@@ -223,9 +259,16 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
                                          PlotView->Area().size()};
     };
     connect(PlotView, &TPlotView::ViewChanged, Phase, Guarded([this] { Phase->RefreshLater(); }));
-    connect(Phase, &TPhasePanel::LayersChanged, PlotView, qOverload<>(&QWidget::update));
+    connect(Phase, &TPhasePanel::LayersChanged, PlotView, Guarded([this] {
+                TPlotStyle style = PlotView->Style();
+                style.Legend = Phase->Legend();
+                PlotView->SetStyle(style);
+                PlotView->update();
+            }));
     connect(Phase, &TPhasePanel::RemoveRequested, this,
             Guarded([this](int index) { RemoveTrajectory(index); }));
+    connect(Phase, &TPhasePanel::Notice, this,
+            Guarded([this](const QString& text) { statusBar()->showMessage(text); }));
     connect(Phase, &TPhasePanel::StartRequested, this,
             Guarded([this](double x, double y) { StartTrajectory(x, y); }));
 
@@ -240,6 +283,7 @@ TGraphForm::TGraphForm(const TDynSys& sys, const std::string& fileName, const TG
     Axes3DPanel->setVisible(false);
     Chaos->Page = SpectrumView;
     Chaos->ShowPage = [this] { Pages->setCurrentWidget(SpectrumView); };
+    connect(Chaos, &TChaosPanel::SpectrumChanged, this, Guarded([this] { UpdateButtons(); }));
     // The analyses take the panel's values as a run would.
     const auto panelSystem = [this]() -> std::optional<TDynSys> {
         std::string error;
@@ -334,6 +378,8 @@ QWidget* TGraphForm::MakePanel()
 
     Sliders = new TParamSliders(sys_, fileName_, fields);
     connect(Sliders, &TParamSliders::ValuesChanged, this, Guarded([this] { LiveChange(); }));
+    connect(Sliders, &TParamSliders::Notice, this,
+            Guarded([this](const QString& text) { statusBar()->showMessage(text); }));
 
     auto* hint = MakeNamed<QLabel>(
         "HintLabel", "Щелчок на фазовой плоскости двух переменных начинает новую траекторию",
@@ -351,6 +397,8 @@ QWidget* TGraphForm::MakePanel()
     connect(this, &TGraphForm::ParametersChanged, Phase, Guarded([this] { Phase->Refresh(); }));
     column->addWidget(Phase);
     Chaos = new TChaosPanel(fields);
+    connect(this, &TGraphForm::ParametersChanged, Chaos,
+            Guarded([this](const TDynSys& sys) { Chaos->ValuesChanged(sys); }));
     column->addWidget(Chaos);
     column->addWidget(hint);
     column->addStretch(0);
@@ -480,6 +528,7 @@ void TGraphForm::RunClick()
         return;
     StopClick();
     data_.Clear();
+    parked_.clear();
     ShowCurves();  // the view must let go of the curves just cleared before it fits anything
     PlotView->FitToData();
     StartRun(current_, false);
@@ -545,8 +594,12 @@ bool TGraphForm::ApplyAxes()
     axes_ = std::move(axes);
     data_.Reproject(*axes_);
     TPlotStyle style = PlotView->Style();
-    style.TitleX = ToQString(cfg_.Grf.GrfHdrX + "   " + axes_->TextX());
-    style.TitleY = ToQString(cfg_.Grf.GrfHdrY + "   " + axes_->TextY());
+    // An axis is titled by its expression, after the settings' own title when they give one.
+    const auto title = [](TGrfTitle which, const std::string& set, const std::string& text) {
+        return ToQString(IsDefaultGrfTitle(which, set) ? text : set + "   " + text);
+    };
+    style.TitleX = title(TGrfTitle::X, cfg_.Grf.GrfHdrX, axes_->TextX());
+    style.TitleY = title(TGrfTitle::Y, cfg_.Grf.GrfHdrY, axes_->TextY());
     PlotView->SetStyle(style);
     PlotView->FitToData();
     ShowCurves();
@@ -601,6 +654,7 @@ void TGraphForm::ClearClick()
 {
     StopClick();
     queued_.clear();
+    parked_.clear();
     data_.Clear();
     running_ = nullptr;
     ShowCurves();
@@ -653,6 +707,7 @@ void TGraphForm::StartLive()
             axes_ = std::move(axes);
     if (!data_.Empty() && !data_.Trajectories().back().Plot.empty())
         previous_ = data_.Trajectories().back().Plot;
+    liveFailure_.clear();
     QueueClickedCurvesAgain();
     data_.Clear();
     running_ = nullptr;
@@ -661,34 +716,35 @@ void TGraphForm::StartLive()
 }
 
 // Every curve started by a click, from the same start with the new values, after the file's
-// own curve: those drawn, and those still waiting for their turn.
+// own curve: those drawn (however few of their points came), those still waiting for their
+// turn, and those a stop left waiting.
 void TGraphForm::QueueClickedCurvesAgain()
 {
     std::deque<TQueuedRun> again;
-    const auto queue = [this, &again](const auto& y0, bool backward) {
+    const auto queue = [this, &again](std::span<const double> start, bool backward) {
         TDynSys sys = current_;
-        sys.Y0 = y0;
+        std::copy(start.begin(), start.end(), sys.Y0.begin());
         if (backward)  // as long an interval the other way
             sys.X1 = sys.X0 - (sys.X1 - sys.X0);
         again.push_back({sys, backward, true});
     };
-    const std::size_t width = std::size_t(data_.Width());
-    for (const TTrajectory& trajectory : data_.Trajectories()) {
-        if (!trajectory.FromClick || trajectory.Rows.size() < width)
-            continue;
-        auto y0 = current_.Y0;
-        for (std::size_t i = 1; i < width; ++i)
-            y0[i] = trajectory.Rows[i];
-        queue(y0, trajectory.Backward);
-    }
-    for (const TQueuedRun& waiting : queued_)
-        queue(waiting.Sys.Y0, waiting.Backward);
+    const auto startOf = [this](const TDynSys& sys) {
+        return std::span<const double>(sys.Y0.begin(), std::size_t(data_.Width() - 1));
+    };
+    for (const TTrajectory& trajectory : data_.Trajectories())
+        if (trajectory.FromClick)
+            queue(trajectory.Start, trajectory.Backward);
+    for (const auto* waiting : {&queued_, &parked_})
+        for (const TQueuedRun& run : *waiting)
+            queue(startOf(run.Sys), run.Backward);
+    parked_.clear();
     queued_ = std::move(again);
 }
 
 void TGraphForm::StartRun(const TDynSys& sys, bool fromClick, bool live)
 {
     running_ = &data_.Add(fromClick);
+    running_->Start.assign(sys.Y0.begin(), sys.Y0.begin() + (data_.Width() - 1));
     shown_ = 0;
     live_ = live;
     // A curve that follows a slider is drawn as it comes: the delay would lag behind the hand.
@@ -751,15 +807,29 @@ void TGraphForm::ShowCurves()
 
 void TGraphForm::EndRun(const TSolveOutcome& outcome)
 {
+    const bool done = outcome.Kind == TSolveOutcome::soDone;
+    const bool stopped = outcome.Kind == TSolveOutcome::soStopped;
+    // What the trajectory settles on, for the panel's values (a click starts from elsewhere).
+    if (done && running_ != nullptr && !running_->FromClick)
+        Chaos->FindAttractor();
+    // A curve that fails after a slider move keeps the points it reached and the others go on;
+    // the first failure is told in the status line once they are done, as a box would stop the
+    // hand that drags.
+    if (live_ && !done && !stopped && liveFailure_.isEmpty())
+        liveFailure_ = ToQString(TranslatedSolveMessage(outcome));
     // The backward half of a click follows a forward half that ran to its end; after a stop
     // or a failure the message about it is what the user needs.
-    if (!queued_.empty() && outcome.Kind == TSolveOutcome::soDone) {
+    if (!queued_.empty() && (done || (live_ && !stopped))) {
         const TQueuedRun next = queued_.front();
         queued_.pop_front();
         StartRun(next.Sys, true, next.Live);
         running_->Backward = next.Backward;
         return;
     }
+    // Clicked curves a stop left before their turn come back with the next change of values.
+    for (const TQueuedRun& waiting : queued_)
+        if (waiting.Live)
+            parked_.push_back(waiting);
     queued_.clear();
     UpdateButtons();
     const std::size_t points = running_ != nullptr ? running_->Plot.size() : 0;
@@ -767,15 +837,14 @@ void TGraphForm::EndRun(const TSolveOutcome& outcome)
     if (outcome.OutputStepEnlarged)
         status += ". " + ToQString(OutputStepNotice(outcome, TranslateMsg));
     statusBar()->showMessage(status);
-    if (outcome.Kind == TSolveOutcome::soDone) {
-        // What the trajectory settles on, for the values of a run of the panel (a slider run
-        // follows the hand, a click starts from elsewhere).
-        if (!live_ && running_ != nullptr && !running_->FromClick)
-            Chaos->FindAttractor();
+    if (done && (!live_ || liveFailure_.isEmpty()))
+        return;
+    if (stopped) {
+        statusBar()->showMessage(ToQString(TranslatedSolveMessage(outcome)));
         return;
     }
-    if (outcome.Kind == TSolveOutcome::soStopped) {
-        statusBar()->showMessage(ToQString(TranslatedSolveMessage(outcome)));
+    if (live_) {
+        statusBar()->showMessage(liveFailure_);
         return;
     }
     ShowErrMsg(TranslatedSolveMessage(outcome));
@@ -803,8 +872,9 @@ void TGraphForm::UpdateButtons()
     StopAction->setEnabled(Busy());
     ClearButton->setEnabled(!data_.Empty());
     // The data of the page shown: the orbit diagram's points, or else the trajectories.
-    SaveDataAction->setEnabled(Pages->currentWidget() == Orbits ? Orbits->CanSave()
-                                                                : !data_.Empty());
+    SaveDataAction->setEnabled(Pages->currentWidget() == Orbits         ? Orbits->CanSave()
+                               : Pages->currentWidget() == SpectrumView ? !SpectrumView->Empty()
+                                                                        : !data_.Empty());
 }
 
 void TGraphForm::SavePictureClick()
@@ -865,9 +935,15 @@ void TGraphForm::SaveDataClick()
         Orbits->SaveDataClick();
         return;
     }
-    // On the section page, its crossings; elsewhere the trajectories.
-    const std::string csv = Pages->currentWidget() == Sections ? Sections->Csv() : data_.Csv();
-    SaveCsvFile(ToQString(NameOfPath(fileName_)).section('.', 0, 0) + ".csv", csv);
+    // On the section page, its crossings; on the spectrum page, the running estimates;
+    // elsewhere the trajectories.
+    const QString name = ToQString(NameOfPath(fileName_)).section('.', 0, 0);
+    if (Pages->currentWidget() == Sections)
+        SaveCsvFile(name + ".csv", Sections->Csv());
+    else if (Pages->currentWidget() == SpectrumView)
+        SaveCsvFile(name + "-spectrum.csv", SpectrumView->Csv());
+    else
+        SaveCsvFile(name + ".csv", data_.Csv());
 }
 
 void TGraphForm::closeEvent(QCloseEvent* event)

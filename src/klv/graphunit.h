@@ -5,6 +5,7 @@
 // delay; "Стоп" ends both.
 
 #include <QMainWindow>
+#include <QString>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -114,6 +115,9 @@ private:
         bool Live = false;
     };
     std::deque<TQueuedRun> queued_;
+    // Clicked curves whose new run a stop prevented: the next change of values runs them.
+    std::deque<TQueuedRun> parked_;
+    QString liveFailure_;  // the first failure among the curves run again after a change
     void QueueClickedCurvesAgain();
     std::optional<TSolveOutcome> outcome_;  // written by the run's worker, read once it ended
     bool reveal_ = false;                   // the run in progress is drawn under the drawing delay

@@ -24,21 +24,22 @@ bool ReadSweep(const TOrbitTexts& texts, TSweep& sweep, TOrbitProblem& problem)
     sweep.Parameter = texts.Parameter;
     sweep.Steps = texts.Steps;
     sweep.Scale = texts.Log ? TSweepScale::Log : TSweepScale::Linear;
-    const std::string name = "C" + IntStr(texts.Parameter);
+    // A wrong end is named by its field's caption: the parameter is the same at both.
+    const std::string from = TranslateMsg("от"), to = TranslateMsg("до");
     std::string error;
-    if (!ReadPanelNumber(name, texts.From, sweep.From, error))
+    if (!ReadPanelNumber(from, texts.From, sweep.From, error))
         return Refuse(problem, error, TOrbitField::From);
-    if (!ReadPanelNumber(name, texts.To, sweep.To, error))
+    if (!ReadPanelNumber(to, texts.To, sweep.To, error))
         return Refuse(problem, error, TOrbitField::To);
     if (SweepProblem(sweep).empty())
         return true;
     if (!std::isfinite(sweep.From))
         return Refuse(problem,
-                      TranslateMsg("Неверное число") + ": " + name + " = \"" + texts.From + "\"",
+                      TranslateMsg("Неверное число") + ": " + from + " = \"" + texts.From + "\"",
                       TOrbitField::From);
     if (!std::isfinite(sweep.To) || !std::isfinite(sweep.To - sweep.From))
         return Refuse(problem,
-                      TranslateMsg("Неверное число") + ": " + name + " = \"" + texts.To + "\"",
+                      TranslateMsg("Неверное число") + ": " + to + " = \"" + texts.To + "\"",
                       TOrbitField::To);
     if (sweep.Scale == TSweepScale::Log)
         return Refuse(problem,

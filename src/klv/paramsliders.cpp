@@ -253,6 +253,7 @@ void TParamSliders::SaveClick()
         return;
     }
     file_ = shown;  // a reset now returns to what the file holds
+    emit Notice(ToQString(TranslateMsg("Значения записаны в файл") + " " + name));
 }
 
 }  // namespace dovev

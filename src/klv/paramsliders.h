@@ -36,6 +36,8 @@ public:
 
 signals:
     void ValuesChanged();
+    // What the status line should say: the values went into the file.
+    void Notice(const QString& text);
 
 private:
     struct TRow {

@@ -115,6 +115,9 @@ TPhasePanel::TPhasePanel(QWidget* parent)
                         emit LayersChanged();  // the same vectors, drawn anew
                     else
                         Refresh();
+                    // A layer asked for where none can be drawn: said where the eye is.
+                    if (check->isChecked() && noPlane_)
+                        emit Notice(PhaseStatus->text());
                 }));
     }
     auto* xRow = new QFormLayout;
@@ -161,13 +164,22 @@ TPhasePanel::TPhasePanel(QWidget* parent)
             }));
     BackwardCheck = MakeCaptioned<QCheckBox>("BackwardCheck", "И на&зад по X");
     column->addWidget(BackwardCheck);
+    // A start typed on the two variables of the plane, each field after its name.
     auto* startRow = new QHBoxLayout;
+    StartILabel = MakeNamed<QLabel>("StartILabel", this);
+    StartJLabel = MakeNamed<QLabel>("StartJLabel", this);
     StartIEdit = MakeNamed<QLineEdit>("StartIEdit", this);
     StartJEdit = MakeNamed<QLineEdit>("StartJEdit", this);
+    StartILabel->setBuddy(StartIEdit);
+    StartJLabel->setBuddy(StartJEdit);
     StartButton = MakeCaptioned<QPushButton>("StartButton", "Начат&ь");
-    startRow->addWidget(StartIEdit);
-    startRow->addWidget(StartJEdit);
+    StartButton->setToolTip(Tr("Новая траектория из этой точки фазовой плоскости"));
+    startRow->addWidget(StartILabel);
+    startRow->addWidget(StartIEdit, 1);
+    startRow->addWidget(StartJLabel);
+    startRow->addWidget(StartJEdit, 1);
     startRow->addWidget(StartButton);
+    NameStartFields(0, 1);
     column->addLayout(startRow);
     connect(StartButton, &QPushButton::clicked, this, Guarded([this] { StartClick(); }));
     connect(StartJEdit, &QLineEdit::returnPressed, this, Guarded([this] { StartClick(); }));
@@ -243,6 +255,7 @@ void TPhasePanel::Refresh()
     std::optional<TPlaneSource> source;
     if (AnyLayer() && Source)
         source = Source();
+    noPlane_ = AnyLayer() && !source;
     if (!source) {
         ++generation_;  // whatever is on its way is for nothing now
         pending_.reset();
@@ -411,7 +424,47 @@ QColor TPhasePanel::TrajectoryColour(const TTrajectory& trajectory, QColor line)
     };
     if (!trajectory.FromClick)
         return line;
-    return palette[std::size_t(trajectory.Serial) % palette.size()];
+    // Apart from the line colour by this much in red, green and blue together.
+    constexpr int Apart = 180;
+    std::vector<QColor> usable;
+    for (const QColor& colour : palette)
+        if (std::abs(colour.red() - line.red()) + std::abs(colour.green() - line.green()) +
+                std::abs(colour.blue() - line.blue()) >=
+            Apart)
+            usable.push_back(colour);
+    if (usable.size() < 2)
+        usable.assign(palette.begin(), palette.end());
+    return usable[std::size_t(trajectory.Serial) % usable.size()];
+}
+
+std::vector<TLegendEntry> TPhasePanel::Legend() const
+{
+    std::vector<TLegendEntry> legend;
+    if (!layers_)
+        return legend;
+    if (shown_.Nullclines && NullclineCheck->isChecked() && layers_->HasNullclines)
+        for (int k = 0; k < 2; ++k)
+            legend.push_back({ToQString(VariableName(k == 0 ? shown_.I : shown_.J)) + "' = 0",
+                              NullclineColour(k)});
+    if (shown_.Separatrices && SeparatrixCheck->isChecked())
+        for (const bool stable : {true, false})
+            if (std::any_of(layers_->Separatrices.begin(), layers_->Separatrices.end(),
+                            [stable](const auto& branch) { return branch.Stable == stable; }))
+                legend.push_back(
+                    {Tr(stable ? "Устойчивые сепаратрисы" : "Неустойчивые сепаратрисы"),
+                     SeparatrixColour(stable)});
+    return legend;
+}
+
+void TPhasePanel::NameStartFields(int i, int j)
+{
+    const std::pair<QLabel*, QLineEdit*> fields[] = {{StartILabel, StartIEdit},
+                                                     {StartJLabel, StartJEdit}};
+    for (const auto& [label, edit] : fields) {
+        const QString name = ToQString(VariableName(label == StartILabel ? i : j));
+        label->setText(name + " =");
+        edit->setToolTip(Tr("Начальное значение") + " " + name);
+    }
 }
 
 QColor TPhasePanel::NullclineColour(int which)
@@ -427,6 +480,8 @@ QColor TPhasePanel::SeparatrixColour(bool stable)
 void TPhasePanel::SetTrajectories(const std::vector<TTrajectory>& trajectories, int i, int j,
                                   QColor line)
 {
+    if (i >= 0 && j >= 0)
+        NameStartFields(i, j);
     const int current = TrajectoryList->currentRow();
     TrajectoryList->clear();
     for (const TTrajectory& trajectory : trajectories) {

@@ -14,6 +14,7 @@
 #include "klv/phaselayers.h"
 #include "klv/plotdata.h"
 #include "klv/plotgeom.h"
+#include "klv/plotpainter.h"
 #include "ui/bgjob.h"
 
 class QCheckBox;
@@ -78,8 +79,10 @@ public:
     // The legend: one line per trajectory with its colour and starting point.
     void SetTrajectories(const std::vector<TTrajectory>& trajectories, int i, int j, QColor line);
     // A trajectory's colour: the line colour for a run of the panel's values, one of a
-    // palette for those started by a click.
+    // palette for those started by a click, leaving out those too like the line colour.
     static QColor TrajectoryColour(const TTrajectory& trajectory, QColor line);
+    // What the lines drawn now stand for: the nullclines and the separatrices shown.
+    std::vector<TLegendEntry> Legend() const;
     // Colours of the layers.
     static QColor NullclineColour(int which);
     static QColor SeparatrixColour(bool stable);
@@ -88,6 +91,9 @@ signals:
     void LayersChanged();
     void RemoveRequested(int index);            // into the trajectory list
     void StartRequested(double yi, double yj);  // the typed starting point
+    // Something the user must see at once, not only in the panel (which may be scrolled away):
+    // a layer ticked where no phase plane is shown.
+    void Notice(const QString& text);
 
 private:
     QCheckBox* FieldCheck;
@@ -102,6 +108,9 @@ private:
     QLabel* EquilibriumLabel;
     QListWidget* TrajectoryList;
     QPushButton* RemoveButton;
+    void NameStartFields(int i, int j);
+    QLabel* StartILabel;
+    QLabel* StartJLabel;
     QLineEdit* StartIEdit;
     QLineEdit* StartJEdit;
     QPushButton* StartButton;
@@ -109,6 +118,7 @@ private:
     TBackgroundJob<TPhaseLayers> job_;
     std::optional<TPhaseRequest> pending_;  // to start once the stopped one has ended
     long generation_ = 0;
+    bool noPlane_ = false;  // layers are asked for and the axes are no phase plane
     std::optional<TPhaseLayers> layers_;
     TPhaseRequest latest_;  // the request of generation_, whose layers alone are taken
     TPhaseRequest shown_;   // the request layers_ answer

@@ -53,6 +53,9 @@ std::string AxisErrorMessage(const TAxes::TError& error);
 
 struct TTrajectory {
     std::vector<double> Rows;  // X, Y1..Yn for each point
+    // Y1..Yn it was started from, kept apart from the rows: a run stopped before its first
+    // point still knows where it begins.
+    std::vector<double> Start;
     std::vector<TPointD> Plot;
     bool FromClick = false;
     bool Backward = false;  // integrated from X0 back in X

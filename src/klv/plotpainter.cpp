@@ -121,6 +121,37 @@ void DrawTitles(QPainter& p, const QRect& rect, const QRectF& a, const TPlotStyl
     p.restore();
 }
 
+// A box over the top right corner of the plot area, on the background, with a stroke of each
+// colour and its text.
+void DrawLegend(QPainter& p, const QRectF& a, const TPlotStyle& style)
+{
+    if (style.Legend.empty())
+        return;
+    const QFontMetricsF fm(p.font());
+    constexpr double Stroke = 16;
+    double widest = 0;
+    for (const TLegendEntry& entry : style.Legend)
+        widest = std::max(widest, fm.horizontalAdvance(entry.Text));
+    const double width = Gap + Stroke + Gap + widest + Gap;
+    const double height = Gap + fm.height() * double(style.Legend.size()) + Gap;
+    const QRectF box(a.right() - Gap - width, a.top() + Gap, width, height);
+    p.save();
+    p.setClipRect(a);
+    p.fillRect(box, style.Background);
+    p.setPen(QPen(style.Frame, 0));
+    p.drawRect(box);
+    double y = box.top() + Gap;
+    for (const TLegendEntry& entry : style.Legend) {
+        const double middle = y + fm.height() / 2;
+        p.setPen(QPen(entry.Colour, 2));
+        p.drawLine(QPointF(box.left() + Gap, middle), QPointF(box.left() + Gap + Stroke, middle));
+        p.setPen(QPen(style.Frame, 0));
+        p.drawText(QPointF(box.left() + 2 * Gap + Stroke, y + fm.ascent()), entry.Text);
+        y += fm.height();
+    }
+    p.restore();
+}
+
 // A wide pen strokes a polyline as one outline whose filling grows with every crossing of
 // the line with itself; single segments with flat ends take the painter's fast path.
 void DrawPolyline(QPainter& p, const QPointF* points, int count, int lineWidth)
@@ -236,6 +267,7 @@ void DrawPlot(QPainter& painter, const QRect& rect, const TPlotStyle& style, con
     drawOverlay(false);
     DrawCurves(painter, map, style, curves, scratch);
     drawOverlay(true);
+    DrawLegend(painter, area, style);
     painter.setPen(QPen(style.Frame, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);

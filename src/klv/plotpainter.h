@@ -17,6 +17,13 @@ class QPainter;
 
 namespace dovev {
 
+// A line of the legend: a short stroke of the colour and what it stands for.
+struct TLegendEntry {
+    QString Text;
+    QColor Colour;
+    bool operator==(const TLegendEntry&) const = default;
+};
+
 struct TPlotStyle {
     QColor Background = Qt::black;
     QColor Frame = Qt::white;  // the frame, the marks, the grid and the texts
@@ -25,6 +32,7 @@ struct TPlotStyle {
     bool Grid = true;
     QString Title, TitleX, TitleY;
     QMargins MinMargins{51, 27, 19, 40};  // around the plot area, at least
+    std::vector<TLegendEntry> Legend;     // in the top right corner of the plot area
 };
 
 struct TPlotCurve {

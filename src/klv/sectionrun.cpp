@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "klv/livevalues.h"
 #include "sysdesc/exprprint.h"
 
 namespace dovev {
@@ -14,8 +15,12 @@ double RoundedMiddle(double lo, double hi)
 {
     const double middle = lo / 2 + hi / 2;
     const double room = std::abs(hi - lo) / 20;
-    if (!std::isfinite(middle) || !std::isfinite(room) || middle == 0 || room == 0)
+    if (!std::isfinite(middle) || !std::isfinite(room) || room == 0)
         return middle;
+    // Zero has fewer digits than any other number: a range about symmetric around it (a
+    // middle that is only rounding) is cut at zero.
+    if (std::abs(middle) <= room)
+        return 0;
     const int magnitude = int(std::floor(std::log10(std::abs(middle))));
     for (int digits = 1; digits < 17; ++digits) {
         // Divided by an exact power of ten, the result is the double nearest the short
@@ -36,8 +41,10 @@ TSectionSetup DefaultSectionSetup(const TDynSys& sys, std::span<const double> ro
     const int n = std::max<int>(1, sys.EqCount);
     const double interval = sys.X1 - sys.X0;
     if (interval > 0) {
-        setup.Skip = interval / 10;
-        setup.Span = interval - setup.Skip;
+        // Worked out from the file's numbers: rounded to 15 digits, so that the fields show
+        // 1.0332 where the division left 1.0332000000000001.
+        setup.Skip = RoundToDigits(interval / 10, 15);
+        setup.Span = RoundToDigits(interval - setup.Skip, 15);
     }
 
     // The last variable's range after the transient, else over the whole trajectory.

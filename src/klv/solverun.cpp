@@ -1,5 +1,6 @@
 #include "klv/solverun.h"
 
+#include <QString>
 #include <new>
 #include <vector>
 
@@ -38,13 +39,27 @@ TSolveOutcome FailedSolveOutcome(std::exception_ptr error, double lastX)
     return MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, lastX, failure);
 }
 
+namespace {
+
+// A message of the window is a sentence: it begins with a capital letter (the command line's
+// messages, which follow a program's name, do not).
+std::string Capitalised(const std::string& text)
+{
+    QString sentence = QString::fromUtf8(text);
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toUpper();
+    return sentence.toStdString();
+}
+
+}  // namespace
+
 std::string TranslatedSolveMessage(const TSolveOutcome& outcome)
 {
     // The message reads "[Yk': ]fault[: detail], X = number"; only its words translate.
     std::string_view text = outcome.Message;
     const std::size_t xAt = text.rfind(", X = ");
     if (xAt == std::string_view::npos)
-        return TranslateMsg(text);
+        return Capitalised(TranslateMsg(text));
     std::string_view words = text.substr(0, xAt);
     std::string out;
     if (const std::size_t equationEnd = words.find("': ");
@@ -56,7 +71,7 @@ std::string TranslatedSolveMessage(const TSolveOutcome& outcome)
     out += TranslateMsg(words.substr(0, detailAt));
     if (detailAt != std::string_view::npos)
         out += ": " + TranslateMsg(words.substr(detailAt + 2));
-    return out + std::string(text.substr(xAt));
+    return Capitalised(out + std::string(text.substr(xAt)));
 }
 
 std::string AnalysisFailureText(const std::string& problem, const TSolveOutcome& outcome)

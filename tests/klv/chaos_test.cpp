@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +15,7 @@
 #include "klv/chaospanel.h"
 #include "klv/chaosrun.h"
 #include "klv/graphunit.h"
+#include "klv/livevalues.h"
 #include "solver/jacobian.h"
 #include "ui/scripteddialogs.h"
 
@@ -83,6 +87,30 @@ TEST_F(ChaosFixture, AttractorAfterARunMatchesExactValuesAndTheLibrary)
     }
 }
 
+// A slider move clears what was found for the old values and, once the curve of the new ones
+// has run, finds the set again: Y1'' = -C1 Y1 has the period 2π/√C1.
+TEST_F(ChaosFixture, ASliderMoveFindsTheSetAgainForTheNewValues)
+{
+    Open("Centre\r\n2\r\nY2\r\n-C1*Y1\r\n0\r\n20\r\n1\r\n0\r\n1\r\n4\r\n");
+    form_->RunClick();
+    form_->WaitForRun();
+    chaos_->WaitForJobs();
+    ASSERT_TRUE(chaos_->Attractor().has_value());
+    EXPECT_NEAR(chaos_->Attractor()->Period, std::numbers::pi,
+                std::max(chaos_->Attractor()->PeriodError, 1e-8));
+
+    form_->findChild<QSlider*>("SliderC1")->setValue(900);
+    EXPECT_FALSE(chaos_->Attractor().has_value());
+    EXPECT_TRUE(Label("AttractorLabel").isEmpty()) << Label("AttractorLabel").toStdString();
+    form_->WaitForRun();
+    chaos_->WaitForJobs();
+    const double c = SliderValue(DefaultRange(4), 900);
+    ASSERT_TRUE(chaos_->Attractor().has_value());
+    ASSERT_EQ(chaos_->Attractor()->Kind, TAttractor::Periodic);
+    EXPECT_NEAR(chaos_->Attractor()->Period, 2 * std::numbers::pi / std::sqrt(c),
+                std::max(chaos_->Attractor()->PeriodError, 1e-8));
+}
+
 TEST_F(ChaosFixture, SpectrumOfADampedLinearSystemIsItsEigenvalues)
 {
     Open(Damped);
@@ -118,6 +146,49 @@ TEST_F(ChaosFixture, SpectrumOfADampedLinearSystemIsItsEigenvalues)
     }
     const QString text = Label("SpectrumLabel");
     EXPECT_TRUE(text.contains(QString::number(shown.Exponents[1], 'g', 6))) << text.toStdString();
+
+    // The page reads alone: axis titles, and a legend that names each curve's colour with the
+    // value the panel shows for it.
+    EXPECT_EQ(page->Style().TitleX, "X");
+    EXPECT_FALSE(page->Style().TitleY.isEmpty());
+    ASSERT_EQ(page->Style().Legend.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const TLegendEntry& entry = page->Style().Legend[k];
+        EXPECT_TRUE(text.contains(entry.Text)) << entry.Text.toStdString();
+        EXPECT_TRUE(entry.Text.startsWith(QString::fromUtf8("λ%1 = ").arg(k + 1)));
+        EXPECT_EQ(entry.Colour, TSpectrumPage::CurveColour(k, 2));
+    }
+
+    // Its data are the running estimates, each number as it was computed.
+    QTemporaryDir dir;
+    dialogs_.ChooseNext(dir.filePath("spectrum.csv"));
+    form_->SaveDataClick();
+    EXPECT_TRUE(dialogs_.Shown.empty());
+    QFile file(dir.filePath("spectrum.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(shown.History.size() + 1));
+    EXPECT_EQ(lines[0], QString::fromUtf8("X,λ1,λ2"));
+    const QStringList last = lines.back().split(',');
+    ASSERT_EQ(last.size(), 3);
+    EXPECT_EQ(last[0].toDouble(), shown.History.back().X);
+    EXPECT_EQ(last[1].toDouble(), shown.Exponents[0]);
+    EXPECT_EQ(last[2].toDouble(), shown.Exponents[1]);
+}
+
+// However many exponents, no two curves share a colour (the plain six for up to six).
+TEST(SpectrumPage, NoTwoCurvesShareAColour)
+{
+    for (std::size_t count = 1; count <= 25; ++count) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = 0; j < i; ++j) {
+                const QColor a = TSpectrumPage::CurveColour(i, count);
+                const QColor b = TSpectrumPage::CurveColour(j, count);
+                const int apart = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                  std::abs(a.blue() - b.blue());
+                EXPECT_GE(apart, 30) << count << ": " << i << " and " << j;
+            }
+    }
 }
 
 TEST_F(ChaosFixture, StopEndsALongSpectrum)

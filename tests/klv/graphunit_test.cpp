@@ -157,6 +157,33 @@ TEST_F(GraphFormFixture, TheConfigurationDecidesSizeColoursAndTitles)
     EXPECT_FALSE(HasColour(image, area.adjusted(10, 10, -10, -10), Colour(14)));
 }
 
+// Titles nobody set give way to the system's title and the axes' own expressions; titles of
+// the settings stay, the axis's before its expression.
+TEST_F(GraphFormFixture, DefaultTitlesGiveWayToTheSystemAndTheAxes)
+{
+    const struct {
+        const char *Main, *HeaderX, *HeaderY;
+        QString Title, TitleX, TitleY;
+    } cases[] = {
+        {"КЕЛВО версия 3.0", "Ось X", "Ось Y", "Oscillator", "Y1", "Y2"},
+        {" КЕЛВО версия 3.0 ", "Ось X ", "Ось Y", "Oscillator", "Y1", "Y2"},
+        {"Осциллятор", "Смещение", "Ось Y", "Осциллятор", "Смещение   Y1", "Y2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Main);
+        TGraphCfg cfg = Cfg();
+        cfg.Grf.GrfHdrMain = c.Main;
+        cfg.Grf.GrfHdrX = c.HeaderX;
+        cfg.Grf.GrfHdrY = c.HeaderY;
+        auto form = OpenOscillator(cfg);
+        for (const char* name : {"PlotView", "SpectrumView"})
+            EXPECT_EQ(Find<TPlotView>(*form, name)->Style().Title, c.Title) << name;
+        const TPlotStyle& style = Find<TPlotView>(*form, "PlotView")->Style();
+        EXPECT_EQ(style.TitleX, c.TitleX);
+        EXPECT_EQ(style.TitleY, c.TitleY);
+    }
+}
+
 TEST_F(GraphFormFixture, TheCurveGrowsFromTheRunAndStopKeepsWhatWasComputed)
 {
     auto form = OpenOscillator();
@@ -337,6 +364,56 @@ TEST_F(GraphFormFixture, TheWindowHasTheSizeOfItsModeAndThePanelFitsIntoIt)
     }
 }
 
+// The smallest window is the least the window shrinks to: below it the pages' controls (the
+// orbit diagram's "Построить" and "Стоп" among them) would be cut off.
+TEST_F(GraphFormFixture, TheWindowShrinksNoSmallerThanTheSmallestMode)
+{
+    auto form = OpenRobertson(Cfg(1));
+    form->show();
+    auto* pages = Find<QTabWidget>(*form, "Pages");
+    pages->setCurrentWidget(Find<QWidget>(*form, "OrbitPage"));
+    form->resize(621, 355);
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(640, 450));
+    for (const char* name : {"OrbitRunButton", "OrbitStopButton"}) {
+        const auto* button = Find<QPushButton>(*form, name);
+        const QRect where(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form->rect().contains(where)) << name;
+    }
+}
+
+// Tab leaves a table of the panel for the next control, Shift+Tab for the one before, whether a
+// cell is being edited or not; the arrows walk the cells.
+TEST_F(GraphFormFixture, TabLeavesTheTablesOfThePanel)
+{
+    auto form = OpenRobertson(Cfg(3));
+    form->show();
+    test::Activate(*form);
+    auto* values = Find<QTableWidget>(*form, "ValueGrid");
+    auto* params = Find<QTableWidget>(*form, "ParamGrid");
+    auto* tolerance = Find<QLineEdit>(*form, "TolEdit");
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "on a cell");
+        const auto enter = [&] {
+            values->setFocus();
+            values->setCurrentCell(1, 1);
+            if (editing)
+                values->editItem(values->item(1, 1));
+            QApplication::processEvents();
+        };
+        enter();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), params);
+        enter();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), tolerance);
+    }
+    values->setFocus();
+    values->setCurrentCell(0, 1);
+    QTest::keyClick(values, Qt::Key_Down);
+    EXPECT_EQ(values->currentRow(), 1);
+}
+
 TEST_F(GraphFormFixture, ADoubleClickFitsTheDataAndStartsNoTrajectory)
 {
     auto form = OpenOscillator();
@@ -514,7 +591,7 @@ TEST_F(GraphFormFixture, TheCurveGrowsWhileTheRunGoesOnAndItsFailureIsOneMessage
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Type, mtError);
     EXPECT_EQ(dialogs_.Shown[0].Text.toStdString(),
-              "интегратор не может продолжить: недостаточно памяти, X = 2");
+              "Интегратор не может продолжить: недостаточно памяти, X = 2");
     EXPECT_FALSE(form->Busy());
     EXPECT_TRUE(Find<QPushButton>(*form, "RunButton")->isEnabled());
     ASSERT_EQ(form->Data().Trajectories().size(), 1u);

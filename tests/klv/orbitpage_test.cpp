@@ -282,8 +282,22 @@ TEST_F(OrbitPageFixture, ABadSectionGivesAMessageNotARun)
         EXPECT_TRUE(dialogs_.Shown[0].Text.contains(QString::fromUtf8(c.message)))
             << dialogs_.Shown[0].Text.toStdString();
     }
-    // The other fields are checked as well.
+    // The other fields are checked as well; an end that is no number is named by its field.
     Find<QComboBox>("OrbitKindBox")->setCurrentIndex(0);
+    for (const char* name : {"OrbitFromEdit", "OrbitToEdit"}) {
+        dialogs_.Shown.clear();
+        auto* edit = Find<QLineEdit>(name);
+        const QString kept = edit->text();
+        edit->setText("1,5");
+        Find<QPushButton>("OrbitRunButton")->click();
+        EXPECT_FALSE(page_->Busy());
+        ASSERT_EQ(dialogs_.Shown.size(), 1u);
+        const QString field =
+            QString::fromUtf8(edit == Find<QLineEdit>("OrbitFromEdit") ? "от" : "до");
+        EXPECT_TRUE(dialogs_.Shown[0].Text.endsWith(": " + field + " = \"1,5\""))
+            << dialogs_.Shown[0].Text.toStdString();
+        edit->setText(kept);
+    }
     dialogs_.Shown.clear();
     Find<QLineEdit>("OrbitTransientEdit")->setText("800");  // beyond X1
     Find<QPushButton>("OrbitRunButton")->click();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -20,10 +21,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <semaphore>
 
 #include "activation.h"
 #include "graphcfg/grfsettings.h"
+#include "graphformopen.h"
 #include "klv/graphunit.h"
 #include "klv/livevalues.h"
 #include "ui/scripteddialogs.h"
@@ -191,6 +196,129 @@ TEST_F(ParamSlidersFixture, AMoveIntegratesTheClickedCurvesAgainToo)
     }
 }
 
+// Moves that come faster than one integration, each while a clicked curve is being run again
+// and has no point yet: every clicked curve is run again from its own start with the newest
+// value. A stop leaves those not run yet for the next change, and a reset brings them back.
+TEST_F(ParamSlidersFixture, ClickedCurvesSurviveMovesFasterThanOneIntegration)
+{
+    // Each run gives five points, its C1 in X and its start in Y1, Y2. The `target`-th clicked
+    // curve run after a move waits for the gate and then goes on until it is stopped.
+    std::counting_semaphore<> gate(0);
+    int target = 0, clickedRuns = 0;
+    // Whatever fails below, no run is left waiting when the window goes.
+    const std::unique_ptr<void, std::function<void(void*)>> opened(&gate, [&](void*) {
+        target = 0;
+        gate.release();
+    });
+    form_->SetSolveFactory([&](const TDynSys& sys) {
+        const double c = sys.C[1], y1 = sys.Y0[1], y2 = sys.Y0[2];
+        const bool clicked = !(y1 == 1 && y2 == 0);
+        const bool gated = clicked && ++clickedRuns == target;
+        return TSolveRun(3, [&gate, c, y1, y2, gated](const TPointSink& sink) {
+            if (gated)
+                gate.acquire();
+            for (int k = 0; gated || k < 5; ++k) {
+                const double y[] = {y1, y2};
+                if (!sink(c, y))
+                    return MakeSolveOutcome(TSolveOutcome::soStopped, 0, c, "");
+            }
+            return TSolveOutcome{};
+        });
+    });
+    const std::vector<std::vector<double>> starts{{1, 0},     {0.1, 0.5}, {0.2, 0.5},
+                                                  {0.3, 0.5}, {0.4, 0.5}, {0.5, 0.5}};
+    form_->show();
+    form_->RunClick();
+    form_->WaitForRun();
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        form_->StartTrajectory(starts[k][0], starts[k][1]);
+        form_->WaitForRun();
+    }
+    const auto curvesAre = [&](std::size_t count, double c) {
+        const auto& curves = form_->Data().Trajectories();
+        ASSERT_EQ(curves.size(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(curves[k].FromClick, k > 0);
+            EXPECT_EQ(curves[k].Start, starts[k]);
+            ASSERT_EQ(curves[k].Rows.size(), 15u);
+            for (std::size_t at = 0; at < 15; at += 3)
+                EXPECT_EQ(std::vector<double>(&curves[k].Rows[at], &curves[k].Rows[at + 3]),
+                          (std::vector<double>{c, starts[k][0], starts[k][1]}));
+        }
+    };
+    curvesAre(6, 1);
+    auto* c1 = Find<QSlider>("SliderC1");
+    const auto waitForTheGate = [&] {
+        const QDeadlineTimer deadline(10'000);
+        while (clickedRuns < target && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(clickedRuns, target);
+    };
+    // Each move finds another clicked curve started and waiting.
+    target = 1;
+    clickedRuns = 0;
+    c1->setValue(300);
+    for (int move = 1; move <= 10; ++move) {
+        waitForTheGate();
+        target = move < 10 ? 1 + move % 5 : 0;
+        clickedRuns = 0;
+        c1->setValue(300 + 10 * move);
+        gate.release();
+    }
+    form_->WaitForRun();
+    curvesAre(6, SliderValue(DefaultRange(1), 400));
+
+    // Stopped while the third clicked curve runs: the last two wait for the next change.
+    target = 3;
+    clickedRuns = 0;
+    c1->setValue(700);
+    waitForTheGate();
+    gate.release();
+    form_->StopClick();
+    EXPECT_EQ(form_->Data().Trajectories().size(), 4u);
+    target = 0;
+    QTest::mouseClick(Find<QPushButton>("ResetValuesButton"), Qt::LeftButton);
+    form_->WaitForRun();
+    curvesAre(6, 1);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+// A system that fails after a move says so in the status line, not in a box that would stop
+// the hand, and the clicked curves are run again all the same.
+TEST(ParamSliders, AFailureAfterAMoveIsToldInTheStatusLine)
+{
+    TScriptedDialogs dialogs;
+    TUseDialogSeam seam(dialogs);
+    TDynSys sys;
+    // Y1' = sqrt(Y2) with Y2 = Y2(0) - X: the root leaves the reals at X = Y2(0).
+    auto form =
+        test::OpenGraphForm("Root\r\n2\r\nSQRT(Y2)\r\n-1\r\n0\r\n5\r\n0\r\n1\r\n", sys, "ROOT.EQN");
+    ASSERT_NE(form, nullptr);
+    form->RunClick();
+    form->WaitForRun();
+    form->StartTrajectory(0, 3);
+    form->WaitForRun();
+    ASSERT_EQ(dialogs.Shown.size(), 2u);  // a run and a click of one's own are answered in a box
+    dialogs.Shown.clear();
+
+    form->findChild<QSlider*>("SliderY2")->setValue(SliderSteps);  // Y2(0) = 1.5
+    form->WaitForRun();
+    EXPECT_TRUE(dialogs.Shown.empty());
+    // The first failure, the file's own curve's, on the step where Y2 = 1.5 - X turned negative.
+    const QString status = form->statusBar()->currentMessage();
+    ASSERT_TRUE(status.contains(", X = ")) << status.toStdString();
+    EXPECT_NEAR(status.section(", X = ", -1).toDouble(), 1.5, 1e-3) << status.toStdString();
+    const auto& curves = form->Data().Trajectories();
+    ASSERT_EQ(curves.size(), 2u);
+    const double ends[] = {1.5, 3};  // each ran up to where its root leaves the reals
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::vector<double>& rows = curves[k].Rows;
+        ASSERT_GE(rows.size(), 3u) << k;
+        EXPECT_NEAR(rows[rows.size() - 3], ends[k], 0.01) << k;
+    }
+}
+
 // The wheel that scrolls the panel passes over sliders: only one with the focus takes it.
 TEST_F(ParamSlidersFixture, TheWheelMovesOnlyASliderWithTheFocus)
 {
@@ -284,15 +412,19 @@ TEST_F(ParamSlidersFixture, TheValuesGoIntoTheFileAfterAYesAndReadBackAsShown)
     form_->WaitForRun();
     auto* save = Find<QPushButton>("SaveValuesButton");
 
+    form_->statusBar()->clearMessage();
     dialogs_.AnswerNext(mrNo);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_NE(dialogs_.Shown[0].Text.toStdString().find("OSC.EQN"), std::string::npos);
     EXPECT_EQ(FileBytes(), before);
 
+    EXPECT_TRUE(form_->statusBar()->currentMessage().isEmpty());  // a no writes nothing
     dialogs_.AnswerNext(mrYes);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(dialogs_.Shown.size(), 2u);
+    EXPECT_EQ(form_->statusBar()->currentMessage(),
+              QString::fromUtf8("Значения записаны в файл OSC.EQN"));
     TDynSys back;
     std::uint8_t code = 0;
     ReadEqnFile(path_, back, code);

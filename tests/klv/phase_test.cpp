@@ -12,11 +12,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QThread>
 #include <cmath>
 
 #include "analysis/diffjacobian.h"
+#include "graphcfg/grfsettings.h"
 #include "graphformopen.h"
 #include "klv/graphunit.h"
 #include "klv/phasepanel.h"
@@ -132,6 +134,14 @@ TEST_F(PhaseFixture, VanDerPolShowsItsFieldNullclinesAndUnstableFocus)
     auto* table = form_->findChild<QTableWidget*>("EquilibriumTable");
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 2)->text(), QString::fromUtf8("неустойчивый фокус"));
+
+    // The plot's legend names each nullcline in its colour.
+    const std::vector<TLegendEntry> legend{{"Y1' = 0", TPhasePanel::NullclineColour(0)},
+                                           {"Y2' = 0", TPhasePanel::NullclineColour(1)}};
+    EXPECT_EQ(view_->Style().Legend, legend);
+    Check("NullclineCheck", false);
+    phase_->WaitForLayers();
+    EXPECT_TRUE(view_->Style().Legend.empty());
 }
 
 TEST_F(PhaseFixture, TheLinearSaddlesSeparatricesLieOnItsEigenvectorLines)
@@ -158,6 +168,34 @@ TEST_F(PhaseFixture, TheLinearSaddlesSeparatricesLieOnItsEigenvectorLines)
         EXPECT_GT(farthest, 1);
     }
     EXPECT_EQ(stable, 2);
+    const std::vector<TLegendEntry> legend{
+        {QString::fromUtf8("Устойчивые сепаратрисы"), TPhasePanel::SeparatrixColour(true)},
+        {QString::fromUtf8("Неустойчивые сепаратрисы"), TPhasePanel::SeparatrixColour(false)}};
+    EXPECT_EQ(view_->Style().Legend, legend);
+}
+
+// Curves started by a click keep well apart from the file's curve, whatever line colour the
+// settings give it, and two curves in a row never share a colour.
+TEST(TrajectoryColour, ClickedCurvesKeepApartFromTheLineColour)
+{
+    for (const TGrfColor& grf : GrfColors) {
+        SCOPED_TRACE(std::string(grf.Text));
+        const QColor line(grf.Red, grf.Green, grf.Blue);
+        TTrajectory curve;
+        EXPECT_EQ(TPhasePanel::TrajectoryColour(curve, line), line);
+        curve.FromClick = true;
+        for (int serial = 0; serial < 10; ++serial) {
+            curve.Serial = serial;
+            const QColor colour = TPhasePanel::TrajectoryColour(curve, line);
+            EXPECT_GE(std::abs(colour.red() - line.red()) +
+                          std::abs(colour.green() - line.green()) +
+                          std::abs(colour.blue() - line.blue()),
+                      180)
+                << serial;
+            curve.Serial = serial + 1;
+            EXPECT_NE(TPhasePanel::TrajectoryColour(curve, line), colour) << serial;
+        }
+    }
 }
 
 TEST_F(PhaseFixture, TheDoubleWellsEquilibriaMatchTheLibraryAndAClickOnAMarkerShowsItsData)
@@ -283,6 +321,9 @@ TEST_F(PhaseFixture, ClicksStartForwardAndBackwardCurvesWithALegendAndOneIsRemov
     EXPECT_NE(TPhasePanel::TrajectoryColour(curves[0], line),
               TPhasePanel::TrajectoryColour(curves[1], line));
     auto* legend = form_->findChild<QListWidget*>("TrajectoryList");
+    // The fields of a typed start are named by the plane's variables.
+    EXPECT_EQ(form_->findChild<QLabel*>("StartILabel")->text(), "Y1 =");
+    EXPECT_EQ(form_->findChild<QLabel*>("StartJLabel")->text(), "Y2 =");
     ASSERT_EQ(legend->count(), 2);
     EXPECT_TRUE(legend->item(1)->text().contains(QString::fromUtf8("назад")));
 
@@ -305,6 +346,31 @@ TEST_F(PhaseFixture, ClicksStartForwardAndBackwardCurvesWithALegendAndOneIsRemov
     EXPECT_EQ(curves[0].Serial, serials[0]);
     EXPECT_EQ(curves[1].Serial, serials[1]);
     EXPECT_EQ(legend->count(), 2);
+}
+
+// On axes that are no phase plane (X on one of them) a layer ticked says at once, in the status
+// line, why nothing is drawn; on a phase plane it says nothing there.
+TEST_F(PhaseFixture, ALayerOnAxesThatAreNoPhasePlaneIsToldInTheStatusLine)
+{
+    Open(Forced);
+    auto* axisX = form_->findChild<QLineEdit*>("AxisXEdit");
+    for (const bool plane : {false, true}) {
+        axisX->setText(plane ? "Y1" : "X");
+        ASSERT_TRUE(form_->ApplyAxesClick());
+        for (const char* name :
+             {"FieldCheck", "NullclineCheck", "EquilibriumCheck", "SeparatrixCheck"}) {
+            SCOPED_TRACE(std::string(name) + (plane ? " on Y1" : " on X"));
+            form_->statusBar()->clearMessage();
+            Check(name);
+            const QString said = form_->statusBar()->currentMessage();
+            if (plane)
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            else
+                EXPECT_EQ(said, form_->findChild<QLabel*>("PhaseStatus")->text());
+            EXPECT_EQ(said.contains(QString::fromUtf8("фазовой плоскости")), !plane);
+            Check(name, false);
+        }
+    }
 }
 
 TEST_F(PhaseFixture, TheFieldOfANonAutonomousSystemIsTakenAtTheChosenX)

@@ -211,7 +211,7 @@ TEST(KlvSolveRun, MessagesAreTranslatedPieceByPiece)
     failure.Kind = TSolveOutcome::soIntegratorFailure;
     failure.Message = SolveMessage("значение вышло за пределы действительных чисел", 0, -2,
                                    "слишком много шагов");
-    EXPECT_EQ(TranslatedSolveMessage(failure), "the value left the reals: too many steps, X = -2");
+    EXPECT_EQ(TranslatedSolveMessage(failure), "The value left the reals: too many steps, X = -2");
     StartLocalisationFrom((dir / "missing.LNG").string());
     std::filesystem::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/sections.h"
+#include "klv/klvpanel.h"
 #include "sysdesc/textutil.h"
 
 using namespace dovev;
@@ -19,13 +20,19 @@ TEST(RoundedMiddle, TakesTheFewestDigitsWithinATwentiethOfTheRangeOfTheMiddle)
     const struct {
         double Lo, Hi, Expected;
     } cases[] = {
-        {0, 48, 24},                // already short
-        {3.7, 47.9, 26},            // 25.8: 30 is too far, 26 is near enough
-        {100.1, 100.3, 100.2},      // 100 would miss the range altogether
-        {-1, 1, 0},                 // the middle is zero
-        {-7.9, 0.9, -3.5},          // negative: -3.5 exactly, ±0.44 allowed
-        {5, 5, 5},                  // a fixed point: the value itself
-        {0.01234, 0.01246, 0.0124}  // small numbers
+        {0, 48, 24},                 // already short
+        {3.7, 47.9, 26},             // 25.8: 30 is too far, 26 is near enough
+        {100.1, 100.3, 100.2},       // 100 would miss the range altogether
+        {-1, 1, 0},                  // the middle is zero
+        {-7.9, 0.9, -3.5},           // negative: -3.5 exactly, ±0.44 allowed
+        {5, 5, 5},                   // a fixed point: the value itself
+        {0.01234, 0.01246, 0.0124},  // small numbers
+        // Zero within reach: the fewest digits of all, however small the middle is.
+        {-2.0086, 2.008604, 0},  // a symmetric cycle: the middle 2e-6 is only rounding
+        {-1, 1.2, 0},            // 0.1 from the middle, 0.11 allowed
+        {-1.2, 1, 0},
+        {-1, 1.3, 0.2},             // 0.15 from the middle is beyond 0.115: not zero
+        {-1e-300, 1.0001e-300, 0},  // tiny ranges too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Lo) + " .. " + std::to_string(c.Hi));
@@ -59,6 +66,12 @@ TEST(DefaultSectionSetup, CutsTheLastVariableAfterTheTransient)
     EXPECT_EQ(DefaultSectionSetup(lorenz, {}).Value, "0");
     // Only the transient shown: its range serves.
     EXPECT_EQ(DefaultSectionSetup(lorenz, std::vector<double>{0, 0, 0, 2, 5, 0, 0, 4}).Value, "3");
+
+    // Lengths worked out from the interval show no tail of rounding.
+    const TSectionSetup odd =
+        DefaultSectionSetup(Read("Odd\r\n1\r\n-Y1\r\n0\r\n10.332\r\n1\r\n"), {});
+    EXPECT_EQ(PanelNumber(odd.Skip), "1.0332");
+    EXPECT_EQ(PanelNumber(odd.Span), "9.2988");
 
     // One equation: the plane and both axes on Y1; an empty interval gives no length.
     const TDynSys decay = Read("Decay\r\n1\r\n-Y1\r\n5\r\n5\r\n-2\r\n");

@@ -70,3 +70,21 @@ TEST(KlvSolveRun, AnExceptionOfTheWorkEndsTheRunWithAMessage)
             << c.Name;
     }
 }
+
+// The window's messages are sentences: the first letter a capital, the rest as the solver wrote.
+TEST(KlvSolveRun, TheWindowsMessageBeginsWithACapital)
+{
+    const struct {
+        TSolveOutcome Outcome;
+        const char* Expected;
+    } cases[] = {
+        {MakeSolveOutcome(TSolveOutcome::soStopped, 0, 2.5, ""),
+         "Интегрирование остановлено, X = 2.5"},
+        {MakeSolveOutcome(TSolveOutcome::soDomainError, 2, 1, ""),
+         "Y2': значение вышло за пределы действительных чисел, X = 1"},
+        {FailedSolveOutcome(std::make_exception_ptr(std::bad_alloc()), 3),
+         "Интегратор не может продолжить: недостаточно памяти, X = 3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslatedSolveMessage(c.Outcome), c.Expected);
+}
