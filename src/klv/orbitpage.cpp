@@ -99,7 +99,7 @@ TOrbitPage::TOrbitPage(const TDynSys& sys, const std::string& fileName, QWidget*
     DirectionBox->addItems(
         {QString::fromUtf8("вверх"), QString::fromUtf8("вниз"), QString::fromUtf8("оба")});
     TransientEdit = NumberEdit("OrbitTransientEdit", "0.0000000");
-    TransientEdit->setText(ToQString(PanelNumber((sys.X1 - sys.X0) / 2)));
+    TransientEdit->setText(ToQString(PanelNumber((sys.X1 - sys.X0) * OrbitTransientShare)));
     CountBox = SpinBox("OrbitCountBox", 1, 1'000'000, DefaultCount);
     FollowCheck = MakeCaptioned<QCheckBox>("OrbitFollowCheck", "Следовать ветви");
     ThreadsBox = SpinBox("OrbitThreadsBox", 1, MaxThreads,
