@@ -58,7 +58,7 @@ struct TPeriodOptions {
     int Samples = 1000;  // samples over a window
     // Returns to the section looked at, at most: a window longer than they fill (a chaotic
     // motion over a span of 1e300) ends as Failed, with what to change in Problem.
-    long MaxReturns = 100'000;
+    long MaxReturns = 20'000;
     TIntegratorOptions Integrator;
 };
 

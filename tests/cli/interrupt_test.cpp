@@ -104,8 +104,9 @@ TEST_F(CliInterrupt, LongCommandsStopOnASignalWithWholeRows)
         {"solve", {"solve", osc, "--step", "0.1"}, SIGTERM, 3},
         {"poincare", {"poincare", osc, "--section", "Y1=0", "--dir", "both"}, SIGINT, 3},
         {"orbit-diagram",
-         {"orbit-diagram", osc, "--param", "C1", "--from", "1", "--to", "2", "--steps", "100000",
-          "--maxima", "Y1", "--skip", "0", "--span", "10", "--count", "1", "--threads", "2"},
+         {"orbit-diagram", osc,      "--param",   "C1", "--from", "1", "--to",   "2",
+          "--steps",       "100000", "--maxima",  "Y1", "--skip", "0", "--span", "10",
+          "--count",       "1",      "--threads", "2"},
          SIGTERM,
          4},
     };
