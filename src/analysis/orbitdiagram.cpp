@@ -126,18 +126,23 @@ TOrbitDiagram OrbitDiagram(const TCompiledSystem& sys, const TRoot& section,
     TSweepWork work(options, values, sink, halt.get_token());
     std::atomic<int> next{0};
 
-    const auto thread = [&](int number) {
+    // Without Continue `next` counts values, with it the blocks of values, one per thread asked
+    // for: a thread that could not be started leaves its block to the others.
+    const auto thread = [&] {
         try {
             TIntegrator integ(sys, options.Integrator);
             TRoot root = section;
-            std::vector<double> state = options.Y0, endState;
+            std::vector<double> state, endState;
             if (options.Continue) {
-                const int first = int(long(count) * number / threads);
-                const int last = int(long(count) * (number + 1) / threads);
-                for (int i = first; i < last; ++i) {
-                    if (!work.RunValue(integ, root, i, state, endState))
-                        return;
-                    state.swap(endState);
+                for (int block; (block = next.fetch_add(1)) < threads;) {
+                    const int first = int(long(count) * block / threads);
+                    const int last = int(long(count) * (block + 1) / threads);
+                    state = options.Y0;
+                    for (int i = first; i < last; ++i) {
+                        if (!work.RunValue(integ, root, i, state, endState))
+                            return;
+                        state.swap(endState);
+                    }
                 }
                 return;
             }
@@ -151,17 +156,13 @@ TOrbitDiagram OrbitDiagram(const TCompiledSystem& sys, const TRoot& section,
             halt.request_stop();
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(thread, t);
-        thread(0);
-    }  // joined here
+    const int ran = RunOnThreads(threads, thread, options.StartThread);
     if (work.Error)
         std::rethrow_exception(work.Error);
 
     TOrbitDiagram result = std::move(work.Result);
-    result.Threads = threads;
+    result.Threads = ran;
+    result.ThreadsAsked = threads;
     result.Stopped = work.Delivered < count;
     std::sort(result.Columns.begin(), result.Columns.end(),
               [](const TOrbitColumn& a, const TOrbitColumn& b) { return a.Index < b.Index; });

@@ -9,9 +9,10 @@
 // Each value starts from the given initial state, or, when asked to follow
 // a branch (Continue), from the end state of the value before it. A chain of
 // that kind is sequential by nature; it is split among the threads in
-// contiguous blocks of values, one block per thread, each followed in sweep
-// order from its first value (which starts from the initial state). So a
-// sweep on T threads follows T pieces of branch; where several attractors
+// contiguous blocks of values, one block per thread asked for, each followed
+// in sweep order from its first value (which starts from the initial state),
+// the blocks taken in turn by the threads that run. So a sweep on T threads
+// follows T pieces of branch, however many of them the system started; where several attractors
 // live side by side, a piece may start on another one than the value before
 // it ended on. One thread follows the whole sweep as one chain. Without
 // Continue, the values are handed out one at a time to whichever thread is
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "analysis/sections.h"
+#include "analysis/workthreads.h"
 #include "solver/compiledsys.h"
 #include "solver/integrator.h"
 
@@ -48,6 +50,10 @@ std::vector<double> SweepValues(const TSweep& sweep);
 // At most this many values in one sweep.
 constexpr int MaxSweepSteps = 1'000'000;
 
+// The transient an orbit diagram skips unless told otherwise, in the window and on the command
+// line alike: this share of the file's interval, the rest of it looked at.
+constexpr double OrbitTransientShare = 0.5;
+
 struct TOrbitOptions {
     TSweep Sweep;
     TSectionOptions Run;     // X0, the transient, the span, crossings per value
@@ -55,6 +61,7 @@ struct TOrbitOptions {
     bool Continue = false;   // follow a branch: start from the last value's end state
     int Threads = 0;         // 0: one per core
     TIntegratorOptions Integrator;
+    TThreadStarter StartThread;  // empty: the system's (workthreads.h)
 };
 
 // One value's result.
@@ -73,7 +80,8 @@ struct TOrbitDiagram {
     bool Stopped = false;               // the stop token was raised before the end
     int Failed = 0;                     // columns whose run failed
     std::string Problem;                // bad options: nothing was run; in English
-    int Threads = 0;                    // the threads used
+    int Threads = 0;       // the threads that ran: fewer than asked when some could not be started
+    int ThreadsAsked = 0;  // Threads of the options (one per core for 0), at most one per value
 };
 
 // The crossings of `section` (a section, or MaximaSection); `sys` and

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "sysdesc/dynsys.h"
 #include "sysdesc/exprcheck.h"
+#include "sysdesc/exprprint.h"
 
 namespace dovev {
 
@@ -57,6 +59,62 @@ std::string OptionsProblem(const TPeriodOptions& o)
     if (o.Cycles < 2 || o.Samples < 2)
         return "at least two cycles and two samples are needed";
     return "";
+}
+
+// The window asked for, in units of the trajectory's own time scale, before a fixed point is
+// said when the motion there is not yet below the rest threshold.
+constexpr double RestWindowTimescales = 10;
+
+// Why the fixed point found at (`x`, `point`) is not one the window could tell from motion
+// (see period.h), or "".
+std::string RestWindowProblem(TCompiledSystem& sys, double x, std::span<const double> point,
+                              const TPeriodOptions& o)
+{
+    const std::size_t n = point.size();
+    std::vector<double> f0(n), f1(n), moved(point.begin(), point.end());
+    if (sys.Evaluate(x, point, f0) != 0)
+        return "";
+    const double speed = MaxNorm(f0), size = std::max(1.0, MaxNorm(point));
+    if (speed == 0)
+        return "";  // exactly at rest
+    // Y'' = J Y' + dY'/dX, each by one difference.
+    const double dy = std::sqrt(std::numeric_limits<double>::epsilon()) * size;
+    for (std::size_t i = 0; i < n; ++i)
+        moved[i] += dy * f0[i] / speed;
+    std::vector<double> accel(n, 0.0);
+    if (sys.Evaluate(x, moved, f1) != 0)
+        return "";
+    for (std::size_t i = 0; i < n; ++i)
+        accel[i] = (f1[i] - f0[i]) / dy * speed;
+    const double dx =
+        std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(1.0, std::abs(x));
+    if (sys.Evaluate(x + dx, point, f1) != 0)
+        return "";
+    for (std::size_t i = 0; i < n; ++i)
+        accel[i] += (f1[i] - f0[i]) / dx;
+    // Without acceleration (a steady drift) the time to move by its own size.
+    const double a = MaxNorm(accel);
+    const double timescale = a > 0 ? std::min(speed / a, size / speed) : size / speed;
+    if (speed * timescale <= 2 * o.RestTol * size)
+        return "";
+    return "a window of " + ShortestRealText(o.Window) +
+           " is too short to tell rest from motion here (the motion changes over about " +
+           ShortestRealText(timescale) + " of X): look at least " +
+           ShortestRealText(RestWindowTimescales * timescale);
+}
+
+// A fixed point found where the window could not tell rest from motion becomes a failure that
+// says how long a window is needed.
+void RefuseRestSeenTooBriefly(const TCompiledSystem& sys, const TPeriodOptions& options,
+                              TAttractor& found)
+{
+    TCompiledSystem probe = sys;
+    std::string problem = RestWindowProblem(probe, found.PointX, found.Point, options);
+    if (problem.empty())
+        return;
+    found.Kind = TAttractor::Failed;
+    found.Problem = std::move(problem);
+    found.Outcome = MakeSolveOutcome(TSolveOutcome::soBadInput, 0, found.PointX, "");
 }
 
 struct TReturn {
@@ -116,6 +174,17 @@ private:
         return result;
     }
 
+    TAttractor TooManyReturns(double x) const
+    {
+        TAttractor result;
+        result.Kind = TAttractor::Failed;
+        result.Problem = "no verdict within " + std::to_string(o_.MaxReturns) +
+                         " returns to the section, at X = " + ShortestRealText(x) +
+                         ": look at a shorter stretch";
+        result.Outcome = MakeSolveOutcome(TSolveOutcome::soIntegratorFailure, 0, x, "");
+        return result;
+    }
+
     // One window from the state now; the verdict, or empty for "neither"
     // (or "look again" after a still start).
     std::optional<TAttractor> Watch(const std::vector<double>& start,
@@ -160,6 +229,10 @@ private:
                 }
                 if (step.Kind != TAdvance::Root)
                     continue;
+                if (static_cast<long>(returns.size()) >= o_.MaxReturns) {
+                    integ_.SetRoots({});
+                    return TooManyReturns(step.X);
+                }
                 returns.push_back({step.X, {integ_.Y().begin(), integ_.Y().end()}});
                 widen(returns.back().Y);
                 if (std::optional<TAttractor> cycle = Cycle(returns, extent())) {
@@ -294,7 +367,9 @@ TAttractor AttractingSet(const TCompiledSystem& sys, std::span<const double> y0,
             return {};
         return [&progress, from, to](double fraction) { progress(from + (to - from) * fraction); };
     };
-    const TAttractor first = TWatcher(sys, options, part(0, 0.4), stop).Run(y0);
+    TAttractor first = TWatcher(sys, options, part(0, 0.4), stop).Run(y0);
+    if (first.Kind == TAttractor::FixedPoint)
+        RefuseRestSeenTooBriefly(sys, options, first);
     if (first.Kind != TAttractor::Periodic)
         return first;
     TPeriodOptions tighter = options;

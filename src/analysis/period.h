@@ -28,6 +28,12 @@
 //   orbit to a neighbour of another period);
 // - neither otherwise.
 //
+// A fixed point is only said when the window was long enough to tell: the trajectory's own
+// time scale there, T = |Y'| / |Y''| (how long its velocity takes to change by itself, 1/|λ|
+// near an equilibrium), puts the equilibrium about |Y'| * T away; when that is beyond the rest
+// threshold, the window was too short to see the motion (a millionth of van der Pol's period
+// looks like rest), and the run fails, asking for a window of ten times T.
+//
 // When the state at the end of the transient hardly moves (its speed times
 // the window within RestTol of its size) but the window shows it is not at
 // rest, a second window from the end of the first one is looked at with the
@@ -55,6 +61,9 @@ struct TPeriodOptions {
     double PeriodTol = 1e-6;
     int Cycles = 3;      // periods in a row that must agree, >= 2
     int Samples = 1000;  // samples over a window
+    // Returns to the section looked at, at most: a window longer than they fill (a chaotic
+    // motion over a span of 1e300) ends as Failed, with what to change in Problem.
+    long MaxReturns = 20'000;
     TIntegratorOptions Integrator;
 };
 

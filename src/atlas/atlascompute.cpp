@@ -21,6 +21,7 @@
 #include "solver/jacobian.h"
 #include "solver/lyapunov.h"
 #include "solver/lyapunovspectrum.h"
+#include "solver/workbudget.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/pathtext.h"
 
@@ -407,7 +408,8 @@ std::string AtlasSettingsText(const TAtlasOptions& options)
            " lyap-rtol=" + Number(options.LyapunovRelTol) +
            " lyap-intervals=" + std::to_string(options.LyapunovIntervals) +
            " undecided-growth=" + std::to_string(UndecidedRunGrowth) +
-           " period-window=" + Number(options.PeriodWindow);
+           " period-window=" + Number(options.PeriodWindow) +
+           " work=" + std::to_string(options.WorkLimit);
 }
 
 std::string AtlasProgramVersion()
@@ -695,9 +697,12 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
     }
 }
 
-TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
-                        const TAtlasOptions& options, const std::string& thumbDir,
-                        const TThumbnailWriter& thumbnail, std::stop_token stop)
+namespace {
+
+// AnalyseSystem without its bound on the work: `stop` is the bound's token.
+TAtlasRow AnalyseRow(const std::string& root, const std::string& relPath,
+                     const TAtlasOptions& options, const std::string& thumbDir,
+                     const TThumbnailWriter& thumbnail, std::stop_token stop)
 {
     TAtlasRow row;
     row.Path = relPath;
@@ -750,6 +755,25 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
     } catch (...) {
         Fail(row, "internal error");
     }
+    return row;
+}
+
+}  // namespace
+
+TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
+                        const TAtlasOptions& options, const std::string& thumbDir,
+                        const TThumbnailWriter& thumbnail, std::stop_token stop)
+{
+    TWorkBudget budget(options.WorkLimit, stop);
+    TAtlasRow row;
+    {
+        const TWorkScope charged(budget);
+        row = AnalyseRow(root, relPath, options, thumbDir, thumbnail, budget.Token());
+    }
+    // Whatever the analyses found before the bound is not the whole row.
+    if (budget.Exceeded() && !stop.stop_requested())
+        Fail(row, "the work bound was reached: " + std::to_string(budget.Limit()) +
+                      " evaluations of the right-hand sides");
     return row;
 }
 
@@ -825,7 +849,8 @@ TAtlasStatus AtlasStatus(const std::string& root, const std::string& atlasPath,
 TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
                          const TAtlasOptions& options, int threads,
                          const TThumbnailWriter& thumbnail, const TAtlasProgressFn& progress,
-                         std::stop_token stop, TAnalyseFn analyse)
+                         std::stop_token stop, TAnalyseFn analyse,
+                         const TThreadStarter& startThread)
 {
     TAtlasUpdate update;
     const std::string thumbDir = ThumbnailDirOf(atlasPath);
@@ -891,13 +916,8 @@ TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
                 progress({done, static_cast<int>(todo.size()), systems[i], failed});
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(todo.size())));
-        for (int t = 1; t < count; ++t)
-            pool.emplace_back(work);
-        work();
-    }
+    update.ThreadsAsked = std::clamp(threads, 1, std::max(1, static_cast<int>(todo.size())));
+    update.Threads = RunOnThreads(update.ThreadsAsked, work, startThread);
     update.Stopped = stop.stop_requested() && done < static_cast<int>(todo.size());
 
     for (std::size_t i = 0; i < systems.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/workthreads.h"
 #include "atlas/atlasrow.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
@@ -35,6 +36,10 @@ struct TAtlasOptions {
     // The returns to a section are looked for after the file's interval over this many times
     // that interval.
     double PeriodWindow = 1;
+    // Evaluations of the right-hand sides one system may take, at most (a bound in work, not in
+    // time, so that rows do not depend on the machine): a system that needs more (a stiff one
+    // given the explicit method over a long interval) is a failed row that says so.
+    long WorkLimit = 100'000'000;
 };
 
 // The options as the text a row keeps: a row computed otherwise is stale.
@@ -133,16 +138,21 @@ struct TAtlasUpdate {
     int Computed = 0, Reused = 0, Failed = 0, Removed = 0;
     bool Stopped = false;
     bool Written = false;
+    // The threads asked for (at most one per system to compute) and those that computed: fewer
+    // when the system would not start them all.
+    int ThreadsAsked = 0, Threads = 0;
     std::string Error;  // the atlas file could not be read or written
 };
 
 // Brings the atlas file at `atlasPath` up to date with the catalogue under `root` with
 // `threads` threads (at least one), and writes it (also after a stop, with what was done).
 // `analyse` is AnalyseSystem with these options unless given (tests count the calls).
-// `progress` is called from the worker threads, one call at a time.
+// `progress` is called from the worker threads, one call at a time. The threads are started by
+// `startThread` (the system's when empty); those it cannot start are done without.
 TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
                          const TAtlasOptions& options, int threads,
                          const TThumbnailWriter& thumbnail, const TAtlasProgressFn& progress,
-                         std::stop_token stop = {}, TAnalyseFn analyse = {});
+                         std::stop_token stop = {}, TAnalyseFn analyse = {},
+                         const TThreadStarter& startThread = {});
 
 }  // namespace dovev

@@ -4,9 +4,6 @@
 
 #include <QGuiApplication>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,18 +12,12 @@
 #include "atlas/atlascompute.h"
 #include "atlas/thumbnail.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "platform/files.h"
 
 namespace dovev::cli {
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int)
-{
-    interrupted = true;
-}
 
 // The application object the painter needs, made once when the program has none.
 bool EnsureGuiApplication()
@@ -80,27 +71,15 @@ int RunAtlas(const Args& args, std::ostream& out, std::ostream& err)
         thumbnail = nullptr;
     }
 
-    // Ctrl+C asks the work to stop; what is done is written, and the next run goes on.
-    interrupted = false;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
-    std::stop_source stop;
-    std::jthread watcher([&stop](std::stop_token done) {
-        while (!done.stop_requested() && !stop.stop_requested()) {
-            if (interrupted)
-                stop.request_stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    // Ctrl+C or SIGTERM asks the work to stop; what is done is written, and the next run goes on.
+    const TInterruptStop interrupt;
     const TAtlasUpdate update = UpdateAtlas(
         root, atlasPath, TAtlasOptions{}, threadCount, thumbnail,
         [&err](const TAtlasProgressStep& step) {
             err << "[" << step.Done << "/" << step.Total << "] " << step.Path
                 << (step.Failed ? ": failed" : "") << "\n";
         },
-        stop.get_token());
-    watcher.request_stop();
-    watcher.join();
-    std::signal(SIGINT, previous);
+        interrupt.Token());
 
     if (!update.Error.empty()) {
         err << "dovev-cli: " << update.Error << "\n";
@@ -109,9 +88,12 @@ int RunAtlas(const Args& args, std::ostream& out, std::ostream& err)
     out << atlasPath << "\t" << update.Rows.size() << " systems\t" << update.Computed
         << " computed\t" << update.Reused << " unchanged\t" << update.Failed << " failed\t"
         << update.Removed << " removed\n";
+    if (update.Threads < update.ThreadsAsked)
+        err << "dovev-cli: atlas: only " << update.Threads << " of " << update.ThreadsAsked
+            << " threads could be started; the systems were computed on them\n";
     if (update.Stopped) {
         err << "dovev-cli: atlas: stopped; the systems done are written\n";
-        return 1;
+        return interrupt.ExitStatus();
     }
     return 0;
 }

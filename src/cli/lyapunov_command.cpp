@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
@@ -29,7 +30,7 @@ namespace {
 // its own; the exit status.
 template <typename TResult>
 int Unfinished(const std::string& file, const TResult& result, std::string_view degenerate,
-               std::ostream& err)
+               const TInterruptStop& interrupt, std::ostream& err)
 {
     err << "dovev-cli: " << file << ": ";
     if (result.Kind == TResult::Failed || result.Kind == TResult::Stopped)
@@ -39,14 +40,15 @@ int Unfinished(const std::string& file, const TResult& result, std::string_view 
     else
         err << degenerate;
     err << "\n";
-    return 1;
+    return result.Kind == TResult::Stopped ? interrupt.ExitStatus() : 1;
 }
 
 // The spectrum, a line each: "K<TAB>EXPONENT<TAB>ERROR" for K = 1..n, then
 // "sum", "dimension" (value and error) and "time". An exponent or a sum whose
 // estimate decays to zero is "0<TAB>BOUND<TAB>decaying".
 int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSystem& compiled,
-                const TSpectrumOptions& options, std::ostream& out, std::ostream& err)
+                const TSpectrumOptions& options, const TInterruptStop& interrupt, std::ostream& out,
+                std::ostream& err)
 {
     const std::optional<TCompiledJacobian> jacobian = CompileJacobian(sys);
     if (!jacobian) {
@@ -54,13 +56,14 @@ int RunSpectrum(const std::string& file, const TDynSys& sys, const TCompiledSyst
         return 1;
     }
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + sys.EqCount);
-    const TLyapunovSpectrum result = LyapunovSpectrum(compiled, *jacobian, y0, options);
+    const TLyapunovSpectrum result =
+        LyapunovSpectrum(compiled, *jacobian, y0, options, interrupt.Token());
     if (result.Kind != TLyapunovSpectrum::Done) {
         std::ostringstream degenerate;
         degenerate << "at X = " << result.X
                    << " the tangent vectors outgrew the numbers or fell into their rounding, even"
                       " over a millionth of --every";
-        return Unfinished(file, result, degenerate.str(), err);
+        return Unfinished(file, result, degenerate.str(), interrupt, err);
     }
     out.precision(6);
     const auto decaying = [](bool yes) { return yes ? "\tdecaying\n" : "\n"; };
@@ -118,14 +121,17 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
             << " renormalisation intervals\n";
         return 1;
     }
+    const TInterruptStop interrupt;
     if (spectrum)
-        return RunSpectrum(file, sys, *compiled, plan.Options, out, err);
+        return RunSpectrum(file, sys, *compiled, plan.Options, interrupt, out, err);
 
     const TLyapunovOptions lyapunov = LargestExponentOptions(plan.Options);
     const std::vector<double> y0(sys.Y0.begin(), sys.Y0.begin() + n);
-    const TLyapunovResult result = LargestLyapunovExponent(*compiled, y0, lyapunov);
+    const TLyapunovResult result =
+        LargestLyapunovExponent(*compiled, y0, lyapunov, interrupt.Token());
     if (result.Kind != TLyapunovResult::Done)
-        return Unfinished(file, result, "the two trajectories met or parted for good", err);
+        return Unfinished(file, result, "the two trajectories met or parted for good", interrupt,
+                          err);
     out.precision(6);
     out << file << '\t' << result.Exponent << '\t' << result.Time << '\n';
     return 0;

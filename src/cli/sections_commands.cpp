@@ -21,6 +21,7 @@
 #include "analysis/period.h"
 #include "analysis/sections.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "localisation/translate.h"
 #include "solver/compiledsys.h"
 #include "solver/integrate.h"
@@ -88,10 +89,12 @@ struct TRunSettings {
     double Skip = 0, Span = 0;
 };
 
-// 0, or the exit status with the message written.
+// 0, or the exit status with the message written. Without --skip the transient is
+// `skipShare` of the file's interval.
 int LoadRun(const std::string& file, const std::optional<double>& skip,
             const std::optional<double>& span, const std::optional<double>& tol,
-            const std::optional<double>& method, std::ostream& err, TRunSettings& run)
+            const std::optional<double>& method, std::ostream& err, TRunSettings& run,
+            double skipShare = 0)
 {
     run.File = file;
     if (!ReadSystemArg(file, run.Sys, err))
@@ -106,7 +109,8 @@ int LoadRun(const std::string& file, const std::optional<double>& skip,
         run.Integrator.Method = static_cast<TMethod>(*method);
     if (tol)
         run.Integrator.RelTol = *tol;
-    run.Skip = skip.value_or(0);
+    const double interval = run.Sys.X1 - run.Sys.X0;
+    run.Skip = skip.value_or(interval > 0 && std::isfinite(interval) ? skipShare * interval : 0);
     run.Span = span.value_or(run.Sys.X1 - run.Sys.X0 - run.Skip);
     if (!(run.Span > 0)) {
         err << "dovev-cli: " << file << ": the file's interval ends before the transient of "
@@ -179,6 +183,16 @@ std::string RunFault(const TResult& run)
     return run.Problem.empty() ? SolveMessage(run.Outcome, TranslateMsg) : run.Problem;
 }
 
+// The same for a section run: a value of the section's expression that left the reals (the
+// integrator names no equation then) is said to be the section's.
+std::string SectionRunFault(const TSectionRun& run, const std::string& label)
+{
+    const bool sectionFault = run.Problem.empty() &&
+                              run.Outcome.Kind == TSolveOutcome::soDomainError &&
+                              run.Outcome.Equation == 0;
+    return sectionFault ? label + ": " + RunFault(run) : RunFault(run);
+}
+
 }  // namespace
 
 int RunPoincare(const Args& args, std::ostream& out, std::ostream& err)
@@ -227,10 +241,12 @@ int RunPoincare(const Args& args, std::ostream& out, std::ostream& err)
     else
         out << "Y" << mapped << ",next\n";
     std::optional<double> last;
-    const TSectionRun result =
-        PoincareSection(integ, y0, *root, options, [&](const TSectionPoint& point) {
+    const TInterruptStop interrupt;
+    const TSectionRun result = PoincareSection(
+        integ, y0, *root, options,
+        [&](const TSectionPoint& point) {
             if (mapped == 0) {
-                out << SectionCsvRow(point) << '\n';
+                out << SectionCsvRow(point) + '\n';
             } else {
                 const double now = point.Y[std::size_t(mapped - 1)];
                 if (last)
@@ -238,10 +254,16 @@ int RunPoincare(const Args& args, std::ostream& out, std::ostream& err)
                 last = now;
             }
             return true;
-        });
+        },
+        {}, interrupt.Token());
     const double from = options.X0 + options.Skip;
+    if (result.Kind == TSectionRun::Stopped) {
+        err << "dovev-cli: " << run.File << ": stopped at X = " << ShortestRealText(result.XReached)
+            << " after " << result.Points.size() << " crossings\n";
+        return interrupt.ExitStatus();
+    }
     if (result.Kind != TSectionRun::Done) {
-        err << "dovev-cli: " << run.File << ": " << RunFault(result) << "\n";
+        err << "dovev-cli: " << run.File << ": " << SectionRunFault(result, label) << "\n";
         return 1;
     }
     if (result.Points.empty())
@@ -294,7 +316,10 @@ int RunOrbitDiagram(const Args& args, std::ostream& out, std::ostream& err)
         return Usage(err, "orbit-diagram: " + problem);
 
     TRunSettings run;
-    if (const int status = LoadRun(files.front(), skip, span, tol, method, err, run); status != 0)
+    // The transient the orbit diagram window starts with: the first half of the interval.
+    if (const int status =
+            LoadRun(files.front(), skip, span, tol, method, err, run, OrbitTransientShare);
+        status != 0)
         return status;
     std::optional<TRoot> root;
     std::string label;
@@ -318,28 +343,40 @@ int RunOrbitDiagram(const Args& args, std::ostream& out, std::ostream& err)
         if (column.Run.Kind == TSectionRun::Failed) {
             ++failed;
             err << "dovev-cli: " << run.File << ": " << *param << " = " << column.Value << ": "
-                << RunFault(column.Run) << "\n";
+                << SectionRunFault(column.Run, label) << "\n";
         } else if (column.Run.Points.empty()) {
             ++empty;
         }
     };
-    const TOrbitDiagram diagram =
-        OrbitDiagram(*run.Compiled, *root, options, [&](TOrbitColumn&& column) {
+    const TInterruptStop interrupt;
+    const TOrbitDiagram diagram = OrbitDiagram(
+        *run.Compiled, *root, options,
+        [&](TOrbitColumn&& column) {
             waiting.emplace(column.Index, std::move(column));
             for (auto it = waiting.find(nextToPrint); it != waiting.end();
                  it = waiting.find(++nextToPrint)) {
                 print(it->second);
                 waiting.erase(it);
             }
-        });
+        },
+        interrupt.Token());
     if (!diagram.Problem.empty()) {
         err << "dovev-cli: " << run.File << ": " << diagram.Problem << "\n";
         return 1;
     }
+    if (diagram.Threads < diagram.ThreadsAsked)
+        err << "dovev-cli: " << run.File << ": only " << diagram.Threads << " of "
+            << diagram.ThreadsAsked << " threads could be started; the sweep ran on them\n";
     if (empty > 0)
         err << "dovev-cli: " << run.File << ": " << label << ": no crossing for " << empty << " of "
             << options.Sweep.Steps << " values\n";
-    return failed > 0 || diagram.Stopped ? 1 : 0;
+    if (diagram.Stopped) {
+        // Only the values before the first one missing are printed: the rows stay in order.
+        err << "dovev-cli: " << run.File << ": stopped after " << nextToPrint << " of "
+            << options.Sweep.Steps << " values\n";
+        return interrupt.ExitStatus();
+    }
+    return failed > 0 ? 1 : 0;
 }
 
 int RunPeriod(const Args& args, std::ostream& out, std::ostream& err)
@@ -380,10 +417,12 @@ int RunPeriod(const Args& args, std::ostream& out, std::ostream& err)
     // Unless --tol says otherwise, as tight as every analysis that prints a measured number.
     if (!tol)
         options.Integrator.RelTol = std::min(options.Integrator.RelTol, AnalysisRelTol);
-    const TAttractor found = AttractingSet(*run.Compiled, InitialState(run.Sys), options);
+    const TInterruptStop interrupt;
+    const TAttractor found =
+        AttractingSet(*run.Compiled, InitialState(run.Sys), options, {}, interrupt.Token());
     if (found.Kind == TAttractor::Failed || found.Kind == TAttractor::Stopped) {
         err << "dovev-cli: " << run.File << ": " << RunFault(found) << "\n";
-        return 1;
+        return found.Kind == TAttractor::Stopped ? interrupt.ExitStatus() : 1;
     }
     std::string line(AttractorKindName(found.Kind));
     if (found.Kind == TAttractor::Periodic) {

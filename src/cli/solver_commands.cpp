@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "localisation/translate.h"
 #include "solver/integrate.h"
 #include "sysdesc/dynsys.h"
@@ -60,16 +61,20 @@ int RunSolve(const Args& args, std::ostream& out, std::ostream& err)
     for (int i = 1; i <= sys.EqCount; ++i)
         out << ",Y" << i;
     out << '\n';
-    const TSolveOutcome outcome =
-        Integrate(sys, solveOptions, [&out](double x, std::span<const double> y) {
+    const TInterruptStop interrupt;
+    const TSolveOutcome outcome = Integrate(
+        sys, solveOptions,
+        [&out](double x, std::span<const double> y) {
             PrintRow(out, x, y);
             return true;
-        });
+        },
+        interrupt.Token());
     if (const std::string notice = OutputStepNotice(outcome, TranslateMsg); !notice.empty())
         err << "dovev-cli: " << file << ": " << notice << "\n";
     if (outcome.Kind != TSolveOutcome::soDone) {
+        // A stop says where: the last row printed is the point it names.
         err << "dovev-cli: " << file << ": " << SolveMessage(outcome, TranslateMsg) << "\n";
-        return 1;
+        return outcome.Kind == TSolveOutcome::soStopped ? interrupt.ExitStatus() : 1;
     }
     return 0;
 }

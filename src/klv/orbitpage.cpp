@@ -100,7 +100,8 @@ TOrbitPage::TOrbitPage(const TDynSys& sys, const std::string& fileName, QWidget*
         {QString::fromUtf8("вверх"), QString::fromUtf8("вниз"), QString::fromUtf8("оба")});
     TransientEdit = NumberEdit("OrbitTransientEdit", "0.0000000");
     // Rounded to 15 digits, as the section page's: no tail of the subtraction's rounding.
-    TransientEdit->setText(ToQString(PanelNumber(RoundToDigits((sys.X1 - sys.X0) / 2, 15))));
+    TransientEdit->setText(
+        ToQString(PanelNumber(RoundToDigits((sys.X1 - sys.X0) * OrbitTransientShare, 15))));
     CountBox = SpinBox("OrbitCountBox", 1, 1'000'000, DefaultCount);
     FollowCheck = MakeCaptioned<QCheckBox>("OrbitFollowCheck", "Следовать ветви");
     ThreadsBox = SpinBox("OrbitThreadsBox", 1, MaxThreads,

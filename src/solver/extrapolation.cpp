@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "solver/workbudget.h"
+
 namespace dovev {
 
 namespace {
@@ -183,6 +185,7 @@ bool TExtrapolationIntegrator::Row(int j, double h)
         double* now = m % 2 == 1 ? odd : even;
         double* before = m % 2 == 1 ? even : odd;
         ++evaluations_;
+        ChargeWork();
         if (const int eq = rhs_.Function(rhs_.Context, at, now, f); eq != 0) {
             faultEquation_ = eq;
             faultX_ = at;
@@ -249,6 +252,7 @@ TExtrapolationIntegrator::TStepResult TExtrapolationIntegrator::Step(double h, d
         // no place to end a step.
         const double end = x_ + h;
         ++evaluations_;
+        ChargeWork();
         if (const int eq = rhs_.Function(rhs_.Context, end, &table_[n_], f_.data()); eq != 0) {
             faultEquation_ = eq;
             faultX_ = end;

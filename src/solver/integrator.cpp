@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+#include "solver/workbudget.h"
 
 namespace dovev {
 
@@ -20,6 +23,8 @@ namespace {
 // the local error: with the usual tenth the Newton error swamps the method's
 // own at tight tolerances (the harmonic oscillator drifted by 1e-2 at 1e-10).
 constexpr double DirkNewtonTolerance = 1e-3;
+// Stretches of MaxSteps steps one AdvanceTo may take (GoOnWhileGaining).
+constexpr int MaxStepStretches = 10;
 // Its stages start from the variable-order predictor (the interpolant of the
 // last step, of lower degree for the later stages) rather than from the last
 // solution: from there the Newton iteration passed stages that were never
@@ -100,7 +105,8 @@ struct TIntegrator::TImpl {
     bool ParameterChanged = false;  // restart from where it is before going on
     // The size of the first step after a Restart, 0 when SUNDIALS estimates it.
     double CarriedStep = 0;
-    bool FirstStepSet = false;  // SUNDIALS holds a first step of ours
+    bool FirstStepSet = false;           // SUNDIALS holds a first step of ours
+    bool FirstStepForFarTarget = false;  // that step is FirstStepNearby's, not the caller's
     double X = 0;
 
     // Set by the callbacks during one AdvanceTo.
@@ -162,6 +168,7 @@ struct TIntegrator::TImpl {
             return -1;
         }
         ++self->Evaluations;
+        ChargeWork();
         const int bad =
             self->Rhs.Function(self->Rhs.Context, x, N_VGetArrayPointer(y), N_VGetArrayPointer(dy));
         if (bad == 0)
@@ -440,6 +447,59 @@ struct TIntegrator::TImpl {
         return reached == to ? flag : Evolve(to, reached);
     }
 
+    // SUNDIALS estimates a first step from the way to `to` as well as from the solution: its
+    // shortest is a hundred roundings of X at `to`, and a target so far off that this exceeds
+    // the solution's own scale of change makes it try a step of the geometric mean of the two,
+    // where the solution leaves the reals (X = 1.5e140 on the way to 1e297, reported as a value
+    // of Y1' that is not a number). Such a start gets that scale as its first step: the
+    // solution's change over it is a tenth of its size, and error control goes on from there.
+    // False when SUNDIALS refuses the step.
+    bool FirstStepNearby(double to)
+    {
+        if (FirstStepSet && !FirstStepForFarTarget)
+            return true;  // the caller's
+        const std::size_t n = static_cast<std::size_t>(N());
+        std::vector<double> slope(n);
+        const double* y = N_VGetArrayPointer(Y);
+        ++Evaluations;
+        ChargeWork();
+        double scale = INFINITY;
+        if (Rhs.Function(Rhs.Context, X, y, slope.data()) == 0) {
+            const double absTol = Options.RelTol * AbsTolPerRelTol;
+            for (std::size_t i = 0; i < n; ++i)
+                if (slope[i] != 0)
+                    scale = std::min(scale, (0.1 * std::abs(y[i]) + absTol) / std::abs(slope[i]));
+        }
+        const double shortest =
+            100 * std::numeric_limits<double>::epsilon() * std::max(std::abs(X), std::abs(to));
+        const bool far = std::isfinite(scale) && shortest > scale;
+        if (!far && !FirstStepForFarTarget)
+            return true;
+        FirstStepSet = FirstStepForFarTarget = far;
+        return SetInitialStep(far ? (Forward ? scale : -scale) : 0);
+    }
+
+    // MaxSteps bounds one stretch of an AdvanceTo: it goes on past the cap as long as the
+    // stretch just taken covered at least a quarter of the way still left, so that at that pace
+    // the end is a few stretches off. So a long interval at a tight tolerance is not refused
+    // for its length (a slow cycle at 1e-10 ran out of steps after 780 of its 1000 units),
+    // while a run that makes less headway (a stiff system on the explicit method, a span far
+    // beyond the system's steps) ends after its first stretch, as before. `flag` is that of the
+    // first stretch.
+    int GoOnWhileGaining(double to, double& reached, int flag)
+    {
+        double from = X;
+        for (int stretch = 1; flag == CV_TOO_MUCH_WORK && stretch < MaxStepStretches; ++stretch) {
+            if (!(4 * std::abs(reached - from) >= std::abs(to - reached)))
+                break;
+            from = LastX = reached;
+            const double* y = N_VGetArrayPointer(Y);
+            std::copy(y, y + N(), LastY.begin());
+            flag = Evolve(to, reached);
+        }
+        return flag;
+    }
+
     std::vector<int> RootsFound()
     {
         std::vector<int> found(Roots.size());
@@ -606,6 +666,7 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
         if ((first > 0 || s.FirstStepSet) && !s.SetInitialStep(s.Forward ? first : -first))
             return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
         s.FirstStepSet = first > 0;
+        s.FirstStepForFarTarget = false;
         // The roots' directions depend on the way it goes.
         s.RootsChanged = s.RootsChanged || !s.Roots.empty();
     }
@@ -623,6 +684,8 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
         return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
     if (!s.TrackSteps(stop.stop_possible()))
         return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
+    if (!s.Advanced && !s.FirstStepNearby(x))
+        return s.Failed(TSolveOutcome::soIntegratorFailure, 0, s.X, "");
 
     s.Stop = std::move(stop);
     s.Stopped = false;
@@ -638,6 +701,7 @@ TAdvance TIntegrator::AdvanceTo(double x, std::stop_token stop)
                          !s.Stopped && s.FaultEquation == 0 && !s.RootFault;
          ++rescue)
         flag = s.StepPastCloseRoots(x, reached);
+    flag = s.GoOnWhileGaining(x, reached, flag);
     s.Stop = {};
     if (flag >= 0) {
         s.X = reached;

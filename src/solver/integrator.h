@@ -53,9 +53,11 @@ constexpr double AbsTolPerRelTol = 1e-3;
 
 struct TIntegratorOptions {
     TMethod Method = TMethod::Erk;
-    double RelTol = 1e-8;       // the absolute tolerance is RelTol * AbsTolPerRelTol
-    double InitialStep = 0;     // 0: the integrator's own estimate; the size only
-    long MaxSteps = 100'000;    // steps within one AdvanceTo before "too much work"
+    double RelTol = 1e-8;    // the absolute tolerance is RelTol * AbsTolPerRelTol
+    double InitialStep = 0;  // 0: the integrator's own estimate; the size only
+    // Steps in one stretch of an AdvanceTo; it goes on (up to ten stretches) while each covers
+    // at least a quarter of the way still left, else ends with "too much work".
+    long MaxSteps = 100'000;
     TJacobianFn Jacobian = {};  // empty: finite differences
 };
 

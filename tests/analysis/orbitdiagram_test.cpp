@@ -10,6 +10,7 @@
 #include "analysis/orbitdiagram.h"
 #include "analysis_systems.h"
 #include "distinct.h"
+#include "workthreads_fake.h"
 
 using namespace dovev;
 using test::DistinctValues;
@@ -171,5 +172,38 @@ TEST(OrbitDiagram, SweepsItsValues)
                               TSweep{.From = 0, .To = INFINITY, .Steps = 2}}) {
         EXPECT_FALSE(SweepProblem(bad).empty());
         EXPECT_TRUE(SweepValues(bad).empty());
+    }
+}
+
+// A thread the system will not start leaves its values (or its block of the branch) to those
+// that did start: the diagram is the one the threads asked for would draw.
+TEST(OrbitDiagram, GoesOnWhenThreadsCannotBeStarted)
+{
+    const TDynSys sys = EqnRecord({"Y2", "-C1*Y1"}, {1});
+    const TCompiledSystem compiled = *TCompiledSystem::Compile(sys);
+    const std::optional<TRoot> maxima = MaximaSection(sys, 1);
+    ASSERT_TRUE(maxima);
+    TOrbitOptions options;
+    options.Sweep = {.Parameter = 1, .From = 1, .To = 4, .Steps = 12};
+    options.Run = {.X0 = 0, .Skip = 1, .Span = 20, .Count = 3};
+    options.Y0 = {1, 0};
+    options.Threads = 4;
+    for (const bool follow : {false, true}) {
+        options.Continue = follow;
+        options.StartThread = {};
+        const TOrbitDiagram whole = OrbitDiagram(compiled, *maxima, options);
+        options.StartThread = test::StartsAtMost(1);
+        const TOrbitDiagram cut = OrbitDiagram(compiled, *maxima, options);
+        EXPECT_EQ(cut.Threads, 2) << follow;
+        EXPECT_EQ(cut.ThreadsAsked, 4) << follow;
+        EXPECT_FALSE(cut.Stopped) << follow;
+        ASSERT_EQ(cut.Columns.size(), whole.Columns.size()) << follow;
+        for (std::size_t i = 0; i < cut.Columns.size(); ++i) {
+            const std::vector<TSectionPoint>& got = cut.Columns[i].Run.Points;
+            const std::vector<TSectionPoint>& want = whole.Columns[i].Run.Points;
+            ASSERT_EQ(got.size(), want.size()) << follow << " column " << i;
+            for (std::size_t k = 0; k < got.size(); ++k)
+                EXPECT_NEAR(got[k].X, want[k].X, 1e-9) << follow << " column " << i;
+        }
     }
 }

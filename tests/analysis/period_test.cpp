@@ -185,3 +185,71 @@ TEST(AttractingSet, ReportsFailuresAndStops)
                           source.get_token());
     EXPECT_EQ(found.Kind, TAttractor::Stopped);
 }
+
+// A window far shorter than the motion's own time scale sees no motion: over 1e-6 of X a point
+// of van der Pol's cycle moves less than the rest threshold, yet it is no equilibrium (the only
+// one is the origin). A point that is at rest to the threshold stays a fixed point however short
+// the window.
+TEST(AttractingSet, RefusesAWindowTooShortToTellRestFromMotion)
+{
+    struct Case {
+        const char* name;
+        TCompiledSystem sys;
+        std::vector<double> y0;
+        double skip, window;
+        TAttractor::TKind kind;
+    };
+    const Case cases[] = {
+        {"van der Pol on its cycle",
+         EqnSystem({"Y2", "(1-Y1^2)*Y2-Y1"}),
+         {2, 0},
+         50,
+         1e-6,
+         TAttractor::Failed},
+        {"a slow drift", EqnSystem({"1e-9"}), {1}, 0, 10, TAttractor::Failed},
+        {"damped, settled",
+         EqnSystem({"Y2", "-Y1-0.5*Y2"}),
+         {1, 0},
+         100,
+         1e-6,
+         TAttractor::FixedPoint},
+        {"a slow node, settled", EqnSystem({"-0.01*Y1"}), {1}, 4000, 10, TAttractor::FixedPoint},
+    };
+    for (const Case& c : cases) {
+        const TAttractor found = AttractingSet(c.sys, c.y0, Options(c.skip, c.window));
+        EXPECT_EQ(found.Kind, c.kind) << c.name << ": " << AttractorKindName(found.Kind);
+        if (c.kind == TAttractor::Failed) {
+            EXPECT_NE(found.Problem.find("too short"), std::string::npos)
+                << c.name << ": " << found.Problem;
+        }
+    }
+}
+
+// The returns to the section are bounded: a chaotic motion over a span of 1e300 ends when they
+// are used up, with what to change, instead of growing without end.
+TEST(AttractingSet, StopsAtTheBoundOnReturns)
+{
+    TPeriodOptions options = Options(20, 1e300);
+    options.MaxReturns = 200;
+    const TAttractor found =
+        AttractingSet(EqnSystem({"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-8/3*Y3"}),
+                      std::vector<double>{1, 1, 1}, options);
+    ASSERT_EQ(found.Kind, TAttractor::Failed) << AttractorKindName(found.Kind);
+    EXPECT_NE(found.Problem.find("200 returns"), std::string::npos)
+        << found.Problem << found.Outcome.Message;
+}
+
+// A slow cycle: r' = C1 r (1 - r^2), angle' = 1 + C2 r^2, so r -> 1 and the period is
+// 2 pi / (1 + C2) = pi. Its transient of 1000 at 1e-10 takes more than 100,000 steps, which must
+// not end the run.
+TEST(AttractingSet, ALongTransientAtATightToleranceIsNotRefused)
+{
+    const TCompiledSystem slowCycle = EqnSystem({"C1*Y1*(1-(Y1^2+Y2^2))-(1+C2*(Y1^2+Y2^2))*Y2",
+                                                 "C1*Y2*(1-(Y1^2+Y2^2))+(1+C2*(Y1^2+Y2^2))*Y1"},
+                                                {0.01, 1});
+    const TAttractor found =
+        AttractingSet(slowCycle, std::vector<double>{0.9, 0}, Options(1000, 1000));
+    ASSERT_EQ(found.Kind, TAttractor::Periodic)
+        << AttractorKindName(found.Kind) << " " << found.Outcome.Message << found.Problem;
+    EXPECT_NEAR(found.Period, std::numbers::pi, std::max(found.PeriodError, 1e-9));
+}

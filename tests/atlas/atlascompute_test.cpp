@@ -12,6 +12,7 @@
 #include "atlas/atlascompute.h"
 #include "atlas/thumbnail.h"
 #include "testsys.h"
+#include "workthreads_fake.h"
 
 namespace dovev {
 namespace {
@@ -402,6 +403,36 @@ TEST_F(AtlasCompute, AStopKeepsWhatWasDone)
     // The next run goes on from there.
     Update(2);
     EXPECT_EQ(asked_.size(), 3u);
+}
+
+// Threads the system will not start are done without: every system is computed on those that
+// did, at least the calling one.
+TEST_F(AtlasCompute, GoesOnWhenThreadsCannotBeStarted)
+{
+    const TAtlasUpdate update = UpdateAtlas(root_, atlas_, options_, 4, WritePortraitPng, {}, {},
+                                            Counting(), test::StartsAtMost(0));
+    EXPECT_EQ(update.Threads, 1);
+    EXPECT_EQ(update.ThreadsAsked, 4);
+    EXPECT_EQ(update.Computed, 4);
+    EXPECT_EQ(asked_.size(), 4u);
+    EXPECT_TRUE(update.Written);
+}
+
+// The work of one system is bounded in evaluations: a stiff system given the explicit method
+// over a long interval ends as a failed row that names the bound, a light one is unaffected.
+TEST_F(AtlasCompute, BoundsTheWorkOfOneSystem)
+{
+    TDynSys stiff = test::MakeSystem({"-1e6*(Y1-COS(X))"}, 0, 1000, {0});
+    stiff.Dflt6 = 0;  // the explicit method
+    WriteSystem(root_ + "/STIFF.EQN", stiff);
+    options_.WorkLimit = 1'000'000;
+    const TAtlasRow heavy = AnalyseSystem(root_, "STIFF.EQN", options_, "", nullptr);
+    EXPECT_EQ(heavy.Kind, TAttractorKind::akFailed);
+    EXPECT_NE(heavy.Note.find("work bound"), std::string::npos) << heavy.Note;
+
+    const TAtlasRow light = AnalyseSystem(root_, "FOCUS.EQN", options_, "", nullptr);
+    EXPECT_NE(light.Kind, TAttractorKind::akFailed) << light.Note;
+    EXPECT_TRUE(light.Lambda1);
 }
 
 }  // namespace

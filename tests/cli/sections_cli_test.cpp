@@ -202,3 +202,42 @@ TEST_F(SectionsCli, PeriodPrintsTheKind)
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
 }
+
+// Runs that cannot give an honest answer say what went wrong, naming what they were given.
+TEST_F(SectionsCli, RunsThatCannotTellSayWhy)
+{
+    const std::string osc = Oscillator();
+    const std::string vdp = PutSystem("vdp", {"Y2", "C1*(1-Y1^2)*Y2-Y1"}, {2, 0}, 50, {1});
+    struct Case {
+        const char* command;
+        cli::Args args;
+        std::string message;
+    };
+    const Case cases[] = {
+        // A millionth of X on the cycle is no fixed point.
+        {"period", {vdp, "--span", "1e-6"}, "too short to tell rest from motion"},
+        {"poincare", {osc, "--section", "Y1/0=1"}, "the section Y1/0=1 (+): "},
+        {"orbit-diagram",
+         {osc, "--param", "C1", "--from", "0", "--to", "1", "--steps", "2", "--section", "Y1/0=1"},
+         "the section Y1/0=1 (+): "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.command, c.args);
+        EXPECT_EQ(run.status, 1) << c.command << ": " << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+}
+
+// Without --skip the orbit diagram leaves out the first half of the file's interval, as its
+// window does: the maxima of cos X on 0..20 from X = 10 on.
+TEST_F(SectionsCli, OrbitDiagramSkipsHalfTheIntervalByDefault)
+{
+    const std::string osc = PutSystem("osc", {"Y2", "-C1*Y1"}, {1, 0}, 20, {1});
+    const CliRun run = RunCli("orbit-diagram", {osc, "--param", "C1", "--from", "1", "--to", "1",
+                                                "--steps", "1", "--maxima", "Y1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<double>> rows = CsvRows(run.out);
+    ASSERT_EQ(rows.size(), 2u);  // 4 pi and 6 pi
+    EXPECT_NEAR(rows[0][1], 4 * std::numbers::pi, 1e-6);
+    EXPECT_NEAR(rows[1][1], 6 * std::numbers::pi, 1e-6);
+}
