@@ -386,7 +386,7 @@ std::string AtlasSettingsText(const TAtlasOptions& options)
 {
     // The revision of the computation itself: raised when a change of this file changes what a
     // row holds, so that rows computed before are stale.
-    constexpr int Revision = 6;
+    constexpr int Revision = 7;
     return "rev=" + std::to_string(Revision) + " thumb=" + std::to_string(options.ThumbWidth) +
            "x" + std::to_string(options.ThumbHeight) + " box=" + Number(options.BoxGrowth) +
            " seeds=" + std::to_string(options.EquilibriumSeeds) +
