@@ -5,6 +5,7 @@
 #include <complex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum class TEquilibriumType {
     Centre,         // every eigenvalue purely imaginary (of the linear part)
     NonHyperbolic,  // some, not all, eigenvalues purely imaginary, none zero
     Degenerate,     // a zero eigenvalue; with two variables also a repeated one
+    NonIsolated,    // a point of a curve or surface of equilibria (see TEquilibria)
     Undetermined,   // the Jacobian is not defined at the point
 };
 
@@ -53,18 +55,27 @@ struct TEquilibriumOptions {
     int Seeds = 0;
     double X = 0;  // the independent variable, for a non-autonomous system
     int MaxIterations = 100;
-    // A point is an equilibrium when |Yk'| <= ResidualTol * scale_k for every
-    // k, scale_k being the median of |Yk'| over the starting points (the size
-    // of Yk' in the box).
-    double ResidualTol = 1e-9;
-    // Two points are one when they differ by at most this part of the box's
-    // width in every variable; a point may lie outside the box by Margin of
-    // its width.
+    // Newton's method has converged at Y when, for every k, its full step
+    // changes Yk by at most Tolerance * (|Yk| + floor_k) and |Yk'| is at most
+    // Tolerance * sum_j |dYk'/dYj| (|Yj| + floor_j): as much as Yk' changes
+    // when the point moves by that part of its own size. floor_k, the
+    // resolution of a coordinate at zero, is ZeroFloor times the box's width
+    // in Yk, at most ZeroFloor.
+    double Tolerance = 1e-9;
+    double ZeroFloor = 1e-12;
+    // Two points are one when they differ by at most DuplicateTol * max |Yk|
+    // + DuplicateFloor * min(the box's width in Yk, 1) in every variable
+    // (near zero a point is only as good as the Jacobian: at a multiple root
+    // a difference quotient's error moves it); a point may lie outside the
+    // box by Margin of its width.
     double DuplicateTol = 1e-6;
+    double DuplicateFloor = 1e-9;
     double Margin = 1e-6;
     // An eigenvalue, real part or imaginary part counts as zero when it is at
-    // most ZeroTol times the largest |eigenvalue|; two eigenvalues count as
-    // one repeated when they differ by at most RepeatTol times it.
+    // most ZeroTol times the largest |eigenvalue|, or within how far the
+    // Jacobian moves over the point's own uncertainty (Tolerance * (|Yk| +
+    // floor_k)); two eigenvalues count as one repeated when they differ by at
+    // most RepeatTol times the largest |eigenvalue| or by that much.
     double ZeroTol = 1e-6;
     double RepeatTol = 1e-4;
     // Points of a curve or surface of equilibria kept, spread over it.
@@ -84,15 +95,35 @@ struct TEquilibria {
     bool Stopped = false;      // the stop token asked: Points holds what was found so far
 };
 
+// Boxes beyond these bounds are refused: their values' products and squares
+// would leave the doubles, and the starting points of a box narrower than a
+// few thousand roundings of its ends would not be distinct.
+constexpr double MaxBoxEnd = 1e150;
+constexpr double MinBoxWidth = 1e-150;
+constexpr double MinBoxWidthShare = 1e-12;
+
+// What is wrong with `box` for a search of equilibria (BoxProblem and the
+// bounds above), or "".
+std::string EquilibriumBoxProblem(const TBox& box, int eqCount);
+
 // Damped Newton iterations (a backtracking line search on the sum of the
-// squared scaled Yk') from many starting points in `box`; the converged
-// points are checked by their residual, merged when they coincide, kept when
-// inside the box, then classified by the eigenvalues of `jacobian`.
-// Throws std::invalid_argument for a box that does not fit the system.
+// squared scaled Yk') from many starting points in `box`; the points where
+// the iteration has converged (see TEquilibriumOptions::Tolerance) are
+// merged when they coincide, kept when inside the box, then classified by
+// the eigenvalues of `jacobian`. A box that reaches from its point nearest
+// zero a million times that point's size (and 1) or more gets half of its
+// starting points in copies of itself shrunk towards that point, a million
+// times at each step, so that equilibria of ordinary size are reached from
+// a box of astronomical size.
+// Throws std::invalid_argument for a box that does not fit the system or
+// that EquilibriumBoxProblem refuses.
 TEquilibria FindEquilibria(const TCompiledSystem& sys, TJacobianFn jacobian, const TBox& box,
                            const TEquilibriumOptions& options = {}, std::stop_token stop = {});
 
-// The type and manifold dimensions of `point` from its eigenvalues.
-void ClassifyEquilibrium(TEquilibrium& point, double zeroTol, double repeatTol);
+// The type and manifold dimensions of `point` from its eigenvalues; `zeroBand`
+// is an absolute size below which an eigenvalue, a real part or a difference
+// of two eigenvalues also counts as zero.
+void ClassifyEquilibrium(TEquilibrium& point, double zeroTol, double repeatTol,
+                         double zeroBand = 0);
 
 }  // namespace dovev

@@ -568,7 +568,8 @@ void PeriodicOrbit(const TSpectrumFinding& spectrum, TAtlasRow& row)
 //   largest alone zero a limit cycle whose returns had not settled within the window (no period
 //   given), unless that zero is the direction of X of a non-autonomous system whose exponents of
 //   Y are all negative or decay to zero from below (ContractsAlongY): then, as the largest
-//   negative, a fixed point not yet reached. Without a
+//   negative, a fixed point not yet reached; likewise a fixed point when that zero lies along
+//   non-isolated equilibria (the row's types) and the other exponents are negative. Without a
 //   spectrum the kind stays not computed, with the reason.
 // A periodic orbit is a limit cycle when its second exponent is negative, so that nearby orbits
 // wind onto it, and a closed orbit otherwise (zero, or above zero within noise): nearby orbits
@@ -684,6 +685,17 @@ void ClassifyAttractingSet(const TDynSys& sys, const TCompiledSystem& compiled, 
     if (spectrum.TimeDirection >= 0 && ContractsAlongY(spectrum)) {
         row.Kind = TAttractorKind::akFixedPoint;
         row.KindMethod += " (every exponent of Y negative, not settled within the window)";
+        return;
+    }
+    // Likewise when the equilibria are not isolated and every other exponent is negative: the
+    // zero is the direction along the curve or surface of them, and the solutions close in on
+    // one of its points (a ring of couplings Yi' = Y(i+1) - Yi on the point of its mean).
+    if (spectrum.TimeDirection < 0 && SignOf(spectrum, 1) == TSign::Negative &&
+        std::count(row.EquilibriumTypes.begin(), row.EquilibriumTypes.end(),
+                   EquilibriumTypeName(TEquilibriumType::NonIsolated)) > 0) {
+        row.Kind = TAttractorKind::akFixedPoint;
+        row.KindMethod += " (the zero exponent lies along non-isolated equilibria, the others "
+                          "negative: closing in on one of them)";
         return;
     }
     // A torus needs a third dimension: in the plane two zero exponents are a closed orbit of a

@@ -241,9 +241,8 @@ int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err)
             << "\n";
         return 1;
     }
-    if (const std::string problem = BoxProblem(box, n); !problem.empty()) {
-        err << "dovev-cli: " << parsed.File << ": the box around the initial values: " << problem
-            << "\n";
+    if (const std::string problem = EquilibriumBoxProblem(box, n); !problem.empty()) {
+        err << "dovev-cli: " << parsed.File << ": cannot search this box: " << problem << "\n";
         return 1;
     }
     // The exact derivatives give eigenvalues to rounding; differences stand in
@@ -259,7 +258,7 @@ int RunEquilibria(const Args& args, std::ostream& out, std::ostream& err)
         for (std::size_t k = 0; k < point.Y.size(); ++k)
             line +=
                 (k < point.Eigenvalues.size() ? EigenvalueText(point.Eigenvalues[k]) : "") + '\t';
-        line += point.Isolated ? EquilibriumTypeName(point.Type) : "non-isolated";
+        line += EquilibriumTypeName(point.Type);
         line += '\t' + std::to_string(point.StableDim) + '/' + std::to_string(point.UnstableDim) +
                 '/' + std::to_string(point.CentreDim) + '\n';
         out << line;

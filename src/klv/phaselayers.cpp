@@ -171,6 +171,8 @@ std::string EquilibriumKindText(TEquilibriumType type)
         return TranslateMsg("негиперболическая точка");
     case TEquilibriumType::Degenerate:
         return TranslateMsg("вырожденная точка");
+    case TEquilibriumType::NonIsolated:
+        return TranslateMsg("неизолированная точка");
     case TEquilibriumType::Undetermined:
         break;
     }

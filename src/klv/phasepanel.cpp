@@ -401,8 +401,6 @@ void TPhasePanel::ShowEquilibrium(std::size_t index)
             ToQString(VariableName(int(k))) + " = " + QString::number(point.Y[k], 'g', 10) + "\n";
     text += "λ: " + ToQString(EigenvaluesText(point)) + "\n";
     text += ToQString(EquilibriumKindText(point.Type));
-    if (!point.Isolated)
-        text += ", " + Tr("не изолированная");
     EquilibriumLabel->setText(text);
 }
 

@@ -167,7 +167,7 @@ TEST(Equilibria, NonIsolatedEquilibriaGiveAFewRepresentatives)
         for (const TEquilibrium& point : found.Points) {
             EXPECT_FALSE(point.Isolated) << c.name;
             EXPECT_NEAR(c.offCurve(point.Y[0], point.Y[1]), 0, 1e-9) << c.name;
-            EXPECT_EQ(point.Type, Type::Degenerate) << c.name;
+            EXPECT_EQ(point.Type, Type::NonIsolated) << c.name;
         }
     }
 }
@@ -297,6 +297,102 @@ TEST(Equilibria, BoxDomainAndFalseMinima)
         for (std::size_t k = 0; k < c.expected.size(); ++k)
             ExpectAt(found.Points[k], c.expected[k], 1e-9, c.name);
     }
+}
+
+// Only points where Newton's method has converged count, judged at the
+// point's own scale: a minimum of |Y'| a hair above zero is no equilibrium
+// (and leaves no false one between two close roots); a multiple root, which
+// Newton's method approaches only linearly, is found and is degenerate; two
+// roots far closer than the box is wide stay two. The roots are exact.
+TEST(Equilibria, OnlyConvergedPointsAtTheirOwnScale)
+{
+    struct Root {
+        std::vector<double> at;
+        Type type;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> equations;
+        TBox box;
+        std::vector<Root> expected;
+    };
+    const Case cases[] = {
+        {"no real root", {"1e-8+Y1^2"}, {{-10, 10}}, {}},
+        {"no real root, two variables", {"1e-8+Y1^2", "-Y2"}, {{-10, 10}, {-10, 10}}, {}},
+        {"two roots 2e-4 apart",
+         {"-1e-8+Y1^2"},
+         {{-10, 10}},
+         {{{-1e-4}, Type::StableNode}, {{1e-4}, Type::UnstableNode}}},
+        {"double root at 0", {"Y1^2"}, {{-10, 10}}, {{{0}, Type::Degenerate}}},
+        {"double root at 1", {"(Y1-1)^2"}, {{-9, 11}}, {{{1}, Type::Degenerate}}},
+        {"triple root at 0", {"-Y1^3"}, {{-10, 10}}, {{{0}, Type::Degenerate}}},
+        {"double root beside a saddle",
+         {"(Y1-2)^2", "Y2"},
+         {{-8, 12}, {-10, 10}},
+         {{{2, 0}, Type::Degenerate}}},
+        {"roots 1e-5 apart in a box 2000 wide",
+         {"(Y1-1)*(Y1-1.00001)"},
+         {{-1000, 1000}},
+         {{{1}, Type::StableNode}, {{1.00001}, Type::UnstableNode}}},
+    };
+    // With the exact Jacobian, as the command line has it, every root is met
+    // to rounding and typed; with differences (for equations whose
+    // derivatives do not compile) the quotient's own error, larger than the
+    // eigenvalue near a multiple root, leaves the type open and the point
+    // within 1e-9 of it.
+    for (const Case& c : cases) {
+        const TDynSys record = test::EqnRecord(c.equations);
+        const TCompiledSystem sys = *TCompiledSystem::Compile(record);
+        for (const bool exact : {true, false}) {
+            const std::string name = c.name + std::string(exact ? "" : ", differences");
+            const TEquilibria found =
+                FindEquilibria(sys, exact ? ExactJacobian(record) : DifferenceJacobian(sys), c.box);
+            ASSERT_EQ(found.Points.size(), c.expected.size()) << name;
+            for (std::size_t m = 0; m < c.expected.size(); ++m) {
+                const TEquilibrium& point = found.Points[m];
+                for (std::size_t k = 0; k < point.Y.size(); ++k)
+                    EXPECT_NEAR(point.Y[k], c.expected[m].at[k],
+                                1e-9 * std::abs(c.expected[m].at[k]) + (exact ? 1e-15 : 1e-9))
+                        << name << ": Y" << k + 1;
+                if (exact) {
+                    EXPECT_EQ(point.Type, c.expected[m].type)
+                        << name << ": " << EquilibriumTypeName(point.Type);
+                }
+                EXPECT_TRUE(point.Isolated) << name;
+            }
+        }
+    }
+}
+
+// Lorenz's equilibria (0, 0, 0) and (±q, ±q, 27), q = sqrt(72), in boxes of
+// very different sizes: found, and nothing else, wherever the box allows
+// the arithmetic; boxes beyond it are refused.
+TEST(Equilibria, LorenzAtEveryScaleOfTheBox)
+{
+    const TCompiledSystem sys = EqnSystem({"10*(Y2-Y1)", "Y1*(28-Y3)-Y2", "Y1*Y2-8/3*Y3"});
+    const double q = std::sqrt(72.0);
+    const std::vector<std::vector<double>> all{{-q, -q, 27}, {0, 0, 0}, {q, q, 27}};
+    struct Case {
+        double reach;  // the box is +-reach in every variable
+        std::vector<std::vector<double>> expected;
+    };
+    for (const Case& c : {Case{1, {{0, 0, 0}}}, Case{40, all}, Case{1e8, all}, Case{1e50, all},
+                          Case{1e-30, {{0, 0, 0}}}}) {
+        const std::string name = "box +-" + std::to_string(c.reach);
+        const TBox box(3, TInterval{-c.reach, c.reach});
+        const TEquilibria found = FindEquilibria(sys, TestJacobian(sys), box);
+        ASSERT_EQ(found.Points.size(), c.expected.size()) << name;
+        for (std::size_t m = 0; m < c.expected.size(); ++m) {
+            ExpectAt(found.Points[m], c.expected[m], 1e-9 * 27, name);
+            EXPECT_EQ(found.Points[m].Type,
+                      m == 1 || c.expected.size() == 1 ? Type::Saddle : Type::SaddleFocus)
+                << name;
+        }
+    }
+    for (const TBox& box : {TBox{{1e-320, 1e-300}, {-10, 10}, {-10, 10}},
+                            TBox{{-1e200, 1e200}, {-1e200, 1e200}, {-1e200, 1e200}},
+                            TBox{{1, 1 + 1e-14}, {-10, 10}, {-10, 10}}})
+        EXPECT_THROW(FindEquilibria(sys, TestJacobian(sys), box), std::invalid_argument);
 }
 
 TEST(Equilibria, RejectsABoxThatDoesNotFit)

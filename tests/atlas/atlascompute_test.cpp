@@ -302,6 +302,30 @@ TEST(AtlasKind, APeriodicOrbitIsALimitCycleOnlyWhenItsSecondExponentIsNegative)
     }
 }
 
+// A ring of 25, Yi' = Y(i+1) - Yi with Y26 = Y1, keeps the mean of its variables and closes in
+// on the point of its line of equilibria Y1 = ... = Y25 with that mean, the slowest oscillation
+// dying away like exp(-(1 - cos(2 pi / 25)) X) = exp(-0.0314 X): a fixed point, whose zero
+// exponent is the direction along the line (over the file's interval of 20 the ranges do not
+// yet shrink, and the exponents alone looked like a limit cycle's). The equilibria are points of
+// that line, each "non-isolated" (as the command line calls them), none "degenerate".
+TEST_F(AtlasCompute, ARingClosesInOnAPointOfItsLineOfEquilibria)
+{
+    TDynSys ring = test::MakeSystem({"Y2-Y1"}, 0, 20, {});
+    ring.EqCount = 25;
+    for (int i = 1; i <= 25; ++i) {
+        ring.Eq[static_cast<std::size_t>(i)] =
+            "Y" + std::to_string(i % 25 + 1) + "-Y" + std::to_string(i);
+        ring.Y0[static_cast<std::size_t>(i)] = i == 1 ? 1 : 0;
+    }
+    WriteSystem(root_ + "/RING.EQN", ring);
+    const TAtlasRow row = AnalyseSystem(root_, "RING.EQN", options_, "", nullptr);
+    EXPECT_EQ(row.Kind, TAttractorKind::akFixedPoint) << row.KindMethod;
+    ASSERT_TRUE(row.EquilibriumCount) << row.EquilibriaMethod;
+    EXPECT_GE(*row.EquilibriumCount, 2);
+    EXPECT_EQ(row.EquilibriumTypes,
+              std::vector<std::string>(std::size_t(*row.EquilibriumCount), "non-isolated"));
+}
+
 TEST_F(AtlasCompute, TheSpectrumOfANonAutonomousSystemCountsTheDirectionOfX)
 {
     WriteSystem(root_ + "/DRIVEN.EQN",

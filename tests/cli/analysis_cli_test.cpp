@@ -134,6 +134,21 @@ TEST_F(AnalysisCli, ALineOfEquilibriaIsReportedNotListed)
     EXPECT_NE(run.err.find("not isolated"), std::string::npos) << run.err;
 }
 
+// A minimum of |Y1'| a hair above zero is no equilibrium; a double root is
+// one, and degenerate.
+TEST_F(AnalysisCli, EquilibriaOnlyWhereYPrimeVanishes)
+{
+    struct Case {
+        const char* equation;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"1e-8+Y1^2", ""}, Case{"Y1^2", "0\t0\tdegenerate\t0/0/1\n"}}) {
+        const CliRun run = RunCli("equilibria", {System("one", {c.equation})});
+        EXPECT_EQ(run.status, 0) << c.equation << ": " << run.err;
+        EXPECT_EQ(run.out, c.expected) << c.equation;
+    }
+}
+
 // Y1' = Y2 vanishes on Y2 = 0, Y2' = Y1³ - Y1 on Y1 = -1, 0, 1.
 TEST_F(AnalysisCli, NullclinesAsCsv)
 {
@@ -202,6 +217,9 @@ TEST_F(AnalysisCli, BadCommandLines)
         {"equilibria", {two, "--box", "Y1:nan:1"}, 1},
         {"equilibria", {two, "--box", "Y1:-inf:1"}, 1},
         {"equilibria", {two, "--box", "Y1:-1e308:1.7e308"}, 1},
+        {"equilibria", {two, "--box", "Y1:1e-320:1e-300"}, 1},
+        {"equilibria", {two, "--box", "Y2:-1e200:1e200"}, 1},
+        {"equilibria", {two, "--box", "Y1:1:1.00000000000001"}, 1},
         {"equilibria", {two, "--box", "Z1:0:1"}, 1},
         {"equilibria", {two, "--seeds", "0"}, 1},
         {"equilibria", {two, "--seeds", "-5"}, 1},
