@@ -66,6 +66,30 @@ std::string EquilibriumTypeText(const std::string& name)
     return type ? EquilibriumKindText(*type) : name;
 }
 
+// A failed row's note as the window shows it: the note is kept in Russian, a reader's text
+// followed by what it adds ("...: ...: ... (262 > 255)"), and each of its pieces is translated
+// on its own, a closing "(...)" of numbers kept as it is.
+std::string NoteText(const std::string& note)
+{
+    std::string text;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = note.find(": ", start);
+        std::string piece = note.substr(start, colon == std::string::npos ? colon : colon - start);
+        std::string tail;
+        if (const std::size_t open = piece.rfind(" (");
+            open != std::string::npos && piece.ends_with(')')) {
+            tail = piece.substr(open);
+            piece.resize(open);
+        }
+        text += TranslateMsg(piece) + tail;
+        if (colon == std::string::npos)
+            return text;
+        text += ": ";
+        start = colon + 2;
+    }
+}
+
 QStandardItem* TextItem(const QString& text)
 {
     auto* item = new QStandardItem(text);
@@ -273,7 +297,7 @@ void TAtlasForm::FillTable()
         if (row.Kind == TAttractorKind::akNotComputed)
             kind->setData(QVariant(), SortRole);
         if (!row.Note.empty())
-            kind->setToolTip(platform::ToQString(row.Note));
+            kind->setToolTip(platform::ToQString(NoteText(row.Note)));
         items << kind;
         QStandardItem* lambda = NumberItem(row.Lambda1);
         lambda->setToolTip(lambda->toolTip() + "\n" + platform::ToQString(row.Lambda1Method));
