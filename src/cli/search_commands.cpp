@@ -98,9 +98,8 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err)
         return UsageError;
     std::vector<TResultRow> rows;
     std::vector<std::string> unreadable;
-    DoSeek(
-        roots[0], conds, [&rows](const TResultRow& row) { rows.push_back(row); }, {}, nullptr,
-        &unreadable);
+    DoSeekNamingUnreadable(
+        roots[0], conds, [&rows](const TResultRow& row) { rows.push_back(row); }, unreadable);
     SortResults(rows);
     for (const TResultRow& row : rows)
         out << OneLine(row.Caption) << '\t' << row.Title << '\n';

@@ -122,9 +122,15 @@ int CompareKeys(bool aInSub, std::string_view aKey, bool bInSub, std::string_vie
 }  // namespace
 
 bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
-            std::stop_token stop, TSeekProgress* progress, std::vector<std::string>* unreadable)
+            std::stop_token stop, TSeekProgress* progress)
 {
-    return TSeeker(rootDir, conds, sink, std::move(stop), progress, unreadable).Run();
+    return TSeeker(rootDir, conds, sink, std::move(stop), progress, nullptr).Run();
+}
+
+void DoSeekNamingUnreadable(const std::string& rootDir, const TCondArr& conds,
+                            const TResultSink& sink, std::vector<std::string>& unreadable)
+{
+    TSeeker(rootDir, conds, sink, {}, nullptr, &unreadable).Run();
 }
 
 int CompareItems(const TResultRow& a, const TResultRow& b)

@@ -27,13 +27,15 @@ struct TSeekProgress {
 
 // Walks the tree under `rootDir` (files of a directory before its
 // sub-directories, hidden entries skipped, a directory that cannot be listed
-// skipped and put in `unreadable` when given, a link to a directory already
-// entered not followed) and hands every system that meets all of `conds` to
-// `sink`. A stop request ends the walk before the next file or directory; the
-// result is false then.
+// skipped, a link to a directory already entered not followed) and hands
+// every system that meets all of `conds` to `sink`. A stop request ends the
+// walk before the next file or directory; the result is false then.
 bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
-            std::stop_token stop = {}, TSeekProgress* progress = nullptr,
-            std::vector<std::string>* unreadable = nullptr);
+            std::stop_token stop = {}, TSeekProgress* progress = nullptr);
+// The same walk to its end, with the directories it could not list put in `unreadable`
+// (their paths, without a closing separator).
+void DoSeekNamingUnreadable(const std::string& rootDir, const TCondArr& conds,
+                            const TResultSink& sink, std::vector<std::string>& unreadable);
 
 // The order of the results list: root rows first, then by caption in
 // Unicode upper case, byte by byte. Negative when `a` comes first.
