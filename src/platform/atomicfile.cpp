@@ -397,7 +397,7 @@ namespace {
 // gets replaced, a link or not.
 bool WriteAndReplace(const std::string& real, std::string_view bytes, std::string_view tempName)
 {
-    if (ReplaceRefused(real) || ReplaceNotAFile(real))
+    if (ReplaceRefused(real))
         return false;
     const fs::path target = ToFsPath(real);
     const fs::path stale = target.parent_path() / ToFsPath(tempName);
@@ -409,6 +409,8 @@ bool WriteAndReplace(const std::string& real, std::string_view bytes, std::strin
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(stale, ec)))
         fs::remove(stale, ec);
+    if (ReplaceNotAFile(real))
+        return false;
     NativeFile f;
     fs::path temp;
     if (!CreateUnique(f, target.parent_path(), tempName, temp))
