@@ -54,6 +54,21 @@ std::string Number(double value)
     return ShortestRealText(value);
 }
 
+// The reader's code for a file that could not be read at all.
+std::uint8_t ReadCodeOf(platform::ReadFailure why)
+{
+    switch (why) {
+    case platform::ReadFailure::CannotRead:
+        return rcCannotRead;
+    case platform::ReadFailure::NotAFile:
+        return rcNotAFile;
+    case platform::ReadFailure::TooLarge:
+        return rcTooLarge;
+    default:
+        return rcCannotOpen;
+    }
+}
+
 // The default orbit: the file's interval with the file's solver settings, each point also put
 // on the default axes for the thumbnail.
 TOrbit RunOrbit(const TDynSys& sys, TPortrait& portrait, std::stop_token stop)
@@ -721,17 +736,19 @@ TAtlasRow AnalyseRow(const std::string& root, const std::string& relPath,
     row.Version = AtlasProgramVersion();
     row.Settings = AtlasSettingsText(options);
     try {
+        platform::ReadFailure why = platform::ReadFailure::None;
         const std::optional<std::string> bytes =
-            platform::ReadFileBytes(SystemFilePath(root, relPath), MaxEqnFileSize);
+            platform::ReadFileBytes(SystemFilePath(root, relPath), MaxEqnFileSize, &why);
         if (!bytes) {
-            Fail(row, std::string(ReadResultText(rcCannotOpen)));
+            Fail(row, std::string(ReadResultText(ReadCodeOf(why))));
             return row;
         }
         row.Hash = HashBytes(*bytes);
         TDynSys sys;
-        const std::uint8_t code = ReadEqnBytes(*bytes, sys);
+        TEqnReadDetail detail;
+        const std::uint8_t code = ReadEqnBytes(*bytes, sys, nullptr, &detail);
         if (code != rcOk && code != rcBadTail) {
-            Fail(row, std::string(ReadResultText(code)));
+            Fail(row, ReadResultMessage(code, detail));
             return row;
         }
         row.Title = platform::OemToUtf8(std::string(sys.Title));
@@ -746,7 +763,7 @@ TAtlasRow AnalyseRow(const std::string& root, const std::string& relPath,
         if (stop.stop_requested())
             return row;
         if (thumbnail && !thumbDir.empty() && !portrait.X.empty()) {
-            const std::string name = HashBytes(relPath).substr(0, 16) + ".png";
+            const std::string name = ThumbnailNameOf(relPath);
             if (thumbnail(portrait, options.ThumbWidth, options.ThumbHeight,
                           SystemFilePath(thumbDir, name)))
                 row.Thumbnail = name;
@@ -789,7 +806,8 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
     return row;
 }
 
-std::vector<std::string> CatalogueSystems(const std::string& root)
+std::vector<std::string> CatalogueSystems(const std::string& root,
+                                          std::vector<std::string>* unreadable)
 {
     std::vector<std::string> found;
     // Folders by their relative path; a symbolic link to a folder is not followed, so that a
@@ -799,6 +817,8 @@ std::vector<std::string> CatalogueSystems(const std::string& root)
         const std::string rel = pending.back();
         pending.pop_back();
         const platform::DirListing listing = platform::ListDirectory(SystemFilePath(root, rel));
+        if (!listing.ok && unreadable)
+            unreadable->push_back(rel);
         for (const platform::DirEntry& entry : listing.entries) {
             const std::string path = rel.empty() ? entry.name : rel + "/" + entry.name;
             if (entry.isDir && !entry.isSymlink)
@@ -808,6 +828,8 @@ std::vector<std::string> CatalogueSystems(const std::string& root)
         }
     }
     std::sort(found.begin(), found.end());
+    if (unreadable)
+        std::sort(unreadable->begin(), unreadable->end());
     return found;
 }
 
@@ -820,6 +842,31 @@ bool RowIsCurrent(const TAtlasRow& row, const std::string& hash, const std::stri
 }
 
 namespace {
+
+// Moves the old rows whose file lies in one of the `unreadable` folders into `rows`, in the
+// order of their paths.
+void KeepRowsOfUnreadFolders(const std::vector<std::string>& unreadable,
+                             std::map<std::string, TAtlasRow>& oldRows,
+                             std::vector<TAtlasRow>& rows)
+{
+    if (unreadable.empty())
+        return;
+    const auto inUnreadable = [&unreadable](const std::string& path) {
+        return std::any_of(unreadable.begin(), unreadable.end(), [&path](const std::string& dir) {
+            return dir.empty() || path.starts_with(dir + "/");
+        });
+    };
+    for (auto it = oldRows.begin(); it != oldRows.end();) {
+        if (inUnreadable(it->first)) {
+            rows.push_back(std::move(it->second));
+            it = oldRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const TAtlasRow& a, const TAtlasRow& b) { return a.Path < b.Path; });
+}
 
 std::string FileHash(const std::string& root, const std::string& relPath)
 {
@@ -865,21 +912,31 @@ TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
                          const TThreadStarter& startThread)
 {
     TAtlasUpdate update;
+    // Asked before any work: hours of computing must not end in "cannot write".
+    update.Error = AtlasWriteProblem(atlasPath);
+    if (!update.Error.empty())
+        return update;
+    const TAtlasRead old =
+        LinkLeadsOut(atlasPath) ? TAtlasRead{true, {}, false, {}} : ReadAtlasFile(atlasPath);
+    if (old.Newer) {
+        update.Error = atlasPath + ": " + old.Error + "; not overwritten";
+        return update;
+    }
+    // A damaged file is computed afresh as a whole: the atlas is derived data.
+    if (!old.Ok)
+        update.Discarded = atlasPath + ": " + old.Error;
     const std::string thumbDir = ThumbnailDirOf(atlasPath);
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::ToFsPath(thumbDir), ignored);
+    PrepareThumbnailDir(thumbDir);
     if (!analyse)
         analyse = [&](const std::string& relPath, std::stop_token token) {
             return AnalyseSystem(root, relPath, options, thumbDir, thumbnail, token);
         };
 
-    // A file that cannot be read is computed afresh as a whole: the atlas is derived data.
-    const TAtlasRead old = ReadAtlasFile(atlasPath);
     std::map<std::string, TAtlasRow> oldRows;
     for (const TAtlasRow& row : old.Rows)
         oldRows.emplace(row.Path, row);
 
-    const std::vector<std::string> systems = CatalogueSystems(root);
+    const std::vector<std::string> systems = CatalogueSystems(root, &update.Unreadable);
     const std::string settings = AtlasSettingsText(options);
     std::vector<std::optional<TAtlasRow>> rows(systems.size());
     std::vector<std::size_t> todo;
@@ -943,10 +1000,12 @@ TAtlasUpdate UpdateAtlas(const std::string& root, const std::string& atlasPath,
             update.Rows.push_back(std::move(*rows[i]));
         }
     }
+    // The rows of systems in folders that could not be read stay: nothing says they are gone.
+    KeepRowsOfUnreadFolders(update.Unreadable, oldRows, update.Rows);
     // The pictures of systems that are gone go with them.
     for (const auto& [path, row] : oldRows) {
         ++update.Removed;
-        if (!row.Thumbnail.empty())
+        if (IsThumbnailName(row.Thumbnail))
             platform::DeleteFileAt(SystemFilePath(thumbDir, row.Thumbnail));
     }
     update.Written = WriteAtlasFile(atlasPath, update.Rows);

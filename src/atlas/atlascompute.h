@@ -105,8 +105,10 @@ TAtlasRow AnalyseSystem(const std::string& root, const std::string& relPath,
 std::string SystemFilePath(const std::string& root, const std::string& relPath);
 
 // Every system file under `root`: ".EQN" in any letter case, hidden files and folders left
-// out, relative paths with "/", sorted by their bytes.
-std::vector<std::string> CatalogueSystems(const std::string& root);
+// out, relative paths with "/", sorted by their bytes. `unreadable`, when given, gets the
+// folders that could not be listed (relative, "" for the root itself), sorted.
+std::vector<std::string> CatalogueSystems(const std::string& root,
+                                          std::vector<std::string>* unreadable = nullptr);
 
 // A row is stale when its file is gone or changed, it was computed with other settings or by
 // another version of the program, or its picture is missing.
@@ -141,11 +143,18 @@ struct TAtlasUpdate {
     // The threads asked for (at most one per system to compute) and those that computed: fewer
     // when the system would not start them all.
     int ThreadsAsked = 0, Threads = 0;
-    std::string Error;  // the atlas file could not be read or written
+    std::string Error;  // the atlas file could not be read or written; nothing was computed
+    // The old atlas file was damaged and not read: everything was computed afresh. Says why.
+    std::string Discarded;
+    // Folders of the catalogue that could not be listed (relative, "" for the root): the old
+    // rows of systems in them are kept, neither removed nor computed.
+    std::vector<std::string> Unreadable;
 };
 
 // Brings the atlas file at `atlasPath` up to date with the catalogue under `root` with
 // `threads` threads (at least one), and writes it (also after a stop, with what was done).
+// Nothing is computed when the atlas cannot be written (AtlasWriteProblem) or the old file is
+// of a newer layout: Error says why.
 // `analyse` is AnalyseSystem with these options unless given (tests count the calls).
 // `progress` is called from the worker threads, one call at a time. The threads are started by
 // `startThread` (the system's when empty); those it cannot start are done without.

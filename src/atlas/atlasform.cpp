@@ -46,6 +46,30 @@ std::string EquilibriumTypeText(const std::string& name)
     return type ? EquilibriumKindText(*type) : name;
 }
 
+// A failed row's note as the window shows it: the note is kept in Russian, a reader's text
+// followed by what it adds ("...: ...: ... (262 > 255)"), and each of its pieces is translated
+// on its own, a closing "(...)" of numbers kept as it is.
+std::string NoteText(const std::string& note)
+{
+    std::string text;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = note.find(": ", start);
+        std::string piece = note.substr(start, colon == std::string::npos ? colon : colon - start);
+        std::string tail;
+        if (const std::size_t open = piece.rfind(" (");
+            open != std::string::npos && piece.ends_with(')')) {
+            tail = piece.substr(open);
+            piece.resize(open);
+        }
+        text += TranslateMsg(piece) + tail;
+        if (colon == std::string::npos)
+            return text;
+        text += ": ";
+        start = colon + 2;
+    }
+}
+
 QStandardItem* TextItem(const QString& text)
 {
     auto* item = new QStandardItem(text);
@@ -81,7 +105,7 @@ QStandardItem* KindItem(const TAtlasRow& row)
         item->setData(QVariant(), SortRole);
     QStringList tip;
     if (!row.Note.empty())
-        tip << platform::ToQString(row.Note);
+        tip << platform::ToQString(NoteText(row.Note));
     const std::vector<std::string> contradictions = RowContradictions(row);
     if (!contradictions.empty()) {
         tip << Tr("Противоречие:") + " " + Lines(contradictions);

@@ -6,9 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/atomicfile.h"
 #include "platform/files.h"
+#include "platform/fspath.h"
 #include "sysdesc/exprprint.h"
 #include "sysdesc/pathtext.h"
 
@@ -192,12 +194,44 @@ std::string ParseRow(const std::vector<std::string_view>& fields, TAtlasRow& row
             row.EquilibriumTypes.emplace_back(part);
     row.EquilibriaMethod = text[15];
     row.Thumbnail = text[16];
+    if (!row.Thumbnail.empty() && !IsThumbnailName(row.Thumbnail))
+        return "the thumbnail is not a picture name of the atlas";
     row.Version = text[17];
     row.Settings = text[18];
     return "";
 }
 
+constexpr std::size_t ThumbnailHexDigits = 16;
+
+// "# DOVEV atlas 2" and up: the magic line of a layout this version does not know.
+bool IsLaterLayout(std::string_view line)
+{
+    const std::string_view ours = AtlasMagic;
+    const std::size_t space = ours.rfind(' ');
+    if (!line.starts_with(ours.substr(0, space + 1)))
+        return false;
+    int version = 0, later = 0;
+    const std::string_view number = line.substr(space + 1);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), later);
+    std::from_chars(ours.data() + space + 1, ours.data() + ours.size(), version);
+    return error == std::errc() && end == number.data() + number.size() && later > version;
+}
+
 }  // namespace
+
+std::string ThumbnailNameOf(const std::string& relPath)
+{
+    return HashBytes(relPath).substr(0, ThumbnailHexDigits) + ".png";
+}
+
+bool IsThumbnailName(std::string_view name)
+{
+    const std::string_view ext = ".png";
+    if (name.size() != ThumbnailHexDigits + ext.size() || !name.ends_with(ext))
+        return false;
+    return std::all_of(name.begin(), name.end() - std::ptrdiff_t(ext.size()),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 std::string_view AttractorKindWord(TAttractorKind kind)
 {
@@ -285,6 +319,11 @@ TAtlasRead ParseAtlasText(std::string_view text)
         read.Error = "line " + std::to_string(line) + ": " + problem;
         return read;
     };
+    if (!lines.empty() && IsLaterLayout(lines[0])) {
+        read.Newer = true;
+        return fail(1, "written by a newer version of the program (\"" + std::string(lines[0]) +
+                           "\")");
+    }
     if (lines.empty() || lines[0] != AtlasMagic)
         return fail(1, "not an atlas file of this version (\"" + std::string(AtlasMagic) +
                            "\" expected)");
@@ -347,9 +386,53 @@ TAtlasRead ReadAtlasFile(const std::string& path, bool* missing)
     return ParseAtlasText(*bytes);
 }
 
+std::string AtlasWriteProblem(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool link = fs::is_symlink(fs::symlink_status(platform::ToFsPath(path), ec));
+    if (!link && platform::ReplaceNotAFile(path))
+        return path + ": not a regular file; the atlas is not written there";
+    std::string folder = platform::FromFsPath(platform::ToFsPath(path).parent_path());
+    if (folder.empty())
+        folder = ".";
+    if ((!link && platform::ReplaceRefused(path)) || !platform::FolderTakesNewFiles(folder))
+        return "cannot write " + path;
+    return "";
+}
+
+bool LinkLeadsOut(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path p = platform::ToFsPath(path);
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)))
+        return false;
+    const fs::path parent = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    const fs::path folder = fs::canonical(parent, ec);
+    if (ec)
+        return true;
+    const fs::path target = fs::weakly_canonical(p, ec);
+    if (ec)
+        return true;
+    const auto [end, rest] =
+        std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    return end != folder.end() || rest == target.end();
+}
+
+void PrepareThumbnailDir(const std::string& thumbDir)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = platform::ToFsPath(thumbDir);
+    std::error_code ec;
+    if (LinkLeadsOut(thumbDir))
+        fs::remove(dir, ec);  // the link itself; what it names stays as it was
+    fs::create_directories(dir, ec);
+}
+
 bool WriteAtlasFile(const std::string& path, const std::vector<TAtlasRow>& rows)
 {
-    return platform::WriteFileAtomic(path, AtlasFileText(rows));
+    return platform::WriteOwnFileAtomic(path, AtlasFileText(rows));
 }
 
 std::string HashBytes(std::string_view bytes)

@@ -75,7 +75,8 @@ std::string AtlasFileText(const std::vector<TAtlasRow>& rows);
 
 struct TAtlasRead {
     bool Ok = false;
-    std::string Error;  // "line 3: ..." when not Ok
+    std::string Error;   // "line 3: ..." when not Ok
+    bool Newer = false;  // not Ok: the file is of a later layout, written by a newer version
     std::vector<TAtlasRow> Rows;
 };
 TAtlasRead ParseAtlasText(std::string_view text);
@@ -85,10 +86,30 @@ TAtlasRead ParseAtlasText(std::string_view text);
 std::string DefaultAtlasPath(const std::string& catalogueRoot);
 std::string ThumbnailDirOf(const std::string& atlasPath);
 
+// Why the atlas file at `path` cannot be written, told before anything is computed; "" when
+// it can. Something there that is not a regular file (a device such as /dev/null, a FIFO) is
+// never replaced, and the folder must take new files.
+std::string AtlasWriteProblem(const std::string& path);
+
+// True when `path` is a symbolic link that leads out of the folder holding it (or nowhere):
+// the atlas's own files are never read or written through such a link.
+bool LinkLeadsOut(const std::string& path);
+
+// Makes the thumbnail folder; a link in its place that leads out of the atlas's folder is
+// replaced by a folder of its own.
+void PrepareThumbnailDir(const std::string& thumbDir);
+
 // Reads an atlas file; a missing file is Ok with no rows and `missing` set.
 TAtlasRead ReadAtlasFile(const std::string& path, bool* missing = nullptr);
-// Writes it through a temporary file that then replaces it in one step.
+// Writes it through a temporary file that then replaces it in one step. A symbolic link of
+// that name is replaced, never written through.
 bool WriteAtlasFile(const std::string& path, const std::vector<TAtlasRow>& rows);
+
+// The picture of the system at `relPath` in the thumbnail folder: sixteen hex digits of the
+// hash of the path, ".png". A row names no other file: an atlas whose thumbnail cell holds
+// anything else ("../x") is not read.
+std::string ThumbnailNameOf(const std::string& relPath);
+bool IsThumbnailName(std::string_view name);
 
 // SHA-256 of some bytes, lower-case hex.
 std::string HashBytes(std::string_view bytes);

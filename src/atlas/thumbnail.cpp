@@ -37,8 +37,8 @@ bool WritePortraitPng(const TPortrait& portrait, int width, int height, const st
     if (!image.save(&buffer, "PNG"))
         return false;
     // The temporary file's name is made unique: several threads write pictures at once.
-    return platform::WriteFileAtomic(path,
-                                     std::string_view(png.constData(), std::size_t(png.size())));
+    return platform::WriteOwnFileAtomic(path,
+                                        std::string_view(png.constData(), std::size_t(png.size())));
 }
 
 }  // namespace dovev

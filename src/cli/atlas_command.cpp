@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,9 +17,51 @@
 #include "cli/interrupt.h"
 #include "platform/files.h"
 
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
+
 namespace dovev::cli {
 
 namespace {
+
+// While the application object starts, Qt looks into the user's runtime folder (for the
+// marker file of a sandbox) and, when XDG_RUNTIME_DIR is not set (a cron job, a container, a
+// remote shell), warns so on standard error on every run. Without the variable the start gets
+// a folder of its own, made as the variable asks (new, owned by the user, mode 0700) and
+// removed again as soon as the object stands.
+class TStartRuntimeDir {
+public:
+    TStartRuntimeDir()
+    {
+#ifndef _WIN32
+        if (std::getenv("XDG_RUNTIME_DIR"))
+            return;
+        std::error_code ec;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec) / "dovev-cli-runtime-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data())) {
+            dir_ = pattern;
+            ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        }
+#endif
+    }
+    ~TStartRuntimeDir()
+    {
+#ifndef _WIN32
+        if (dir_.empty())
+            return;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+#endif
+    }
+    TStartRuntimeDir(const TStartRuntimeDir&) = delete;
+    TStartRuntimeDir& operator=(const TStartRuntimeDir&) = delete;
+
+private:
+    std::string dir_;
+};
 
 // The application object the painter needs, made once when the program has none.
 bool EnsureGuiApplication()
@@ -27,6 +71,7 @@ bool EnsureGuiApplication()
     static int argc = 3;
     static char name[] = "dovev-cli", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
+    const TStartRuntimeDir runtime;
     static QGuiApplication app(argc, argv);
     return true;
 }
@@ -76,16 +121,21 @@ int RunAtlas(const Args& args, std::ostream& out, std::ostream& err)
     const TAtlasUpdate update = UpdateAtlas(
         root, atlasPath, TAtlasOptions{}, threadCount, thumbnail,
         [&err](const TAtlasProgressStep& step) {
-            err << "[" << step.Done << "/" << step.Total << "] " << step.Path
+            err << "[" << step.Done << "/" << step.Total << "] " << OneLine(step.Path)
                 << (step.Failed ? ": failed" : "") << "\n";
         },
         interrupt.Token());
 
     if (!update.Error.empty()) {
-        err << "dovev-cli: " << update.Error << "\n";
+        err << "dovev-cli: atlas: " << update.Error << "\n";
         return 1;
     }
-    out << atlasPath << "\t" << update.Rows.size() << " systems\t" << update.Computed
+    if (!update.Discarded.empty())
+        err << "dovev-cli: atlas: " << update.Discarded << "; damaged, computed afresh\n";
+    for (const std::string& folder : update.Unreadable)
+        err << "dovev-cli: atlas: " << OneLine(SystemFilePath(root, folder))
+            << ": the folder cannot be read; its rows are kept\n";
+    out << OneLine(atlasPath) << "\t" << update.Rows.size() << " systems\t" << update.Computed
         << " computed\t" << update.Reused << " unchanged\t" << update.Failed << " failed\t"
         << update.Removed << " removed\n";
     if (update.Threads < update.ThreadsAsked)
@@ -95,7 +145,7 @@ int RunAtlas(const Args& args, std::ostream& out, std::ostream& err)
         err << "dovev-cli: atlas: stopped; the systems done are written\n";
         return interrupt.ExitStatus();
     }
-    return 0;
+    return update.Unreadable.empty() ? 0 : 1;
 }
 
 }  // namespace dovev::cli

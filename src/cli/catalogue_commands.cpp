@@ -35,7 +35,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err)
         return 1;
     }
     for (const TListRow& row : listing.Rows)
-        out << KindName(row.ImageIndex) << '\t' << row.Caption << '\t' << row.Title << '\n';
+        out << KindName(row.ImageIndex) << '\t' << OneLine(row.Caption) << '\t' << row.Title
+            << '\n';
     return 0;
 }
 

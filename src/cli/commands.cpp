@@ -97,13 +97,48 @@ void Help(std::ostream& out)
         << "      Prints this text.\n";
 }
 
+std::string OneLine(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                line += "\\x";
+                line += Hex[byte >> 4];
+                line += Hex[byte & 15];
+            } else {
+                line += c;
+            }
+        }
+    }
+    return line;
+}
+
 bool ReadSystemArg(const std::string& file, TDynSys& sys, std::ostream& err)
 {
     std::uint8_t code = 0;
-    ReadEqnFile(file, sys, code);
+    TEqnReadDetail detail;
+    ReadEqnFile(file, sys, code, &detail);
     if (code == rcOk || code == rcBadTail)
         return true;
-    err << "dovev-cli: " << file << ": " << TranslateMsg(ReadResultText(code)) << "\n";
+    err << "dovev-cli: " << OneLine(file) << ": " << ReadResultMessage(code, detail, &TranslateMsg)
+        << "\n";
     return false;
 }
 

@@ -27,6 +27,11 @@ struct Command {
 // Every command the program knows, in the order the usage text lists them.
 std::span<const Command> AllCommands();
 
+// A name as the one-line outputs print it: a backslash, a tab, a line break or another
+// control character in it would break the line or its columns, so each is written as an
+// escape ("\\", "\t", "\n", "\r", "\x1b").
+std::string OneLine(std::string_view text);
+
 // Exit status for a command line that is not understood.
 constexpr int UsageError = 2;
 int Usage(std::ostream& err, std::string_view problem);

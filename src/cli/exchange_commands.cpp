@@ -53,8 +53,9 @@ int RunInto(TExchangeMode mode, const ExchangeArgs& parsed, std::ostream& out)
     bool allDone = true;
     for (const TBatchItem& item : result.Done) {
         allDone = allDone && item.Code == 0;
-        out << item.Source << '\t' << item.Code << '\t'
-            << BatchItemText(mode, item, [](std::string_view t) { return TranslateMsg(t); })
+        out << OneLine(item.Source) << '\t' << item.Code << '\t'
+            << OneLine(
+                   BatchItemText(mode, item, [](std::string_view t) { return TranslateMsg(t); }))
             << '\n';
     }
     return allDone ? 0 : 1;

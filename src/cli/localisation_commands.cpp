@@ -21,11 +21,13 @@ int RunTranslate(const Args& args, std::ostream& out, std::ostream& err)
         return Usage(err, "translate needs at least one text");
     // Load errors as the program shows them, one line each on standard error.
     SetSysMessageHandler([&err](std::string_view text, std::string_view) { err << text << '\n'; });
-    StartLocalisationFrom(langFile);
+    const bool loaded = StartLocalisationFrom(langFile);
     SetSysMessageHandler({});
+    // The texts still go through the built-in tables, but a file that was asked for and not
+    // loaded is a failure.
     for (; i < args.size(); ++i)
         out << TranslateMsg(args[i]) << '\n';
-    return 0;
+    return loaded ? 0 : 1;
 }
 
 }  // namespace dovev::cli

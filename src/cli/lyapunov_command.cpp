@@ -133,7 +133,7 @@ int RunLyapunov(const Args& args, std::ostream& out, std::ostream& err)
         return Unfinished(file, result, "the two trajectories met or parted for good", interrupt,
                           err);
     out.precision(6);
-    out << file << '\t' << result.Exponent << '\t' << result.Time << '\n';
+    out << OneLine(file) << '\t' << result.Exponent << '\t' << result.Time << '\n';
     return 0;
 }
 

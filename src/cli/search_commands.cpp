@@ -97,11 +97,16 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err)
     if (!BuildConditions(wheres, conds, err))
         return UsageError;
     std::vector<TResultRow> rows;
-    DoSeek(roots[0], conds, [&rows](const TResultRow& row) { rows.push_back(row); });
+    std::vector<std::string> unreadable;
+    DoSeekNamingUnreadable(
+        roots[0], conds, [&rows](const TResultRow& row) { rows.push_back(row); }, unreadable);
     SortResults(rows);
     for (const TResultRow& row : rows)
-        out << row.Caption << '\t' << row.Title << '\n';
-    return rows.empty() ? 1 : 0;
+        out << OneLine(row.Caption) << '\t' << row.Title << '\n';
+    for (const std::string& folder : unreadable)
+        err << "dovev-cli: search: " << OneLine(folder)
+            << ": the folder cannot be read; its systems are not searched\n";
+    return rows.empty() || !unreadable.empty() ? 1 : 0;
 }
 
 }  // namespace dovev::cli

@@ -20,7 +20,7 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err)
         ReadEqnFile(file, sys, code, &detail);
         const bool good = code == rcOk || code == rcBadTail;
         allGood = allGood && good;
-        out << file << '\t' << int(code) << '\t'
+        out << OneLine(file) << '\t' << int(code) << '\t'
             << (good ? std::string("ok") : ReadResultMessage(code, detail, &TranslateMsg)) << '\n';
     }
     return allGood ? 0 : 1;

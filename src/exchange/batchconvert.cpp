@@ -1,7 +1,5 @@
 #include "batchconvert.h"
 
-#include <set>
-
 #include "exchange/exchangemsgs.h"
 #include "localisation/translate.h"
 #include "platform/files.h"
@@ -25,20 +23,6 @@ std::string SummaryLine(std::string_view source, std::string_view text)
     return NameOfPath(source) + ": " + std::string(text);
 }
 
-// "osc (2).EQN" for "osc.EQN": the first name neither written in this run nor on the disk.
-std::string FreeTargetName(const std::string& target, const std::set<std::string>& taken)
-{
-    std::size_t point = 0;
-    const bool hasExt = HasExt(target, point);
-    const std::string stem = hasExt ? target.substr(0, point - 1) : target;
-    const std::string ext = hasExt ? target.substr(point - 1) : std::string();
-    for (int n = 2;; ++n) {
-        const std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
-        if (!taken.contains(candidate) && !platform::PathTaken(candidate))
-            return candidate;
-    }
-}
-
 }  // namespace
 
 std::string NameWithoutExt(std::string_view path)
@@ -58,7 +42,6 @@ TBatchResult RunBatchImport(TExchangeMode mode, const std::vector<std::string>& 
                             const std::optional<std::string>& titleUtf8)
 {
     TBatchResult result;
-    std::set<std::string> written;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (goOn && !goOn(i)) {
             result.Skipped.assign(sources.begin() + std::ptrdiff_t(i), sources.end());
@@ -66,16 +49,12 @@ TBatchResult RunBatchImport(TExchangeMode mode, const std::vector<std::string>& 
         }
         TBatchItem item;
         item.Source = sources[i];
-        item.Target = BatchTargetName(mode, sources[i], folder);
-        if (written.contains(item.Target)) {
-            item.Target = FreeTargetName(item.Target, written);
-            item.Renamed = true;
-        }
-        item.Code = ConvertFile(mode, item.Source, item.Target,
-                                ExchangeTitle(titleUtf8 ? *titleUtf8 : NameWithoutExt(item.Source)),
-                                &item.Detail);
-        if (item.Code == 0)
-            written.insert(item.Target);
+        const std::string named = BatchTargetName(mode, sources[i], folder);
+        item.Target = named;
+        item.Code = ConvertFileToFreeName(
+            mode, item.Source, item.Target,
+            ExchangeTitle(titleUtf8 ? *titleUtf8 : NameWithoutExt(item.Source)), &item.Detail);
+        item.Renamed = item.Target != named;
         item.NeedsEditor = item.Code == 0 && !ReadsBackClean(item.Target);
         result.Done.push_back(std::move(item));
     }

@@ -25,8 +25,9 @@ struct TBatchItem {
     int Code = 0;              // the converter's code
     bool NeedsEditor = false;  // converted, but the system read back has errors
     std::string Detail;        // the converter's detail for its message
-    // The target named after the source was taken by an earlier source of the same run, so
-    // this one went to a name of its own ("osc (2).EQN").
+    // The target named after the source was taken (by an earlier source of the same run, a
+    // file already in the folder, or another process importing at the same moment), so this
+    // one went to a name of its own ("osc (2).EQN").
     bool Renamed = false;
 };
 
@@ -39,9 +40,10 @@ struct TBatchResult {
 using TBatchGoOn = std::function<bool(std::size_t index)>;
 
 // Converts the sources one after another. A source is converted whole or not at all; what
-// was converted before a stop stays. Each system takes its source's name as its title. Two
-// sources of one name ("a/osc.ode", "b/osc.ode") never write one target: the later one goes
-// to the first free "osc (2).EQN", "osc (3).EQN", ..., and its item says so.
+// was converted before a stop stays. Each system takes its source's name as its title. No file
+// in the folder is ever replaced: when the source's name is taken (by a file already there,
+// by an earlier source of the run, by another process), the system goes to the first free
+// "osc (2).EQN", "osc (3).EQN", ..., and its item says so.
 // `titleUtf8`, when given, is every system's title instead.
 TBatchResult RunBatchImport(TExchangeMode mode, const std::vector<std::string>& sources,
                             std::string_view folder, const TBatchGoOn& goOn,

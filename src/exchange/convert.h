@@ -32,12 +32,23 @@ std::string_view TargetExt(TExchangeMode mode);
 // target and moves that over `target` (see platform::ReplaceFileAtomic: a link
 // is written through, the permission bits stay). `title866` is used by the
 // imports only. Returns the converter's code; a hidden or empty target name
-// gives xcBadTargetName, a write-protected target xcTargetReadOnly, and a
+// gives xcBadTargetName, a write-protected target xcTargetReadOnly, a target
+// that is not a regular file (a device, a FIFO) xcTargetNotAFile, and a
 // failed move the code for a target that cannot be created. The temporary file
 // never stays behind. `detail`, when given, gets the converter's detail for the
 // message (WithDetail), or is emptied.
 int ConvertFile(TExchangeMode mode, const std::string& source, const std::string& target,
                 std::string_view title866, std::string* detail = nullptr);
+
+// "osc (2).EQN" for "osc.EQN" and 2: the name with " (n)" before its extension.
+std::string NumberedName(const std::string& target, int n);
+
+// Like ConvertFile, but nothing is ever replaced: the result takes the name `target` when it
+// is free, otherwise the first free one of NumberedName(target, 2), (3), ..., and `target`
+// is set to the name taken. A name is taken in one step (PublishNewFile), so that two
+// processes importing into one folder at the same moment never take one name.
+int ConvertFileToFreeName(TExchangeMode mode, const std::string& source, std::string& target,
+                          std::string_view title866, std::string* detail = nullptr);
 
 // The message for a code of the mode's converter (UTF-8, untranslated).
 std::string_view ExchangeMessage(TExchangeMode mode, int code);

@@ -28,6 +28,7 @@ std::optional<std::string> ReadSourceBytes(const std::string& path, int cannotOp
         code = xcSourceTooLarge;
         break;
     case platform::ReadFailure::CannotOpen:
+    case platform::ReadFailure::CannotRead:
         code = cannotOpen;
         break;
     case platform::ReadFailure::None:
@@ -85,6 +86,7 @@ int ReadExportSource(const std::string& sourceName, TDynSys& sys, std::string* d
     case rcOk:
         return exOk;
     case rcCannotOpen:
+    case rcCannotRead:
         return exCannotOpen;
     case rcNotAFile:
         return xcSourceNotAFile;

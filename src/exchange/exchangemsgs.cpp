@@ -24,6 +24,8 @@ std::string_view CommonMessage(int code)
         return "Выходной файл защищен от записи";
     case xcBadTargetName:
         return "Неверное имя выходного файла";
+    case xcTargetNotAFile:
+        return "Выходной файл - не обычный файл";
     default:
         return {};
     }

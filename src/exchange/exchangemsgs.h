@@ -54,6 +54,7 @@ enum ExchangeCommonCode : int {
     xcSourceTooLarge = 122,  // larger than MaxSourceSize: refused unread
     xcTargetReadOnly = 123,  // the target exists and is write-protected
     xcBadTargetName = 124,   // no file name, or a hidden one ("dir/", "", "..ode")
+    xcTargetNotAFile = 125,  // the target is a device, FIFO or directory: never replaced
 };
 
 // No source the converters understand comes near this (real .ODE files are a few dozen KB).

@@ -51,7 +51,7 @@ void SetSysMessageHandler(SysMessageFn handler)
     State().ShowSysMessage = std::move(handler);
 }
 
-void StartLocalisationFrom(const std::string& langFilePath)
+bool StartLocalisationFrom(const std::string& langFilePath)
 {
     LocalisationState& state = State();
     state.Loaded = false;
@@ -68,6 +68,7 @@ void StartLocalisationFrom(const std::string& langFilePath)
         state.Loaded = true;
     }
     state.Mode = state.Loaded ? lmLangFile : lmBuiltIn;
+    return code == lfOk;
 }
 
 void StartLocalisation()

@@ -22,7 +22,8 @@ inline constexpr std::string_view NoTranslateMark = "\xC2\xA9";  // "©" in UTF-
 // translates nothing (the Russian edition's) loads quietly and leaves the built-in texts.
 void StartLocalisation();
 // The same from a given file; the command line and the tests use it. Every call starts afresh.
-void StartLocalisationFrom(const std::string& langFilePath);
+// False when the file could not be loaded (the error went to the message handler).
+bool StartLocalisationFrom(const std::string& langFilePath);
 
 // 1 when the language file is in use, 2 otherwise (also before StartLocalisation).
 int LangMode();

@@ -84,6 +84,14 @@ bool RenameOver(const fs::path& from, const fs::path& to)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+TPublish RenameNoReplace(const fs::path& from, const fs::path& to)
+{
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return TPublish::Done;
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? TPublish::Taken : TPublish::Failed;
+}
+
 #else
 
 class NativeFile {
@@ -128,11 +136,9 @@ private:
     int fd_ = -1;
 };
 
-bool RenameOver(const fs::path& from, const fs::path& to)
+// The rename itself must reach the disk too: flush the directory that holds it.
+void SyncFolderOf(const fs::path& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return false;
-    // The rename itself must reach the disk too: flush the directory that holds it.
     fs::path dir = to.parent_path();
     if (dir.empty())
         dir = ".";
@@ -141,7 +147,35 @@ bool RenameOver(const fs::path& from, const fs::path& to)
         ::fsync(fd);  // the rename has happened; a failure here changes nothing for the caller
         ::close(fd);
     }
+}
+
+bool RenameOver(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    SyncFolderOf(to);
     return true;
+}
+
+// The name is taken in one step or not at all. A file system without the no-replace rename
+// gets a hard link, which fails just as atomically on a name that exists.
+TPublish RenameNoReplace(const fs::path& from, const fs::path& to)
+{
+    int failure = 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        failure = errno;
+        if (failure == EINVAL || failure == ENOSYS || failure == ENOTSUP) {
+            failure = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+            if (failure == 0)
+                ::unlink(from.c_str());
+        }
+    }
+    if (failure == EEXIST)
+        return TPublish::Taken;
+    if (failure != 0)
+        return TPublish::Failed;
+    SyncFolderOf(to);
+    return TPublish::Done;
 }
 
 #endif
@@ -192,9 +226,45 @@ std::string RandomSuffix()
     return suffix;
 }
 
+bool IsSuffixChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// One of the program's temporary names: a prefix and a suffix as RandomSuffix makes them.
+bool IsOwnTemporaryName(std::string_view name)
+{
+    for (const std::string_view prefix : {kTmpSave, kTmpEdit, kTmpConvert}) {
+        if (name.size() == prefix.size() + 8 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), IsSuffixChar))
+            return true;
+    }
+    return false;
+}
+
+// Temporary files of the program's own pattern left in `dir` by a run that was killed before
+// it could remove them. Only regular files older than any write are touched, so that the
+// temporary file of a save running now in another process stays.
+void RemoveStaleTemporaries(const fs::path& dir)
+{
+    std::error_code ec;
+    const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(kStaleTempMinutes);
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code entryEc;
+        if (!IsOwnTemporaryName(FromFsPath(it->path().filename())) ||
+            !fs::is_regular_file(it->symlink_status(entryEc)))
+            continue;
+        const auto written = fs::last_write_time(it->path(), entryEc);
+        if (!entryEc && written < oldest)
+            fs::remove(it->path(), entryEc);
+    }
+}
+
 // Creates `prefix` + a random suffix in `dir` exclusively and leaves it open in `f`.
 bool CreateUnique(NativeFile& f, const fs::path& dir, std::string_view prefix, fs::path& made)
 {
+    RemoveStaleTemporaries(dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path p = dir / ToFsPath(std::string(prefix) + RandomSuffix());
         if (f.Create(p)) {
@@ -237,6 +307,13 @@ std::string ReplaceTargetOf(const std::string& targetPath)
     return targetPath;
 }
 
+bool ReplaceNotAFile(const std::string& targetPath)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(ToFsPath(targetPath), ec);
+    return fs::exists(st) && !fs::is_regular_file(st);
+}
+
 bool ReplaceRefused(const std::string& targetPath)
 {
     const std::string real = ReplaceTargetOf(targetPath);
@@ -255,6 +332,15 @@ std::string CreateUniqueFile(const std::string& dir, std::string_view prefix)
         return {};
     }
     return FromFsPath(made);
+}
+
+bool FolderTakesNewFiles(const std::string& dir)
+{
+    const std::string probe = CreateUniqueFile(dir, kTmpSave);
+    if (probe.empty())
+        return false;
+    std::error_code ec;
+    return fs::remove(ToFsPath(probe), ec);
 }
 
 bool WriteNewFileAt(const std::string& path, std::string_view bytes)
@@ -279,7 +365,8 @@ bool ReplaceFileAtomic(const std::string& tempPath, const std::string& targetPat
     const fs::path temp = ToFsPath(tempPath);
     const std::string real = ReplaceTargetOf(targetPath);
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(temp, ec)) || ReplaceRefused(real))
+    if (!fs::is_regular_file(fs::symlink_status(temp, ec)) || ReplaceRefused(real) ||
+        ReplaceNotAFile(real))
         return false;
     NativeFile f;
     if (!f.OpenExisting(temp) || !Sync(f) || !f.Close())
@@ -288,10 +375,28 @@ bool ReplaceFileAtomic(const std::string& tempPath, const std::string& targetPat
     return KeepPermissions(target, temp) && Rename(temp, target);
 }
 
-bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
-                     std::string_view tempName)
+TPublish PublishNewFile(const std::string& tempPath, const std::string& targetPath)
 {
-    const std::string real = ReplaceTargetOf(targetPath);
+    const fs::path temp = ToFsPath(tempPath);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(temp, ec)))
+        return TPublish::Failed;
+    if (fs::exists(fs::symlink_status(ToFsPath(targetPath), ec)))
+        return TPublish::Taken;
+    NativeFile f;
+    if (!f.OpenExisting(temp) || !Sync(f) || !f.Close())
+        return TPublish::Failed;
+    if (g_hooks.rename && !g_hooks.rename())
+        return TPublish::Failed;
+    return RenameNoReplace(temp, ToFsPath(targetPath));
+}
+
+namespace {
+
+// Writes `bytes` beside `real` and renames the result over it; `real` is the very name that
+// gets replaced, a link or not.
+bool WriteAndReplace(const std::string& real, std::string_view bytes, std::string_view tempName)
+{
     if (ReplaceRefused(real))
         return false;
     const fs::path target = ToFsPath(real);
@@ -304,6 +409,8 @@ bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(stale, ec)))
         fs::remove(stale, ec);
+    if (ReplaceNotAFile(real))
+        return false;
     NativeFile f;
     fs::path temp;
     if (!CreateUnique(f, target.parent_path(), tempName, temp))
@@ -315,6 +422,26 @@ bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
         fs::remove(temp, ec);
     }
     return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
+                     std::string_view tempName)
+{
+    return WriteAndReplace(ReplaceTargetOf(targetPath), bytes, tempName);
+}
+
+bool WriteOwnFileAtomic(const std::string& targetPath, std::string_view bytes,
+                        std::string_view tempName)
+{
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(ToFsPath(targetPath), ec))) {
+        // The link goes, unread and unfollowed; what it names stays as it was.
+        if (!fs::remove(ToFsPath(targetPath), ec))
+            return false;
+    }
+    return WriteAndReplace(targetPath, bytes, tempName);
 }
 
 namespace testing {

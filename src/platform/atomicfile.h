@@ -28,10 +28,19 @@ std::string ReplaceTargetOf(const std::string& targetPath);
 // would have been refused.
 bool ReplaceRefused(const std::string& targetPath);
 
+// True when something exists at `targetPath` (through symbolic links) that is not a regular
+// file: a device, a FIFO, a socket, a directory. Every replace refuses it: a rename would put a
+// regular file in the place of a device such as /dev/null.
+bool ReplaceNotAFile(const std::string& targetPath);
+
 // Creates a new, empty file in `dir` named `prefix` followed by a random suffix. The name is
 // created exclusively: never an existing file, never through a symbolic link planted under the
 // name. Returns the path, or an empty text when no such file could be created.
 std::string CreateUniqueFile(const std::string& dir, std::string_view prefix);
+
+// True when a new file can be made in `dir` now: one is created there and removed again.
+// Asked before long work whose result goes there (a read-only folder or disk says no).
+bool FolderTakesNewFiles(const std::string& dir);
 
 // Writes `bytes` as a new file at `path`: whatever has that name is removed first (a symbolic
 // link itself, never the file it names), then the file is created exclusively. A file that
@@ -44,11 +53,31 @@ bool WriteNewFileAt(const std::string& path, std::string_view bytes);
 // the target is untouched and the temporary file stays where it is, for the caller to deal with.
 bool ReplaceFileAtomic(const std::string& tempPath, const std::string& targetPath);
 
+// How PublishNewFile ended.
+enum class TPublish { Done, Taken, Failed };
+
+// Flushes the complete file `tempPath` to disk and gives it the name `targetPath` only when
+// that name is free: an existing file, link or anything else of that name is never replaced
+// (Taken), also when another process takes the name at the same moment. On Taken and Failed
+// the temporary file stays where it is.
+TPublish PublishNewFile(const std::string& tempPath, const std::string& targetPath);
+
 // Writes `bytes` to a new temporary file named after `tempName` (CreateUniqueFile) in the
 // directory of ReplaceTargetOf(targetPath), then ReplaceFileAtomic. On any failure the
 // temporary file is removed and the target is byte-identical to what it was.
 bool WriteFileAtomic(const std::string& targetPath, std::string_view bytes,
                      std::string_view tempName = kTmpSave);
+
+// Like WriteFileAtomic, but a symbolic link at `targetPath` is never followed: the link itself
+// is replaced by the new file. For the files the program owns (the atlas and its pictures),
+// which a link planted under their names must not redirect.
+bool WriteOwnFileAtomic(const std::string& targetPath, std::string_view bytes,
+                        std::string_view tempName = kTmpSave);
+
+// A temporary file of the program's own pattern (one of the prefixes above followed by eight
+// letters or digits) older than this is left over from a run that was killed: no write lasts
+// that long. The next write into its folder removes it.
+inline constexpr int kStaleTempMinutes = 60;
 
 // The directory of `targetPath` joined with `tempName`: the folder and prefix of the temporary
 // files of that target.

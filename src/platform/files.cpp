@@ -153,11 +153,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::uintmax_t
         return fail(ReadFailure::TooLarge);
     std::ifstream in(p, std::ios::binary);
     if (!in)
-        return fail(ReadFailure::CannotOpen);
+        return fail(ReadFailure::CannotRead);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        return fail(ReadFailure::CannotOpen);
+        return fail(ReadFailure::CannotRead);
     return bytes;
 }
 

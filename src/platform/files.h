@@ -49,7 +49,8 @@ std::optional<std::uintmax_t> FileSize(const std::string& path);
 // Why ReadFileBytes gave nothing.
 enum class ReadFailure {
     None,
-    CannotOpen,  // missing, or it cannot be read
+    CannotOpen,  // missing
+    CannotRead,  // a regular file that cannot be opened or read (no permission to read it)
     NotAFile,    // a directory, FIFO, device or socket: reading it could block or never end
     TooLarge,    // larger than the limit asked for
 };

@@ -22,9 +22,9 @@ constexpr std::string_view EqnExt = "EQN";
 class TSeeker {
 public:
     TSeeker(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
-            std::stop_token stop, TSeekProgress* progress)
+            std::stop_token stop, TSeekProgress* progress, std::vector<std::string>* unreadable)
         : root_(AddBackslash(rootDir)), eval_(conds), sink_(sink), stop_(std::move(stop)),
-          progress_(progress ? progress : &ownProgress_)
+          progress_(progress ? progress : &ownProgress_), unreadable_(unreadable)
     {}
 
     // False when the walk was stopped before its end.
@@ -47,11 +47,18 @@ private:
     std::stop_token stop_;
     TSeekProgress ownProgress_;
     TSeekProgress* progress_;
+    std::vector<std::string>* unreadable_;
     std::set<std::filesystem::path> entered_;
 
     void SeekIn(const std::string& sub, const std::filesystem::path& canonicalDir)
     {
         const platform::DirListing listing = platform::ListDirectory(root_ + sub);
+        if (!listing.ok && unreadable_) {
+            std::string folder = root_ + sub;
+            if (folder.size() > 1 && folder.back() == PathSeparator)
+                folder.pop_back();
+            unreadable_->push_back(std::move(folder));
+        }
         for (const platform::DirEntry& entry : listing.entries) {
             if (stop_.stop_requested())
                 return;
@@ -117,7 +124,13 @@ int CompareKeys(bool aInSub, std::string_view aKey, bool bInSub, std::string_vie
 bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
             std::stop_token stop, TSeekProgress* progress)
 {
-    return TSeeker(rootDir, conds, sink, std::move(stop), progress).Run();
+    return TSeeker(rootDir, conds, sink, std::move(stop), progress, nullptr).Run();
+}
+
+void DoSeekNamingUnreadable(const std::string& rootDir, const TCondArr& conds,
+                            const TResultSink& sink, std::vector<std::string>& unreadable)
+{
+    TSeeker(rootDir, conds, sink, {}, nullptr, &unreadable).Run();
 }
 
 int CompareItems(const TResultRow& a, const TResultRow& b)

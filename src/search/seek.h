@@ -32,6 +32,10 @@ struct TSeekProgress {
 // walk before the next file or directory; the result is false then.
 bool DoSeek(const std::string& rootDir, const TCondArr& conds, const TResultSink& sink,
             std::stop_token stop = {}, TSeekProgress* progress = nullptr);
+// The same walk to its end, with the directories it could not list put in `unreadable`
+// (their paths, without a closing separator).
+void DoSeekNamingUnreadable(const std::string& rootDir, const TCondArr& conds,
+                            const TResultSink& sink, std::vector<std::string>& unreadable);
 
 // The order of the results list: root rows first, then by caption in
 // Unicode upper case, byte by byte. Negative when `a` comes first.

@@ -183,8 +183,10 @@ std::uint8_t ReadBody(TextReader& in, TDynSys& sys, TEqnReadDetail& detail)
         return rcBadCount;
     in.SkipLine();
     // The count itself, not its low byte: 259 or -253 would pass as 3.
-    if (count < 1 || count > MaxEquations)
+    if (count < 1 || count > MaxEquations) {
+        detail.Count = count;
         return rcBadCount;
+    }
     sys.EqCount = static_cast<std::uint8_t>(count);
 
     std::size_t read = 0;
@@ -233,7 +235,7 @@ std::uint8_t ReadBody(TextReader& in, TDynSys& sys, TEqnReadDetail& detail)
 }
 
 // Why a file was not read whole.
-enum class TOpenResult { Read, Missing, Failed, NotAFile, TooLarge };
+enum class TOpenResult { Read, Missing, Unreadable, Failed, NotAFile, TooLarge };
 
 TOpenResult ReadWholeFile(const std::string& path, std::string& bytes)
 {
@@ -253,7 +255,8 @@ TOpenResult ReadWholeFile(const std::string& path, std::string& bytes)
         return TOpenResult::TooLarge;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return TOpenResult::Missing;
+        return fs::exists(fs::symlink_status(path, ec)) ? TOpenResult::Unreadable
+                                                        : TOpenResult::Missing;
     // Unbuffered: the reads below go straight into our own buffer, which
     // saves the stream's buffer on every one of many small files.
     std::setvbuf(f, nullptr, _IONBF, 0);
@@ -388,6 +391,9 @@ void ReadEqnFile(std::string_view fileName, TDynSys& sys, std::uint8_t& code,
     switch (ReadWholeFile(path, bytes)) {
     case TOpenResult::Missing:
         code = rcCannotOpen;  // the record is left untouched
+        return;
+    case TOpenResult::Unreadable:
+        code = rcCannotRead;  // the record is left untouched
         return;
     case TOpenResult::NotAFile:
         code = rcNotAFile;
@@ -533,6 +539,8 @@ std::string_view ReadResultText(int code)
         return "это не обычный файл";
     case rcTooLarge:
         return "файл слишком велик";
+    case rcCannotRead:
+        return "файл не удается прочитать (нет доступа)";
     case rcCheckFailed:
         return "синтаксические ошибки в уравнениях";
     default:
@@ -559,6 +567,9 @@ std::string ReadResultMessage(int code, const TEqnReadDetail& detail,
         return translate ? translate(text) : std::string(text);
     };
     std::string text = fixed(ReadResultText(code));
+    static_assert(MaxEquations == 25, "CountRangeText names the limit");
+    if (code == rcBadCount && detail.Count)
+        text += ": " + fixed(CountRangeText) + " (" + std::to_string(*detail.Count) + ")";
     if (detail.Equation > 0)
         text += ": " + TooLongMessage(EquationField(detail.Equation), detail.Length,
                                       Str255::MaxLength, fixed(TooLongText));

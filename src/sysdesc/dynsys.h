@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,9 @@ enum ReadEqnCode : std::uint8_t {
     rcBadInitial = 4,
     rcBadParams = 5,
     rcBadTail = 6,
-    rcNotAFile = 7,  // a directory, FIFO or device: never opened, as reading it could block
-    rcTooLarge = 8,  // larger than MaxEqnFileSize: refused before it is read
+    rcNotAFile = 7,    // a directory, FIFO or device: never opened, as reading it could block
+    rcTooLarge = 8,    // larger than MaxEqnFileSize: refused before it is read
+    rcCannotRead = 9,  // it exists but cannot be read (no permission to read it)
     rcCheckFailed = 10,
 };
 
@@ -63,6 +65,8 @@ constexpr std::uintmax_t MaxEqnFileSize = std::uintmax_t(4) << 20;
 struct TEqnReadDetail {
     int Equation = 0;        // the right-hand side, 1..25; 0 when no text was too long
     std::size_t Length = 0;  // its length in bytes
+    // With code 2: the count of equations the file gives when it is a number out of 1..25.
+    std::optional<std::int64_t> Count;
 };
 
 // Result codes of WriteEqnFile.
@@ -120,6 +124,8 @@ std::string TooLongMessage(std::string_view field, std::size_t length, std::size
                            std::string_view text = TooLongText);
 // The name of right-hand side `k` in such a message: "Y3'".
 std::string EquationField(int k);
+// Added to code 2 when the count is a number out of range: "... от 1 до 25 (250)".
+inline constexpr std::string_view CountRangeText = "число уравнений должно быть от 1 до 25";
 // The read result's text followed by what `detail` adds: "неверные уравнения: Y3': ...".
 // `translate`, when given, turns each fixed Russian text into the user's language.
 std::string ReadResultMessage(int code, const TEqnReadDetail& detail,

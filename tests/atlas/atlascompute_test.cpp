@@ -5,17 +5,27 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <set>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "atlas/atlascompute.h"
 #include "atlas/thumbnail.h"
+#include "platform/atomicfile.h"
 #include "testsys.h"
 #include "workthreads_fake.h"
 
 namespace dovev {
 namespace {
+
+namespace fs = std::filesystem;
 
 void WriteSystem(const std::string& path, const TDynSys& sys)
 {
@@ -144,7 +154,9 @@ TEST_F(AtlasCompute, AnalysesEverySystemAndAFailureStopsNoOther)
     EXPECT_FALSE(blowUp.Lambda1);
     const TAtlasRow& broken = RowOf(update, "BROKEN.EQN");
     EXPECT_EQ(broken.Kind, TAttractorKind::akFailed);
-    EXPECT_EQ(broken.Note, ReadResultText(rcBadCount));
+    // The note names the limit the count broke.
+    EXPECT_EQ(broken.Note, std::string(ReadResultText(rcBadCount)) + ": " +
+                               std::string(CountRangeText) + " (99)");
     EXPECT_EQ(broken.Order, 0);
 
     // The thumbnail: a picture of the asked size, with the orbit drawn on it.
@@ -458,6 +470,175 @@ TEST_F(AtlasCompute, BoundsTheWorkOfOneSystem)
     EXPECT_NE(light.Kind, TAttractorKind::akFailed) << light.Note;
     EXPECT_TRUE(light.Lambda1);
 }
+
+#ifndef _WIN32
+// The atlas's own files against what a hostile catalogue may hold. Only the files are at stake,
+// so the analysis is a stand-in that counts its calls and gives each system a row with a
+// picture.
+class AtlasFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = dir_.path().toStdString();
+        root_ = base_ + "/cat";
+        atlas_ = DefaultAtlasPath(root_);
+        fs::create_directories(base_ + "/outside");
+        WriteSystem(root_ + "/A.EQN", Focus());
+        WriteSystem(root_ + "/Sub/B.EQN", Saddle());
+    }
+
+    TAtlasUpdate Update()
+    {
+        analysed_ = 0;
+        return UpdateAtlas(root_, atlas_, {}, 1, {}, {}, {},
+                           [this](const std::string& relPath, std::stop_token) {
+                               ++analysed_;
+                               TAtlasRow row;
+                               row.Path = relPath;
+                               row.Kind = TAttractorKind::akFailed;
+                               row.Note = "stand-in";
+                               row.Thumbnail = ThumbnailNameOf(relPath);
+                               platform::WriteOwnFileAtomic(
+                                   SystemFilePath(ThumbnailDirOf(atlas_), row.Thumbnail), "png");
+                               return row;
+                           });
+    }
+
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> Outside() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(base_ + "/outside"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QTemporaryDir dir_;
+    std::string base_, root_, atlas_;
+    int analysed_ = 0;
+};
+
+// A row of a removed system deletes its picture: a crafted thumbnail cell pointing out of the
+// picture folder used to delete that file.
+TEST_F(AtlasFiles, AThumbnailCellNeverReachesOutOfThePictureFolder)
+{
+    std::ofstream(base_ + "/outside/victim.txt") << "victim";
+    TAtlasRow gone;
+    gone.Path = "GONE.EQN";
+    gone.Kind = TAttractorKind::akFailed;
+    gone.Thumbnail = "../../outside/victim.txt";
+    std::ofstream(atlas_, std::ios::binary) << AtlasFileText({gone});
+    const TAtlasUpdate update = Update();
+    EXPECT_TRUE(update.Written) << update.Error;
+    EXPECT_NE(update.Discarded.find("the thumbnail"), std::string::npos) << update.Discarded;
+    EXPECT_EQ(Slurp(base_ + "/outside/victim.txt"), "victim");
+}
+
+// Links planted under the atlas's own names, out of the catalogue, used to be written through.
+TEST_F(AtlasFiles, LinksOutOfTheCatalogueAreReplacedNeverFollowed)
+{
+    std::ofstream(base_ + "/outside/precious.tsv") << "precious";
+    fs::create_directories(base_ + "/outside/pictures");
+    fs::create_symlink(base_ + "/outside/precious.tsv", atlas_);
+    fs::create_symlink(base_ + "/outside/pictures", ThumbnailDirOf(atlas_));
+    const TAtlasUpdate update = Update();
+    ASSERT_TRUE(update.Written) << update.Error;
+    EXPECT_EQ(analysed_, 2);
+    EXPECT_EQ(Slurp(base_ + "/outside/precious.tsv"), "precious");
+    EXPECT_EQ(Outside(), (std::vector<std::string>{"pictures", "precious.tsv"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(atlas_)));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(ThumbnailDirOf(atlas_))));
+    EXPECT_EQ(ReadAtlasFile(atlas_).Rows.size(), 2u);
+}
+
+// What stops the writing is found before any system is computed: a target that is not a
+// regular file (atlas --out /dev/null replaced the device), a write-protected atlas (it was
+// found only after everything was computed), an atlas of a newer version (silently
+// overwritten). Each is left as it was, and no picture folder is made beside it.
+TEST_F(AtlasFiles, WhatCannotBeWrittenIsRefusedBeforeAnyWork)
+{
+    ASSERT_EQ(::mkfifo((base_ + "/pipe").c_str(), 0600), 0);
+    const std::string newer = "# DOVEV atlas 2\nfuture\n";
+    const struct {
+        std::string Atlas;
+        std::function<void(const std::string&)> Prepare;
+        std::string Error;
+    } cases[] = {
+        {base_ + "/pipe", [](const std::string&) {}, "not a regular file"},
+        {base_ + "/locked.tsv",
+         [](const std::string& path) {
+             std::ofstream(path) << "locked";
+             fs::permissions(path, fs::perms::owner_read);
+         },
+         "cannot write"},
+        {base_ + "/newer.tsv", [&](const std::string& path) { std::ofstream(path) << newer; },
+         "written by a newer version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Atlas);
+        atlas_ = c.Atlas;
+        c.Prepare(atlas_);
+        const auto before = fs::symlink_status(atlas_).type();
+        const std::string content = before == fs::file_type::regular ? Slurp(atlas_) : "";
+        const TAtlasUpdate update = Update();
+        EXPECT_NE(update.Error.find(c.Error), std::string::npos) << update.Error;
+        EXPECT_EQ(analysed_, 0);
+        EXPECT_FALSE(update.Written);
+        EXPECT_EQ(fs::symlink_status(atlas_).type(), before);
+        if (before == fs::file_type::regular) {
+            EXPECT_EQ(Slurp(atlas_), content);
+        }
+        EXPECT_FALSE(fs::exists(ThumbnailDirOf(atlas_)));
+    }
+}
+
+// A damaged atlas is computed afresh, and says so.
+TEST_F(AtlasFiles, ADamagedAtlasIsComputedAfreshWithAWord)
+{
+    std::ofstream(atlas_) << AtlasMagic << "\nnot the columns\n";
+    const TAtlasUpdate update = Update();
+    EXPECT_TRUE(update.Written) << update.Error;
+    EXPECT_NE(update.Discarded.find("line 2"), std::string::npos) << update.Discarded;
+    EXPECT_EQ(analysed_, 2);
+    EXPECT_TRUE(ReadAtlasFile(atlas_).Ok);
+}
+
+// A folder that cannot be listed used to be as good as empty: its rows and pictures were
+// deleted and the run said nothing. It is named, and what the atlas knew of it stays.
+TEST_F(AtlasFiles, AFolderThatCannotBeReadKeepsItsRows)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to this user";
+    ASSERT_TRUE(Update().Written);
+    const TAtlasRow kept = ReadAtlasFile(atlas_).Rows.back();
+    ASSERT_EQ(kept.Path, "Sub/B.EQN");
+    fs::permissions(root_ + "/Sub", fs::perms::none);
+    const TAtlasUpdate update = Update();
+    fs::permissions(root_ + "/Sub", fs::perms::owner_all);
+    EXPECT_EQ(update.Unreadable, std::vector<std::string>{"Sub"});
+    EXPECT_EQ(update.Removed, 0);
+    ASSERT_EQ(update.Rows.size(), 2u);
+    EXPECT_EQ(update.Rows.back(), kept);
+    EXPECT_TRUE(fs::exists(SystemFilePath(ThumbnailDirOf(atlas_), kept.Thumbnail)));
+}
+
+// A system file that cannot be read is said to be so, not "not found".
+TEST_F(AtlasFiles, AFileThatCannotBeReadIsSaidToBeSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to this user";
+    fs::permissions(root_ + "/A.EQN", fs::perms::none);
+    const TAtlasRow row = AnalyseSystem(root_, "A.EQN", {}, "", {});
+    fs::permissions(root_ + "/A.EQN", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(row.Kind, TAttractorKind::akFailed);
+    EXPECT_EQ(row.Note, ReadResultText(rcCannotRead));
+}
+#endif
 
 }  // namespace
 }  // namespace dovev

@@ -151,6 +151,10 @@ TEST_F(AtlasForm, FiltersSortsAndSelectsInTheMainList)
 // its own language, and a word it does not know as it is.
 TEST_F(AtlasForm, ShowsKindsAndEquilibriumTypesInItsLanguage)
 {
+    // A note is kept in Russian and shown in the window's language, piece by piece.
+    rows_[0].Note =
+        std::string(ReadResultText(rcBadCount)) + ": " + std::string(CountRangeText) + " (99)";
+    ASSERT_TRUE(WriteAtlasFile(DefaultAtlasPath(root_), rows_));
     const auto cells = [&] {
         TAtlasForm form(root_, {[](const TAtlasRow&) { return true; }, {}});
         form.show();
@@ -160,13 +164,15 @@ TEST_F(AtlasForm, ShowsKindsAndEquilibriumTypesInItsLanguage)
         grid->sortByColumn(TAtlasForm::cnEquilibria, Qt::DescendingOrder);  // Lorenz first
         const QAbstractItemModel* model = grid->model();
         return model->index(0, TAtlasForm::cnKind).data().toString().toStdString() + " | " +
-               model->index(0, TAtlasForm::cnTypes).data().toString().toStdString();
+               model->index(0, TAtlasForm::cnTypes).data().toString().toStdString() + " | " +
+               model->index(0, TAtlasForm::cnKind).data(Qt::ToolTipRole).toString().toStdString();
     };
-    EXPECT_EQ(cells(), "хаотический | седло, седло-фокус, a-newer-word");
+    EXPECT_EQ(cells(), "хаотический | седло, седло-фокус, a-newer-word | " + rows_[0].Note);
     StartLocalisationFrom(DOVEV_ENGLISH_LNG);
     const std::string english = cells();
     StartLocalisationFrom(DOVEV_RUSSIAN_LNG);
-    EXPECT_EQ(english, "chaotic | saddle, saddle-focus, a-newer-word");
+    EXPECT_EQ(english, "chaotic | saddle, saddle-focus, a-newer-word | invalid file structure: the "
+                       "number of equations must be from 1 to 25 (99)");
 }
 
 TEST_F(AtlasForm, ASystemThatIsGoneIsTold)

@@ -118,9 +118,14 @@ TEST(AtlasFile, DamagedFilesSayWhere)
     struct TCase {
         std::string Text;
         std::string Error;
+        bool Newer = false;  // of a later layout: refused, never overwritten
     } cases[] = {
         {"", "line 1:"},
-        {"# DOVEV atlas 2\n", "line 1:"},
+        {"# DOVEV atlas 2\n", "line 1: written by a newer version", true},
+        {"# DOVEV atlas 12\n" + header.substr(header.find('\n') + 1), "line 1: written by a newer",
+         true},
+        {"# DOVEV atlas 0\n", "line 1: not an atlas file of this version"},
+        {"# DOVEV atlas 2b\n", "line 1: not an atlas file of this version"},
         {std::string(AtlasMagic) + "\npath\thash\n", "line 2:"},
         {header + "a\tb\n", "line 3: 2 columns instead of 19"},
         {with(3, "2.5"), "line 3: the order"},
@@ -132,10 +137,17 @@ TEST(AtlasFile, DamagedFilesSayWhere)
         {with(13, "-1"), "line 3: the count of equilibria"},
         {with(2, "a\\q"), "line 3: a bad escape in the column title"},
         {with(2, "ends in \\"), "line 3: a bad escape"},
+        // A picture is only ever one of the atlas's own names in its own folder.
+        {with(16, "../../victim/victim.txt"), "line 3: the thumbnail"},
+        {with(16, "/etc/passwd"), "line 3: the thumbnail"},
+        {with(16, "0123456789ABCDEF.png"), "line 3: the thumbnail"},
+        {with(16, "0123456789abcdef.png/.."), "line 3: the thumbnail"},
+        {with(16, "0123456789abcde.png"), "line 3: the thumbnail"},
     };
     for (const TCase& c : cases) {
         const TAtlasRead read = ParseAtlasText(c.Text);
         EXPECT_FALSE(read.Ok) << c.Text;
+        EXPECT_EQ(read.Newer, c.Newer) << c.Text;
         EXPECT_TRUE(read.Rows.empty());
         EXPECT_EQ(read.Error.rfind(c.Error, 0), 0u) << read.Error << " for " << c.Text;
     }

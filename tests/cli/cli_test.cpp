@@ -71,6 +71,21 @@ TEST_F(CliFiles, TooLongRightHandSidesAreErrorsWithTheirLength)
     EXPECT_FALSE(fs::exists(dir / "cut.EQN"));
 }
 
+// A count of equations out of range was only "неверная структура файла": the message names
+// the limit and the count the file gives.
+TEST_F(CliFiles, ACountOutOfRangeNamesTheLimit)
+{
+    for (const char* count : {"0", "26", "250", "-3"}) {
+        const std::string file = Put("many.EQN", std::string("T\r\n") + count + "\r\nY1\r\n");
+        const CliRun r = RunCli("check", {file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, file +
+                             "\t2\tневерная структура файла: число уравнений должно быть от 1 до "
+                             "25 (" +
+                             count + ")\n");
+    }
+}
+
 TEST_F(CliFiles, FormatRewritesInTheFileLayout)
 {
     const std::string src = Put("loose.EQN", "T\n1\nY1\n0\n1\n2\n");

@@ -65,7 +65,11 @@ TEST_F(CliExchange, ImportsASetIntoAFolder)
     const ExchangeRun titled =
         RunExchangeCommand("import-ode", {good, "--into", P("out"), "--title", "Same"});
     EXPECT_EQ(titled.status, 0);
-    EXPECT_EQ(Get("out/osc.EQN").substr(0, 6), "Same\r\n");
+    // The system already there is kept; the new one takes the next free name and says so.
+    EXPECT_EQ(titled.out, good + "\t0\tИмпорт выполнен; имя уже занято другим файлом, сохранен как "
+                                 "osc (2).EQN\n");
+    EXPECT_EQ(Get("out/osc.EQN").substr(0, 5), "osc\r\n");
+    EXPECT_EQ(Get("out/osc (2).EQN").substr(0, 6), "Same\r\n");
 }
 
 // Two sources of one name into one folder used to report two successes over one file that held

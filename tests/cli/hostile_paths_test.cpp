@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -95,6 +97,38 @@ TEST_F(HostilePaths, ConvertBothWays)
             EXPECT_EQ(sys.EqCount, 2) << suffix;
         }
     }
+}
+
+// A name holding a line break or a tab broke the one-line-per-item output into pieces that
+// read as other items. Such characters, and the backslash that escapes them, are printed as
+// escapes, the same in every command.
+TEST(ControlCharacterNames, StayOnTheirLine)
+{
+    const struct {
+        std::string Name, Printed;
+    } cases[] = {
+        {"line\nbreak", "line\\nbreak"},
+        {"tab\there", "tab\\there"},
+        {"back\\slash", "back\\\\slash"},
+        {"cr\rescape\x1b", "cr\\rescape\\x1b"},
+    };
+    const fs::path dir = dovev::test::ProcessTempPath("dovev-cli-control-names");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& c : cases)
+        std::ofstream(dir / (c.Name + ".EQN"), std::ios::binary) << EqnFileBytes(Oscillator());
+    const auto listed = RunCli("list", {dir.string()});
+    const auto found = RunCli("search", {dir.string()});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 4);
+    EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        EXPECT_NE(listed.out.find("eqn\t" + c.Printed + "\tOscillator\n"), std::string::npos);
+        EXPECT_NE(found.out.find(c.Printed + "\tOscillator\n"), std::string::npos);
+        const auto checked = RunCli("check", {(dir / (c.Name + ".EQN")).string()});
+        EXPECT_EQ(checked.out, (dir / "").string() + c.Printed + ".EQN\t0\tok\n");
+    }
+    fs::remove_all(dir);
 }
 
 // None of the names above was ever run: no file "pwned" appeared anywhere.

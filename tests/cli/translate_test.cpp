@@ -35,14 +35,14 @@ TEST_F(TranslateCommand, PrintsEachTextTranslatedOnItsOwnLine)
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(TranslateCommand, ReportsALoadErrorAndGoesOnWithTheBuiltInTexts)
+TEST_F(TranslateCommand, ReportsALoadErrorAndFailsAfterTheBuiltInTexts)
 {
-    EXPECT_EQ(Run({"--lang", (dir / "missing.lng").string(), "Выход"}), 0);
+    EXPECT_EQ(Run({"--lang", (dir / "missing.lng").string(), "Выход"}), 1);
     EXPECT_EQ(err.str(), "Localization Error, ErrCode 1\n");
     EXPECT_EQ(out.str(), "Выход\n");
     std::ofstream(dir / "comments.lng", std::ios::binary) << "# only\r\n";
     err.str("");
-    EXPECT_EQ(Run({"--lang", (dir / "comments.lng").string(), "Ђ"}), 0);
+    EXPECT_EQ(Run({"--lang", (dir / "comments.lng").string(), "Ђ"}), 1);
     EXPECT_EQ(err.str(), "Localization Error, ErrCode 3\n");
     EXPECT_EQ(out.str(), "Выход\nА\n");  // still through the code pages
 }

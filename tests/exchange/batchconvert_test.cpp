@@ -3,6 +3,9 @@
 #include "exchange_testutil.h"
 #include "platform/atomicfile.h"
 
+#include <set>
+#include <thread>
+
 using namespace dovev;
 using namespace dovev::testing;
 
@@ -89,6 +92,59 @@ TEST_F(BatchImport, TwoSourcesOfOneNameKeepBothSystems)
     EXPECT_NE(BatchSummary(ImportOde, result)
                   .find("osc.ode: Импорт выполнен; " + std::string(RenamedText) + "osc (3).EQN"),
               std::string::npos);
+}
+
+// An existing system of the folder used to be overwritten by an unrelated import that said
+// "Импорт выполнен"; a later run, like a later source of one run, now takes the next free name.
+TEST_F(BatchImport, ASystemAlreadyInTheFolderIsNeverReplaced)
+{
+    Write("out/LORENZ.EQN", "the user's Lorenz system");
+    const std::string source = Write("LORENZ.ode", "x'=-x\n");
+    for (const char* expected : {"LORENZ (2).EQN", "LORENZ (3).EQN"}) {
+        const TBatchResult result = RunBatchImport(ImportOde, {source}, out.string(), {});
+        ASSERT_EQ(result.Done.size(), 1u);
+        EXPECT_EQ(result.Done[0].Code, ioOk);
+        EXPECT_TRUE(result.Done[0].Renamed);
+        EXPECT_EQ(result.Done[0].Target, (out / expected).string());
+        EXPECT_NE(BatchSummary(ImportOde, result).find(std::string(RenamedText) + expected),
+                  std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(out / "LORENZ.EQN"), "the user's Lorenz system");
+}
+
+// Imports running at the same moment into one folder, as separate processes would: each
+// system keeps a name of its own (they all used to write one "osc.EQN").
+TEST_F(BatchImport, ImportsAtTheSameMomentKeepEverySystem)
+{
+    constexpr int Imports = 16;
+    std::vector<std::string> sources;
+    for (int i = 0; i < Imports; ++i) {
+        fs::create_directory(dir / std::to_string(i));
+        sources.push_back(
+            Write(std::to_string(i) + "/osc.ode", "x'=-" + std::to_string(i + 2) + "*x\n"));
+    }
+    std::vector<TBatchResult> results(Imports);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Imports; ++i)
+        threads.emplace_back([&, i] {
+            results[std::size_t(i)] =
+                RunBatchImport(ImportOde, {sources[std::size_t(i)]}, out.string(), {});
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::set<std::string> targets;
+    for (int i = 0; i < Imports; ++i) {
+        ASSERT_EQ(results[std::size_t(i)].Done.size(), 1u);
+        const TBatchItem& item = results[std::size_t(i)].Done[0];
+        EXPECT_EQ(item.Code, ioOk);
+        targets.insert(item.Target);
+        // The system under each name is the one of the source that reported it.
+        EXPECT_NE(ReadBytes(item.Target).find("-" + std::to_string(i + 2) + "*Y1"),
+                  std::string::npos)
+            << item.Target;
+    }
+    EXPECT_EQ(targets.size(), std::size_t(Imports));
+    EXPECT_EQ(FilesIn(out).size(), std::size_t(Imports));
 }
 
 // Stopped before the third of four files: the first two are complete, nothing of the others

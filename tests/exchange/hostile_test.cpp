@@ -131,6 +131,29 @@ TEST_F(Hostile, TheTargetKeepsItsProtectionPermissionsAndLink)
     EXPECT_FALSE(TempLeft());
     EXPECT_TRUE(NamesStartingWith(dir / "real", dovev::platform::kTmpConvert).empty());
 }
+
+// A FIFO or a device at the target used to be replaced by a regular file; it is refused, as
+// `format` refuses it, and stays what it was.
+TEST_F(Hostile, ATargetThatIsNotARegularFileIsRefused)
+{
+    const std::string source = Write("osc.ode", "x'=-x\n");
+    ASSERT_EQ(ConvertFile(ImportOde, source, Path("osc.EQN"), "T"), ioOk);
+    ASSERT_EQ(::mkfifo(Path("fifo.ODE").c_str(), 0600), 0);
+    fs::create_symlink(Path("fifo.ODE"), dir / "link.EQN");
+    const struct {
+        TExchangeMode mode;
+        std::string source, target;
+    } cases[] = {
+        {ExportOde, Path("osc.EQN"), Path("fifo.ODE")},
+        {ImportOde, source, Path("link.EQN")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConvertFile(c.mode, c.source, c.target, "T"), xcTargetNotAFile) << c.target;
+        EXPECT_TRUE(fs::is_fifo(c.target)) << c.target;
+    }
+    EXPECT_FALSE(TempLeft());
+    EXPECT_EQ(ExchangeMessage(ImportOde, xcTargetNotAFile), "Выходной файл - не обычный файл");
+}
 #endif
 
 // A target without a name, or with a hidden one, used to write a file the list never shows.

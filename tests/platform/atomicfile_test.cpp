@@ -6,10 +6,16 @@
 #include <functional>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -249,6 +255,102 @@ TEST_F(AtomicFileTest, UniqueFilesAreNewAndExclusive)
     EXPECT_EQ(Slurp(Path("planted")), "new");
     EXPECT_EQ(Slurp(Path("victim")), "victim");
 #endif
+}
+
+#ifndef _WIN32
+// A rename over a device or a FIFO put a regular file in its place (dovev-cli atlas --out
+// /dev/null replaced the device); every replace now leaves such a target alone.
+TEST_F(AtomicFileTest, AReplaceRefusesATargetThatIsNotARegularFile)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    fs::create_symlink(Path("fifo"), Path("link to fifo"));
+    for (const char* name : {"fifo", "folder", "link to fifo"}) {
+        SCOPED_TRACE(name);
+        const fs::file_type before = fs::symlink_status(Path(name)).type();
+        EXPECT_TRUE(ReplaceNotAFile(Path(name)));
+        EXPECT_FALSE(WriteFileAtomic(Path(name), "bytes", kTmpSave));
+        Write(Path("written"), "bytes");
+        EXPECT_FALSE(ReplaceFileAtomic(Path("written"), Path(name)));
+        EXPECT_EQ(fs::symlink_status(Path(name)).type(), before);
+    }
+    for (const char* name : {"fifo", "folder"})
+        EXPECT_FALSE(WriteOwnFileAtomic(Path(name), "bytes")) << name;
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    EXPECT_FALSE(ReplaceNotAFile(target_));
+    EXPECT_FALSE(ReplaceNotAFile(Path("missing")));
+}
+
+// The program's own files are never written through a link planted under their name: the link
+// is replaced, what it named stays as it was.
+TEST_F(AtomicFileTest, AnOwnFileReplacesALinkInsteadOfFollowingIt)
+{
+    fs::create_directory(Path("outside"));
+    Write(Path("outside/victim"), "victim");
+    fs::create_symlink(Path("outside/victim"), Path("own.tsv"));
+    ASSERT_TRUE(WriteOwnFileAtomic(Path("own.tsv"), "own"));
+    EXPECT_FALSE(fs::is_symlink(Path("own.tsv")));
+    EXPECT_EQ(Slurp(Path("own.tsv")), "own");
+    EXPECT_EQ(Slurp(Path("outside/victim")), "victim");
+}
+#endif
+
+// A run killed between creating its temporary file and the rename left the file for good;
+// the next write into the folder removes those of the program's pattern that are old enough
+// to belong to no running write, and nothing else.
+TEST_F(AtomicFileTest, StaleTemporaryFilesGoWithTheNextWriteIntoTheirFolder)
+{
+    const auto hoursAgo = [](int hours) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(hours);
+    };
+    const struct {
+        std::string Name;
+        int AgeHours;
+        bool Stays;
+    } cases[] = {
+        {std::string(kTmpSave) + "Ab3dEf9h", 2, false},
+        {std::string(kTmpEdit) + "ZZZZ0000", 30, false},
+        {std::string(kTmpConvert) + "q1w2e3r4", 2, false},
+        {std::string(kTmpConvert) + "q1w2e3r5", 0, true},   // a write going on now
+        {std::string(kTmpConvert) + "short", 2, true},      // not a name the program makes
+        {std::string(kTmpConvert) + "q1w2e3r4x", 2, true},  // nor this
+        {std::string(kTmpSave) + "Ab3d-f9h", 2, true},
+        {"notes.txt", 2, true},
+    };
+    for (const auto& c : cases) {
+        Write(Path(c.Name), "left");
+        fs::last_write_time(Path(c.Name), hoursAgo(c.AgeHours));
+    }
+    ASSERT_TRUE(WriteFileAtomic(target_, "new", kTmpSave));
+    for (const auto& c : cases)
+        EXPECT_EQ(Exists(c.Name), c.Stays) << c.Name;
+}
+
+// Publishing takes a free name or nothing: a name that exists, even one taken at the same
+// moment by another writer, is never replaced.
+TEST_F(AtomicFileTest, PublishingANewFileNeverReplacesOne)
+{
+    Write(Path("temp"), "new");
+    EXPECT_EQ(PublishNewFile(Path("temp"), target_), TPublish::Taken);
+    EXPECT_EQ(Slurp(target_), old_);
+    EXPECT_EQ(Slurp(Path("temp")), "new");
+    ASSERT_EQ(PublishNewFile(Path("temp"), Path("free.EQN")), TPublish::Done);
+    EXPECT_EQ(Slurp(Path("free.EQN")), "new");
+    EXPECT_FALSE(Exists("temp"));
+
+    constexpr int Writers = 16;
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Writers; ++i) {
+        const std::string temp = Path("t" + std::to_string(i));
+        Write(temp, std::to_string(i));
+        threads.emplace_back([&, temp] {
+            done += PublishNewFile(temp, Path("contested.EQN")) == TPublish::Done ? 1 : 0;
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(done.load(), 1);
 }
 
 TEST(AtomicFile, TempPathBesideTheTarget)

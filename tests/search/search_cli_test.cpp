@@ -4,6 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli_fixture.h"
 #include "processtemp.h"
 #include "sysdesc/pathtext.h"
@@ -69,6 +73,21 @@ TEST_F(SearchCli, ConditionsCombineAndNoMatchGivesStatusOne)
         {root.string(), "--where", "5:7:   "});  // an empty operand leaves the condition unused
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+}
+
+// A folder that cannot be listed was skipped without a word; it is named, and the status
+// says that the search is not complete.
+TEST_F(SearchCli, NamesAFolderItCannotRead)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to this user";
+    fs::permissions(root / "a", fs::perms::none);
+    const CliRun r = RunSearch({root.string()});
+    fs::permissions(root / "a", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "double\tДвойной маятник\nPendulum\tМаятник\n");
+    EXPECT_NE(r.err.find((root / "a").string() + ": the folder cannot be read"), std::string::npos)
+        << r.err;
 }
 
 // The word stands beyond the first 255 bytes of the note once it is UTF-8.
