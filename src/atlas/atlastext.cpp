@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "localisation/translate.h"
@@ -236,6 +237,37 @@ std::optional<double> Lambda1Margin(const TAtlasRow& row)
     return ExponentZeroMargin(error, scale, time);
 }
 
+// How many exponents of the row's spectrum are zero within their errors ("errors=" of the
+// spectrum's method, "~0" marking one that decays to zero): each adds a neutral direction to
+// the dimension of a fixed point reached along a family of equilibria, or like a power of X.
+int ZeroExponents(const TAtlasRow& row)
+{
+    const std::optional<std::string> errors = MethodField(row.SpectrumMethod, "errors");
+    if (!row.Spectrum || !errors)
+        return 0;
+    double scale = 0;
+    for (const double value : *row.Spectrum)
+        scale = std::max(scale, std::fabs(value));
+    const double time = MethodNumber(row.Lambda1Method, "time").value_or(0);
+    int zeros = 0;
+    std::size_t k = 0, start = 0;
+    for (; k < row.Spectrum->size() && start <= errors->size(); ++k) {
+        const std::size_t comma = std::min(errors->find(',', start), errors->size());
+        const std::string error = errors->substr(start, comma - start);
+        start = comma + 1;
+        if (error.ends_with("~0")) {
+            ++zeros;
+            continue;
+        }
+        char* end = nullptr;
+        const double bound = std::strtod(error.c_str(), &end);
+        if (end != error.c_str() &&
+            std::fabs((*row.Spectrum)[k]) <= ExponentZeroMargin(bound, scale, time))
+            ++zeros;
+    }
+    return zeros;
+}
+
 // The sign λ1 must have for the kind, and the range its dimension must lie in.
 struct TKindExpects {
     TAttractorKind Kind;
@@ -276,7 +308,10 @@ std::vector<std::string> RowContradictions(const TAtlasRow& row)
         // a periodic response or a chaotic set takes that direction as its own zero exponent.
         const bool alongX = row.Kind == TAttractorKind::akFixedPoint &&
                             MethodField(row.SpectrumMethod, "time-direction");
-        const double extra = alongX ? 1 : 0;
+        // A fixed point's neutral directions (zero exponents) count in its dimension too.
+        const double extra = row.Kind == TAttractorKind::akFixedPoint
+                                 ? std::max(alongX ? 1 : 0, ZeroExponents(row))
+                                 : 0;
         const double error = MethodNumber(row.SpectrumMethod, "dimension-error").value_or(0);
         const double low = expects->MinDimension + extra, high = expects->MaxDimension + extra;
         char bound[16];

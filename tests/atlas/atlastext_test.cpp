@@ -208,6 +208,19 @@ TEST(RowContradictions, TellWhereTheNumbersDisagreeWithTheKind)
             << AttractorKindWord(c.Kind) << " " << c.Lambda1Method << " D "
             << c.Dimension.value_or(-1);
     }
+    // A point reached on a plane of equilibria (the SIR model's): two exponents decay to zero,
+    // and they count in the dimension, 2; one that is negative does not.
+    TAtlasRow sir;
+    sir.Kind = TAttractorKind::akFixedPoint;
+    sir.Lambda1 = 0;
+    sir.Lambda1Method = "qr spectrum time=2000 error=0.001";
+    sir.Spectrum = std::vector<double>{0, 0, -0.0824};
+    sir.SpectrumMethod = "errors=0.0009~0,0.0037~0,0.0017 dimension-error=0.058";
+    sir.Dimension = 2;
+    EXPECT_EQ(RowContradictions(sir), TTexts{});
+    sir.Spectrum = std::vector<double>{0, -0.05, -0.0824};
+    sir.SpectrumMethod = "errors=0.0009~0,0.0037,0.0017 dimension-error=0.058";
+    EXPECT_EQ(RowContradictions(sir), TTexts{"неподвижная точка, но размерность > 1"});
     InEnglish([&] {
         TAtlasRow row;
         row.Kind = TAttractorKind::akFixedPoint;
