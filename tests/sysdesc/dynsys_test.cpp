@@ -254,7 +254,7 @@ TEST(EqnReader, HostileCountsAndOverlongRightHandSides)
         EXPECT_EQ(detail.Equation, c.equation) << c.name;
         EXPECT_EQ(detail.Length, c.length) << c.name;
     }
-    EXPECT_EQ(ReadResultMessage(rcBadEquations, {2, 262}),
+    EXPECT_EQ(ReadResultMessage(rcBadEquations, {2, 262, std::nullopt}),
               "неверные уравнения: Y2': текст длиннее допустимого (262 > 255)");
     // 259 parameter values are listed, not wrapped to 3: the first 30 are kept.
     std::string params = "T\r\n1\r\nY1\r\n0\r\n1\r\n2\r\n259\r\n";
