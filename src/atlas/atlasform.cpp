@@ -70,6 +70,26 @@ std::string NoteText(const std::string& note)
     }
 }
 
+// The types of a row's equilibria, each once with how many have it ("седло-фокус × 14"), in the
+// order they first come: a long list of alike points fits the cell.
+QString EquilibriumTypesText(const std::vector<std::string>& names)
+{
+    std::vector<std::pair<std::string, int>> counted;
+    for (const std::string& name : names) {
+        const auto at = std::find_if(counted.begin(), counted.end(),
+                                     [&name](const auto& entry) { return entry.first == name; });
+        if (at == counted.end())
+            counted.emplace_back(name, 1);
+        else
+            ++at->second;
+    }
+    QStringList types;
+    for (const auto& [name, count] : counted)
+        types << platform::ToQString(EquilibriumTypeText(name)) +
+                     (count > 1 ? QString(" × %1").arg(count) : QString());
+    return types.join(", ");
+}
+
 QStandardItem* TextItem(const QString& text)
 {
     auto* item = new QStandardItem(text);
@@ -324,10 +344,7 @@ void TAtlasForm::FillTable()
         items << NumberItem(row.Dimension);
         items << NumberItem(row.EquilibriumCount ? std::optional<double>(*row.EquilibriumCount)
                                                  : std::nullopt);
-        QStringList types;
-        for (const std::string& type : row.EquilibriumTypes)
-            types << platform::ToQString(EquilibriumTypeText(type));
-        QStandardItem* typeItem = TextItem(types.join(", "));
+        QStandardItem* typeItem = TextItem(EquilibriumTypesText(row.EquilibriumTypes));
         if (!row.EquilibriumCount)
             typeItem->setData(QVariant(), SortRole);
         items << typeItem;

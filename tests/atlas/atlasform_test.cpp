@@ -29,7 +29,7 @@ protected:
     {
         root_ = dir_.path().toStdString();
         AddRow("Хаос/LORENZ.EQN", "Система Лоренца", TAttractorKind::akChaotic, 0.906, 2.06, 3);
-        rows_.back().EquilibriumTypes = {"saddle", "saddle-focus", "a-newer-word"};
+        rows_.back().EquilibriumTypes = {"saddle-focus", "saddle", "saddle-focus", "a-newer-word"};
         AddRow("Хаос/ROSSLER.EQN", "Система Рёсслера", TAttractorKind::akChaotic, 0.0714, 2.01, 2);
         AddRow("VDP.EQN", "Ван дер Поль", TAttractorKind::akLimitCycle, std::nullopt, std::nullopt,
                1);
@@ -167,12 +167,14 @@ TEST_F(AtlasForm, ShowsKindsAndEquilibriumTypesInItsLanguage)
                model->index(0, TAtlasForm::cnTypes).data().toString().toStdString() + " | " +
                model->index(0, TAtlasForm::cnKind).data(Qt::ToolTipRole).toString().toStdString();
     };
-    EXPECT_EQ(cells(), "хаотический | седло, седло-фокус, a-newer-word | " + rows_[0].Note);
+    // Alike equilibria are counted, so that a long list fits its cell.
+    EXPECT_EQ(cells(), "хаотический | седло-фокус × 2, седло, a-newer-word | " + rows_[0].Note);
     StartLocalisationFrom(DOVEV_ENGLISH_LNG);
     const std::string english = cells();
     StartLocalisationFrom(DOVEV_RUSSIAN_LNG);
-    EXPECT_EQ(english, "chaotic | saddle, saddle-focus, a-newer-word | invalid file structure: the "
-                       "number of equations must be from 1 to 25 (99)");
+    EXPECT_EQ(english,
+              "chaotic | saddle-focus × 2, saddle, a-newer-word | invalid file structure: the "
+              "number of equations must be from 1 to 25 (99)");
 }
 
 TEST_F(AtlasForm, ASystemThatIsGoneIsTold)
