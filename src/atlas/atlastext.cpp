@@ -61,15 +61,24 @@ std::string Rounded(std::string_view text, int digits)
     return buffer;
 }
 
-std::string RoundedList(std::string_view list, int digits)
+// The items of a comma-separated list of a method's text ("errors=0.1,0.02~0,0.3").
+std::vector<std::string_view> ListItems(std::string_view list)
 {
-    std::string out;
+    std::vector<std::string_view> items;
     std::size_t i = 0;
     while (i <= list.size()) {
         const std::size_t end = std::min(list.find(',', i), list.size());
-        out += (out.empty() ? "" : ", ") + Rounded(list.substr(i, end - i), digits);
+        items.push_back(list.substr(i, end - i));
         i = end + 1;
     }
+    return items;
+}
+
+std::string RoundedList(std::string_view list, int digits)
+{
+    std::string out;
+    for (const std::string_view item : ListItems(list))
+        out += (out.empty() ? "" : ", ") + Rounded(item, digits);
     return out;
 }
 
@@ -249,12 +258,10 @@ int ZeroExponents(const TAtlasRow& row)
     for (const double value : *row.Spectrum)
         scale = std::max(scale, std::fabs(value));
     const double time = MethodNumber(row.Lambda1Method, "time").value_or(0);
+    const std::vector<std::string_view> items = ListItems(*errors);
     int zeros = 0;
-    std::size_t k = 0, start = 0;
-    for (; k < row.Spectrum->size() && start <= errors->size(); ++k) {
-        const std::size_t comma = std::min(errors->find(',', start), errors->size());
-        const std::string error = errors->substr(start, comma - start);
-        start = comma + 1;
+    for (std::size_t k = 0; k < row.Spectrum->size() && k < items.size(); ++k) {
+        const std::string error(items[k]);
         if (error.ends_with("~0")) {
             ++zeros;
             continue;
